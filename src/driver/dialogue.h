@@ -1,0 +1,30 @@
+// The console dialogue at the start of a run: the natural-flows question,
+// the first and last year, the choice of rules table, its existence check
+// and its opening on unit 99.
+#ifndef ZARVO_DRIVER_DIALOGUE_H_
+#define ZARVO_DRIVER_DIALOGUE_H_
+
+#include <cstdint>
+
+#include "textio/console.h"
+#include "textio/file_units.h"
+#include "textio/text.h"
+
+namespace zarvo::driver {
+
+struct RunSettings {
+  Text<1> natural_answer;  // a zero character until it is read
+  bool natural = false;    // the answer was "y" or "Y"
+  int32_t START_YEAR = 0;
+  int32_t END_YEAR = 0;
+  int64_t year_count = 0;  // END_YEAR - START_YEAR + 1, not validated
+  int32_t CHOICE = 0;
+};
+
+/// The instructions and the dialogue. Ends with the chosen rules table open
+/// on unit 99, or with the stop of a missing or unopenable table.
+RunSettings hold_dialogue(textio::Console& console, textio::FileUnits& units);
+
+}  // namespace zarvo::driver
+
+#endif  // ZARVO_DRIVER_DIALOGUE_H_

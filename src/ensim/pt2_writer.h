@@ -1,0 +1,27 @@
+// The yearly initial-lake-level file, YYYY0101_ill.pt2: an EnSim pt2 point
+// set with one row per lake (position, station name, initial elevation,
+// datum and depth).
+#ifndef ZARVO_ENSIM_PT2_WRITER_H_
+#define ZARVO_ENSIM_PT2_WRITER_H_
+
+#include <cstdint>
+
+#include "ensim/header_texts.h"
+#include "lakes/lake_table.h"
+#include "lakes/rules_table.h"
+#include "series/year_step.h"
+#include "textio/console.h"
+#include "textio/file_units.h"
+
+namespace zarvo::ensim {
+
+/// Writes the level file of the year under ..\..\level\ (or level_mrbhm,
+/// level_natural by CHOICE): 29 header lines, then one 67-character row per
+/// lake. A file that cannot be opened ends the run after its report.
+void write_ill_pt2(const series::Year& year, const HeaderTexts& texts, int32_t CHOICE,
+                   const lakes::LakeTable& table, textio::FileUnits& units,
+                   textio::Console& console, lakes::Line& LINE);
+
+}  // namespace zarvo::ensim
+
+#endif  // ZARVO_ENSIM_PT2_WRITER_H_

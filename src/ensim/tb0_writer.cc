@@ -1,0 +1,155 @@
+#include "ensim/tb0_writer.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ensim/common.h"
+#include "textio/fixed_field.h"
+#include "textio/free_form_out.h"
+#include "textio/interrupt.h"
+#include "textio/numbers.h"
+#include "textio/run_end.h"
+
+namespace zarvo::ensim {
+namespace {
+
+using lakes::LakeTable;
+using textio::Field;
+using textio::FieldList;
+
+const OutputFolders kFolders{"..\\..\\resrl\\", "..\\..\\resrl_mrbhm\\",
+                             "..\\..\\resrl_natural\\"};
+
+void projection_block(textio::Out& f, const HeaderTexts& h) {
+  std::string_view cs = h.COORDSYS_TEMP.view();
+  if (cs.substr(0, 7) == "LatLong") {
+    textio::write_fixed(f, a20_a10(), {":Ellipsoid          ", h.ellipsoid});
+  } else if (cs.substr(0, 3) == "UTM") {
+    textio::write_fixed(f, a20_a10(), {":Ellipsoid          ", h.ellipsoid});
+    textio::write_fixed(f, a20_a10(), {":Zone               ", h.zone});
+  } else if (cs.substr(0, 2) == "PS") {
+    textio::write_fixed(f, a20_a10(), {":Ellipsoid          ", h.ellipsoid});
+  }
+}
+
+// One metadata line: a 20-character keyword, then one field per lake.
+void metadata_line(textio::Out& f, const FieldList& list, std::string_view keyword,
+                   std::vector<Field>& fields, int32_t n,
+                   const std::function<Field(std::size_t)>& value) {
+  fields.clear();
+  fields.emplace_back(keyword);
+  for (int32_t k = 1; k <= n; ++k) fields.push_back(value(LakeTable::at(k)));
+  textio::write_fixed(f, list, fields);
+}
+
+void column_metadata(textio::Out& f, const HeaderTexts& h, const LakeTable& t, int32_t n) {
+  static const FieldList texts("(A20, 999A12)");
+  static const FieldList lat_long("(A20, 999F12.4)");
+  static const FieldList other("(A20, 999F12.0)");
+  static const FieldList coeffs("(A20, 999E12.4)");
+  const FieldList& location = h.COORDSYS_TEMP.first(7) == "LatLong" ? lat_long : other;
+  std::vector<Field> fields;
+  fields.reserve(static_cast<std::size_t>(n) + 1);
+  metadata_line(f, texts, "   :ColumnUnits     ", fields, n,
+                [&](std::size_t i) { return Field(t.COLUMNUNITS[i]); });
+  metadata_line(f, texts, "   :ColumnType      ", fields, n,
+                [&](std::size_t i) { return Field(t.COLUMNTYPE[i]); });
+  metadata_line(f, texts, "   :ColumnName      ", fields, n,
+                [&](std::size_t i) { return Field(t.IDSTA[i]); });
+  metadata_line(f, location, "   :ColumnLocationX ", fields, n,
+                [&](std::size_t i) { return Field(t.XSTA[i]); });
+  metadata_line(f, location, "   :ColumnLocationY ", fields, n,
+                [&](std::size_t i) { return Field(t.YSTA[i]); });
+  const char* keys[5] = {"   :coeff1          ", "   :coeff2          ", "   :coeff3          ",
+                         "   :coeff4          ", "   :coeff5          "};
+  for (int c = 1; c <= 5; ++c)
+    metadata_line(f, coeffs, keys[c - 1], fields, n,
+                  [&](std::size_t i) { return Field(t.coeff(c)[i]); });
+}
+
+void header(textio::Out& f, const HeaderTexts& h, const series::Year& y, const LakeTable& t) {
+  put_line(f, "########################################");
+  put_line(f, ":FileType tb0  ASCII  EnSim 1.0         ");
+  put_line(f, "#                                       ");
+  put_line(f, "# DataType               Time Series    ");
+  put_line(f, "#                                       ");
+  put_line(f, ":Application             KESTRAVA       ");
+  put_line(f, ":Version                 2.1.23         ");
+  textio::write_fixed(f, a20_a40(), {":WrittenBy          ", h.written_by});
+  creation_date_line(f);
+  put_line(f, "#                                       ");
+  put_line(f, "#---------------------------------------");
+  textio::write_fixed(f, a20_a40(), {":SourceFile         ", h.source_file});
+  put_line(f, "#                                       ");
+  textio::write_fixed(f, a20_a40(), {":Name               ", h.series_name});
+  put_line(f, "#                                       ");
+  textio::write_fixed(f, a20_a10(), {":Projection         ", h.COORDSYS_TEMP});
+  projection_block(f, h);
+  put_line(f, "#                                       ");
+  textio::write_fixed(f, a20_a10(), {":StartDate          ", y.start_date});
+  textio::write_fixed(f, a20_a10(), {":StartTime          ", h.start_time});
+  put_line(f, "#                                       ");
+  put_line(f, ":DeltaT               24                ");
+  put_line(f, "#                                       ");
+  static const FieldList a40("(A40)");
+  static const std::string metadata = ":ColumnMetaData" + std::string(27, ' ');
+  textio::write_fixed(f, a40, {metadata});
+  column_metadata(f, h, t, y.lake_count);
+  put_line(f, ":EndColumnMetaData                      ");
+  put_line(f, ":endHeader                              ");
+}
+
+}  // namespace
+
+void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailySeries& OUTARRAY) {
+  const int32_t n = y.lake_count;
+  std::vector<const float*> column(static_cast<std::size_t>(n > 0 ? n : 0));
+  for (int32_t j = 1; j <= n; ++j) column[LakeTable::at(j)] = OUTARRAY.days(y.index, j);
+  const std::size_t width = 20 + 12 * static_cast<std::size_t>(n);
+  for (int32_t d = 1; d <= y.day_count; ++d) {
+    textio::check_interrupt();
+    if (n == 0) {  // 20X followed by no field adds nothing
+      out.end_record();
+      continue;
+    }
+    char* p = out.reserve(width + 2);
+    std::memset(p, ' ', 20);
+    char* q = p + 20;
+    for (const float* col : column) {
+      textio::format_f(q, col[d - 1], 12, 3);
+      q += 12;
+    }
+    q[0] = '\r';
+    q[1] = '\n';
+    out.commit(width + 2);
+  }
+}
+
+void write_rel_tb0(const series::Year& y, const HeaderTexts& h, int32_t CHOICE, bool natural,
+                   bool valid_flow, const LakeTable& t, const lakes::DailySeries& OUTARRAY,
+                   textio::FileUnits& units, textio::Console& console, lakes::Line& LINE) {
+  const int unit = textio::kUnitRelease;
+  textio::Out& con = console.out();
+  textio::FileName& name = units.FLN(unit);
+  compose_path(name, LINE, kFolders, CHOICE, y.year, "0101_rel.tb0");
+  int ios = units.open_new(unit, name.trimmed());
+  if (ios != 0) {
+    textio::free_form(con, "Error opening ", name, " on unit=", unit);
+    textio::free_form(con, "ios = ", ios);
+    textio::free_form(con, "Do you have the \\resrl directory?");
+    textio::free_form(con);
+    stop("in write_r2c @ 83");
+  }
+  textio::free_form(con);
+  textio::free_form(con, "Opened unit=", unit, " filename=", name.first(40));
+  textio::Out& f = units.writer(unit);
+  header(f, h, y, t);
+  if (!natural && valid_flow) write_day_rows(f, y, OUTARRAY);
+  textio::check_interrupt();
+  units.close(unit);
+  close_report(units.writer(textio::kUnitLog), con, unit, name, 40);
+}
+
+}  // namespace zarvo::ensim

@@ -1,0 +1,57 @@
+// Decoding one data line of a station file.
+//
+// Daily-flow export files (first pass) have lines such as
+//   05AB001,1,1985/07/14,12.5,B
+// and supplementary files (second pass) lines such as
+//   05AB001,1985-07-14,12.5
+// The date separator ("/" in the first pass, "-" in the second) is turned
+// into a comma, then the line is read as one free-form record into the
+// decoded fields: station, (first pass) a 20-character text, year, month,
+// day and flow. The fields are run-wide: a field that a line does not set
+// keeps its value from the last line that set it.
+//
+// Most lines have one plain shape; a fast path decodes those directly and
+// every other line goes through the general free-form reader. Both give the
+// same fields for every line.
+#ifndef ZARVO_FLOWS_STATION_LINE_H_
+#define ZARVO_FLOWS_STATION_LINE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "textio/free_form_in.h"
+#include "textio/text.h"
+
+namespace zarvo::flows {
+
+enum class Pass { kFirst, kSecond };
+
+/// The character each pass turns into a comma before decoding.
+constexpr char date_separator(Pass pass) { return pass == Pass::kFirst ? '/' : '-'; }
+
+/// The decoded fields of the last line, kept across lines, files and passes.
+struct StationFields {
+  Text<7> station;  // holds no characters (zero bytes) until a line sets it
+  Text<20> text;    // first pass: the PARAM column
+  int16_t YEAR = INT16_MIN;
+  int16_t MONTH = 1;
+  int16_t DAY = 1;
+  float FLOW = -1.0f;
+};
+
+/// Decodes a line whose separator was already turned into commas (at most
+/// 512 characters; blanks past its end count as the rest of the record).
+/// Returns the status of the read: 0, or the failure with its cause; the
+/// fields read before a failure keep this line's values.
+textio::ReadResult decode_line(std::string_view line, Pass pass, StationFields& f);
+
+/// The general path alone (for tests: both paths must agree).
+textio::ReadResult decode_general(std::string_view line, Pass pass, StationFields& f);
+/// The fast path alone: true when it decoded the line, false (fields
+/// untouched) when the line needs the general path.
+bool decode_fast(std::string_view line, Pass pass, StationFields& f);
+
+}  // namespace zarvo::flows
+
+#endif  // ZARVO_FLOWS_STATION_LINE_H_

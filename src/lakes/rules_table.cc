@@ -1,0 +1,94 @@
+#include "lakes/rules_table.h"
+
+#include "textio/fixed_field.h"
+#include "textio/free_form_out.h"
+#include "textio/run_end.h"
+
+namespace zarvo::lakes {
+namespace {
+
+using textio::free_form;
+using textio::kUnitLog;
+using textio::kUnitRules;
+
+// The run-log record of one lake, 135 characters.
+const textio::FieldList& lake_log_record() {
+  static const textio::FieldList list("(F12.3, F12.3, A12, E15.3, 99F12.3)");
+  return list;
+}
+
+// Console record of a lake's values; the station number stands between y
+// and the identifier in the echo of a row, and not in "Last line read:".
+void echo_lake(textio::Out& con, const LakeTable& t, int32_t k, const int32_t* STA_NO) {
+  std::size_t i = LakeTable::at(k);
+  textio::FreeForm f(con);
+  f.real(t.XSTA[i]).real(t.YSTA[i]);
+  if (STA_NO) f.i4(*STA_NO);
+  f.text(t.IDSTA[i].view());
+  for (int c = 1; c <= 8; ++c) f.real(t.coeff(c)[i]);
+  f.end();
+}
+
+}  // namespace
+
+int32_t count_lakes(textio::FileUnits& units, textio::Console& console, Line& LINE) {
+  textio::LineReader& in = units.reader(kUnitRules);
+  textio::read_free_or_fail(in, {});  // the header, whatever it holds
+  int32_t count = 0;
+  for (;;) {
+    textio::ReadResult r = textio::read_free(in, {LINE});
+    if (r.status == textio::kStatusEnd) break;
+    if (!r.ok()) fail(place(in.name(), r.line), r.cause);
+    ++count;
+  }
+  free_form(console.out(), "no locations found =", count);
+  units.close(kUnitRules);
+  return count;
+}
+
+void read_lake_table(LakeTable& t, int32_t choice, textio::FileUnits& units,
+                     textio::Console& console, Line& LINE) {
+  textio::Out& con = console.out();
+  textio::FileName& name = units.FLN(choice);
+  bool EXISTS1 = units.exists(name.trimmed());
+  // A table that vanished since the dialogue checked it fails like an open.
+  int ios = EXISTS1 ? units.open_old(kUnitRules, name.trimmed()) : ENOENT;
+  if (ios != 0) {
+    free_form(con, "problems opening", name.first(50));
+    free_form(con, "ios=", ios);
+    free_form(con);
+    stop("Program aborted @ 276");
+  }
+  textio::Out& log = units.writer(kUnitLog);
+  free_form(log, "Lake rules:");
+  textio::LineReader& in = units.reader(kUnitRules);
+  textio::read_free_or_fail(in, {LINE});
+  free_form(con, LINE.first(60));
+
+  int32_t STA_NO = 0;
+  for (int32_t k = 1; k <= t.lakes; ++k) {
+    std::size_t i = LakeTable::at(k);
+    textio::ReadResult r = textio::read_free(
+        in, {t.XSTA[i], t.YSTA[i], STA_NO, t.IDSTA[i], t.COEFF1[i], t.COEFF2[i], t.COEFF3[i],
+             t.COEFF4[i], t.COEFF5[i], t.COEFF6[i], t.COEFF7[i], t.COEFF8[i]});
+    echo_lake(con, t, k, &STA_NO);
+    if (!r.ok()) {
+      free_form(con);
+      free_form(con, "Error reading  ", name.first(50));
+      free_form(con, "Prossible cause: missing coefficient values");
+      free_form(con, "Last line read:");
+      if (k > 1)
+        echo_lake(con, t, k - 1, nullptr);
+      else
+        free_form(con);  // the first row failed: there is no lake before it
+      stop("Zarvo aborted at line 264");
+    }
+    textio::write_fixed(log, lake_log_record(),
+                        {t.XSTA[i], t.YSTA[i], t.IDSTA[i], t.COEFF1[i], t.COEFF2[i],
+                         t.COEFF3[i], t.COEFF4[i], t.COEFF5[i], t.COEFF6[i], t.COEFF7[i],
+                         t.COEFF8[i]});
+  }
+  units.close(kUnitRules);
+}
+
+}  // namespace zarvo::lakes

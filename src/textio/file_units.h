@@ -1,0 +1,119 @@
+// The file-unit table: the run-wide file-name table FLN and the files open
+// on their fixed unit numbers.
+//
+// Unit numbers: 51 run log, 99 rules table / sub-basin list, 100 + i station
+// files of lake i, 900 yearly release file, 999 yearly lake-level file.
+// Opening a unit that is still open first closes its file, keeping it.
+//
+// Paths are composed with backslashes and opened with '/' here; a file to
+// read whose exact name is missing is found by the one name of its folder
+// that matches without regard to letter case.
+#ifndef ZARVO_TEXTIO_FILE_UNITS_H_
+#define ZARVO_TEXTIO_FILE_UNITS_H_
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/out.h"
+#include "textio/records.h"
+#include "textio/text.h"
+
+namespace zarvo::textio {
+
+inline constexpr int kUnitLog = 51;
+inline constexpr int kUnitRules = 99;
+inline constexpr int kUnitStationBase = 100;
+inline constexpr int kUnitRelease = 900;
+inline constexpr int kUnitLevel = 999;
+
+inline constexpr int kFlnSlots = 999;
+using FileName = Text<60>;
+
+/// A composed path with its backslashes turned into the local separator.
+std::string native_path(std::string_view composed);
+
+/// Folders listed for case-insensitive lookups, kept for the run.
+class FolderCache {
+ public:
+  /// The local path of an existing file or folder named `composed`: the exact
+  /// name, else the unique case-insensitive match in its folder.
+  std::optional<std::string> find(std::string_view composed);
+
+ private:
+  std::map<std::string, std::vector<std::string>> folders_;
+};
+
+/// An output file. Files opened for replacement are written under a
+/// temporary name in the same folder and renamed over the target when they
+/// are closed, so an existing file is replaced only by a complete one.
+class OutFile {
+ public:
+  OutFile(int fd, std::string path, std::string temp_path);
+  ~OutFile();
+  Out& out() { return out_; }
+  /// Flushes, closes and (for a replacement) renames over the target.
+  void close();
+  /// Closes and removes the unfinished temporary file.
+  void discard();
+
+ private:
+  Out out_;
+  std::string path_;
+  std::string temp_path_;
+  bool open_ = true;
+};
+
+class FileUnits {
+ public:
+  FileUnits();
+  ~FileUnits();
+
+  /// Slot 1..999 of the file-name table; another index ends the run with an
+  /// index-range report that names FLN.
+  FileName& FLN(long slot);
+
+  /// Existence check by name.
+  bool exists(std::string_view name);
+
+  /// Opens an existing file to read (status "old"). Returns 0 or the error
+  /// number of the failure (a folder is not a file: EISDIR).
+  int open_old(int unit, std::string_view name);
+  /// Opens a file to write (status "unknown"): created, or replaced when the
+  /// unit is closed. `replace_atomically` false rewrites it in place.
+  int open_new(int unit, std::string_view name, bool replace_atomically = true);
+
+  /// A unit whose records go nowhere (a run log that cannot be created).
+  void open_discarding(int unit, std::string_view name);
+
+  LineReader& reader(int unit);
+  Out& writer(int unit);
+  bool is_open(int unit) const;
+
+  /// Closes a unit, keeping its file.
+  void close(int unit);
+  /// End of a run: every file still open is closed and kept.
+  void close_all();
+  /// A run that failed: readers and plain files are closed and kept, an
+  /// output under a temporary name is removed (its target stays as it was).
+  void abandon_all();
+
+ private:
+  struct Unit {
+    std::unique_ptr<LineReader> in;
+    std::unique_ptr<OutFile> out;
+  };
+  Unit& unit(int number);
+
+  std::vector<FileName> fln_;
+  std::map<int, Unit> units_;
+  FolderCache folders_;
+  unsigned temp_counter_ = 0;
+};
+
+}  // namespace zarvo::textio
+
+#endif  // ZARVO_TEXTIO_FILE_UNITS_H_

@@ -1,0 +1,33 @@
+#include "textio/interrupt.h"
+
+#include <cstring>
+#include <string>
+
+#include "textio/run_end.h"
+
+namespace zarvo::textio {
+
+volatile std::sig_atomic_t g_interrupt_signal = 0;
+
+namespace {
+extern "C" void on_signal(int sig) { g_interrupt_signal = sig; }
+}  // namespace
+
+void install_interrupt_handlers() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+void interrupted() {
+  int sig = g_interrupt_signal;
+  const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal";
+  throw RunEnd{128 + sig, std::string("zarvo: interrupted by ") + name +
+                              "; the file being written was removed"};
+}
+
+}  // namespace zarvo::textio

@@ -1,0 +1,26 @@
+// Clean interruption: SIGINT and SIGTERM set a flag that the run checks at
+// safe points (every block read, every output row); the check ends the run
+// like any other failure, so files are closed, unfinished output files are
+// removed and the exit status is 128 + the signal number.
+#ifndef ZARVO_TEXTIO_INTERRUPT_H_
+#define ZARVO_TEXTIO_INTERRUPT_H_
+
+#include <csignal>
+
+namespace zarvo::textio {
+
+extern volatile std::sig_atomic_t g_interrupt_signal;
+
+/// Installs the handlers (without SA_RESTART, so a blocked read returns).
+void install_interrupt_handlers();
+
+[[noreturn]] void interrupted();
+
+/// Ends the run when a signal has arrived.
+inline void check_interrupt() {
+  if (g_interrupt_signal != 0) interrupted();
+}
+
+}  // namespace zarvo::textio
+
+#endif  // ZARVO_TEXTIO_INTERRUPT_H_

@@ -1,0 +1,94 @@
+// Sources of input records: a file read in large blocks, or one text.
+//
+// A record ends at a line feed; a carriage return just before it is not part
+// of the record, and the last line of a file is a record even without a line
+// end.
+#ifndef ZARVO_TEXTIO_RECORDS_H_
+#define ZARVO_TEXTIO_RECORDS_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zarvo::textio {
+
+class Out;
+
+/// Status codes of reads whose outcome a caller takes.
+inline constexpr int kStatusOk = 0;
+inline constexpr int kStatusEnd = -1;
+inline constexpr int kStatusBadValue = 5010;  // a value that does not convert
+inline constexpr int kStatusOverflow = 5011;  // a whole number out of range
+
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  /// The next record: kStatusOk with `record` set, kStatusEnd after the last
+  /// one, or a positive error number when it cannot be read.
+  virtual int next(std::string_view& record) = 0;
+  /// Line number of the last record returned (1 for the first).
+  virtual long line() const = 0;
+  /// What reports call this source ("lake_rules.csv", "console input").
+  virtual const std::string& name() const = 0;
+};
+
+/// A text variable read as a record: its whole content, once.
+class TextRecord : public RecordSource {
+ public:
+  explicit TextRecord(std::string_view text, std::string name = "text")
+      : text_(text), name_(std::move(name)) {}
+  int next(std::string_view& record) override;
+  long line() const override { return used_ ? 1 : 0; }
+  const std::string& name() const override { return name_; }
+
+ private:
+  std::string_view text_;
+  std::string name_;
+  bool used_ = false;
+};
+
+/// Records of a file descriptor, read in large blocks and split with memchr.
+class LineReader : public RecordSource {
+ public:
+  /// Takes ownership of fd when own_fd is true. Before a read that may
+  /// block, `flush_first` (if given) is flushed: a prompt is fully written
+  /// before its answer is read.
+  LineReader(int fd, std::string name, bool own_fd, std::size_t block = kBlock,
+             Out* flush_first = nullptr);
+  ~LineReader() override;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  static constexpr std::size_t kBlock = 1 << 20;
+  /// Longer lines are cut here; the rest of such a line is passed over.
+  static constexpr std::size_t kMaxRecord = std::size_t{64} << 20;
+
+  int next(std::string_view& record) override;
+  long line() const override { return line_; }
+  const std::string& name() const override { return name_; }
+
+  /// True when no record is left. A read error counts as not at the end, so
+  /// that the next read reports it.
+  bool at_end();
+
+ private:
+  bool fill();  // reads more bytes; false at the end of the file or on error
+
+  int fd_;
+  bool own_fd_;
+  std::string name_;
+  Out* flush_first_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t cap_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  long line_ = 0;
+  bool eof_ = false;
+  int error_ = 0;
+  bool skipping_ = false;  // passing over the rest of an over-long line
+};
+
+}  // namespace zarvo::textio
+
+#endif  // ZARVO_TEXTIO_RECORDS_H_
