@@ -96,6 +96,10 @@ struct TextTarget {
 /// reads as if padded with blanks.
 void read_fixed(std::string_view record, const FieldList& list,
                 std::span<const TextTarget> items);
+inline void read_fixed(std::string_view record, const FieldList& list,
+                       std::initializer_list<TextTarget> items) {
+  read_fixed(record, list, std::span<const TextTarget>(items.begin(), items.size()));
+}
 
 }  // namespace zarvo::textio
 

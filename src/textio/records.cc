@@ -98,6 +98,7 @@ int LineReader::next(std::string_view& record) {
     }
     if (fill()) continue;
     if (error_) return error_;
+    base = buf_.get();  // fill() may have moved the buffer
     if (end_ > begin_) {
       // The last line without a line end, or an over-long line.
       std::size_t len = end_ - begin_;

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Builds zarvo and runs it on the example project that ships in example/.
+# The project is copied to out/example first, so the repository stays clean;
+# the answers given to the dialogue are those in example/answers.txt.
+set -eu
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+need cmake g++ make
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZARVO_TESTS=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" >/dev/null
+
+rm -rf out/example
+mkdir -p out
+cp -r example out/example
+cd out/example/proj/resrl/WSC_data
+echo "Running zarvo in out/example/proj/resrl/WSC_data with the answers of example/answers.txt"
+echo
+status=0
+../../../../../build/release/src/zarvo < ../../../answers.txt || status=$?
+echo
+echo "zarvo ended with status $status. What it wrote:"
+cd ../..
+find resrl level -name '*.tb0' -o -name '*.pt2' | sort | sed 's/^/  out\/example\/proj\//'
+echo "  out/example/proj/resrl/WSC_data/Zarvo_info.txt (the run log)"
+exit "$status"

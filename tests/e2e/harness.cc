@@ -1,0 +1,171 @@
+#include "e2e/harness.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zarvo::test {
+
+RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
+                      std::string_view input, int timeout_seconds) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      close(fd);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  signal(SIGPIPE, SIG_IGN);
+  RunResult r;
+  std::size_t sent = 0;
+  int in_fd = in_pipe[1];
+  if (input.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  }
+  fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
+  fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
+  bool out_open = true, err_open = true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  while (out_open || err_open) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[3];
+    int n = 0;
+    if (out_open) fds[n++] = {out_pipe[0], POLLIN, 0};
+    if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
+    if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+    poll(fds, static_cast<nfds_t>(n), 100);
+    for (int k = 0; k < n; ++k) {
+      if (!fds[k].revents) continue;
+      if (fds[k].fd == in_fd) {
+        ssize_t w = write(in_fd, input.data() + sent, input.size() - sent);
+        if (w > 0) sent += static_cast<std::size_t>(w);
+        if (w < 0 || sent == input.size()) {
+          close(in_fd);
+          in_fd = -1;
+        }
+        continue;
+      }
+      char buf[65536];
+      ssize_t got = read(fds[k].fd, buf, sizeof buf);
+      if (got > 0) {
+        (fds[k].fd == out_pipe[0] ? r.out : r.err).append(buf, static_cast<std::size_t>(got));
+      } else if (got == 0 || (got < 0 && errno != EAGAIN)) {
+        if (fds[k].fd == out_pipe[0]) out_open = false;
+        else err_open = false;
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+Project::Project(bool output_folders) {
+  std::string tmpl = (fs::temp_directory_path() / "zarvo-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+  root_ = tmpl;
+  fs::create_directories(wsc());
+  if (output_folders) fs::create_directories(root() / "level");
+}
+
+Project::~Project() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+void Project::write(const fs::path& rel, std::string_view content) const {
+  write_file(rel.is_absolute() ? rel : wsc() / rel, content);
+}
+
+std::string Project::read(const fs::path& rel) const {
+  return read_file(rel.is_absolute() ? rel : wsc() / rel);
+}
+
+bool Project::exists(const fs::path& rel) const {
+  return fs::exists(rel.is_absolute() ? rel : wsc() / rel);
+}
+
+RunResult Project::run(std::string_view answers_text, int timeout_seconds) const {
+  return run_program({ZARVO_BINARY}, wsc(), answers_text, timeout_seconds);
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, std::string_view content) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::vector<std::string> lines_of(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string answers(int first_year, int last_year, int choice) {
+  return "n\n\n" + std::to_string(first_year) + "\n" + std::to_string(last_year) + "\n" +
+         std::to_string(choice) + "\n\n";
+}
+
+std::string rules_table(const std::vector<std::string>& rows) {
+  std::vector<std::string> lines{"x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,"
+                                 "init_elev,datum,depth"};
+  lines.insert(lines.end(), rows.begin(), rows.end());
+  return crlf(lines);
+}
+
+}  // namespace zarvo::test

@@ -1,0 +1,66 @@
+// End-to-end test support: a temporary project tree, the real zarvo binary
+// run in its resrl/WSC_data folder with piped answers, and file helpers.
+#ifndef ZARVO_TESTS_E2E_HARNESS_H_
+#define ZARVO_TESTS_E2E_HARNESS_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvo::test {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+/// Runs a program with the given standard input in a folder.
+RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
+                      std::string_view input, int timeout_seconds = 60);
+
+/// A project tree in a fresh temporary folder: proj/resrl/WSC_data (where
+/// zarvo runs) and, unless asked otherwise, the output folders resrl and
+/// level. Removed with everything in it when the object goes.
+class Project {
+ public:
+  explicit Project(bool output_folders = true);
+  ~Project();
+  Project(const Project&) = delete;
+  Project& operator=(const Project&) = delete;
+
+  fs::path root() const { return root_ / "proj"; }
+  fs::path wsc() const { return root() / "resrl" / "WSC_data"; }
+
+  /// Writes a file (path relative to WSC_data unless absolute).
+  void write(const fs::path& rel, std::string_view content) const;
+  std::string read(const fs::path& rel) const;
+  bool exists(const fs::path& rel) const;
+  /// Runs zarvo in WSC_data.
+  RunResult run(std::string_view answers, int timeout_seconds = 60) const;
+
+ private:
+  fs::path root_;
+};
+
+/// Whole-file helpers.
+std::string read_file(const fs::path& p);
+void write_file(const fs::path& p, std::string_view content);
+
+/// Lines joined with CR LF, each line ended.
+std::string crlf(const std::vector<std::string>& lines);
+/// The lines of a text split at CR LF (the last one ended).
+std::vector<std::string> lines_of(std::string_view text);
+
+/// Answers for a typical run: "n", Enter, the years, the table, Enter.
+std::string answers(int first_year, int last_year, int choice = 1);
+
+/// A rules table with a header and the given rows.
+std::string rules_table(const std::vector<std::string>& rows);
+
+}  // namespace zarvo::test
+
+#endif  // ZARVO_TESTS_E2E_HARNESS_H_
