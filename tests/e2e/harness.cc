@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,7 +87,9 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   close(out_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  r.max_rss_kb = usage.ru_maxrss;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }
@@ -154,6 +157,18 @@ std::vector<std::string> lines_of(std::string_view text) {
     start = end + 2;
   }
   return lines;
+}
+
+testing::AssertionResult has_lines(std::string_view text, const std::vector<std::string>& want) {
+  std::vector<std::string> got = lines_of(text);
+  for (std::size_t start = 0; start + want.size() <= got.size(); ++start) {
+    std::size_t k = 0;
+    while (k < want.size() && got[start + k] == want[k]) ++k;
+    if (k == want.size()) return testing::AssertionSuccess();
+  }
+  std::string wanted;
+  for (const auto& l : want) wanted += "  [" + l + "]\n";
+  return testing::AssertionFailure() << "lines not found:\n" << wanted << "in:\n" << text;
 }
 
 std::string answers(int first_year, int last_year, int choice) {

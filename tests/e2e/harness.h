@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace zarvo::test {
 
 namespace fs = std::filesystem;
@@ -16,6 +18,7 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
+  long max_rss_kb = 0;  // peak resident memory of the program
 };
 
 /// Runs a program with the given standard input in a folder.
@@ -54,6 +57,10 @@ void write_file(const fs::path& p, std::string_view content);
 std::string crlf(const std::vector<std::string>& lines);
 /// The lines of a text split at CR LF (the last one ended).
 std::vector<std::string> lines_of(std::string_view text);
+
+/// Success when `lines` stand one after the other among the CR LF lines of
+/// `text`; otherwise the text, for the failure message.
+testing::AssertionResult has_lines(std::string_view text, const std::vector<std::string>& lines);
 
 /// Answers for a typical run: "n", Enter, the years, the table, Enter.
 std::string answers(int first_year, int last_year, int choice = 1);

@@ -1,0 +1,193 @@
+// The console dialogue of a run, end to end with the real binary.
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+
+namespace zarvo::test {
+namespace {
+
+const std::string kOneLake = rules_table({"-97.1234,49.8765,4,05DD004,0,0,0,0,0,254,250,5"});
+
+// Console lines from the instructions to the natural-flows question.
+const std::vector<std::string> kInstructions = {
+    " Run this program in the resrl\\WSC_data directory",
+    " required files:",
+    " resrl\\WSC_data\\lake_rules.csv",
+    " OR",
+    " resrl_mrbhm\\WSC_data\\lake_rules_mrbhm.csv",
+    "",
+    " WSC files 00**000_Daily_flow_ts.csv",
+    " from ECDE export Flow, Daily, TimeSeries, .csv",
+    "",
+    " Would you like to run with natural flows y/n?",
+    " Natural flows are based on the weir formula",
+    " Release data is ignored",
+    " and coefficients are taken from lake_rules.csv",
+    ""};
+
+const std::vector<std::string> kTableQuestion = {
+    " Please enter 1, 2 or 3 depending on:", " 1   lake_rules.csv ", " 2   lake_rules_mrbhm.csv",
+    " 3   lake_rules_natural.csv", " 2 & 3 are for the Mackenzie river only"};
+
+std::string banner_row(std::string_view text) { return " " + std::string(text); }
+
+TEST(Dialogue, AnswerNoShowsTheReminderAndAPauseThatRepeatsOnANonEmptyLine) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  RunResult r = p.run("no\nsomething\n\n2001\n2001\n1\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> want = kInstructions;
+  for (const char* l : {"", " Don`t forget to set coefficients 1 & 2 = 0",
+                        " for those locations where you want to use ",
+                        " the reservoir release data"})
+    want.push_back(l);
+  EXPECT_TRUE(has_lines(r.out, want));
+  // The pause text ends in a bare line feed and is written again for the
+  // line that held something.
+  EXPECT_NE(r.out.find(" the reservoir release data\r\nHit enter to continue\n"
+                       "Hit enter to continue\n\r\n What year would you like to start with yyyy?"),
+            std::string::npos);
+  std::vector<std::string> years = {" What year would you like to start with yyyy?", "", "",
+                                    " enter the last year:"};
+  years.insert(years.end(), kTableQuestion.begin(), kTableQuestion.end());
+  years.push_back(" lake_rules.csv" + std::string(36, ' ') + "file found");
+  years.push_back(" opened   lake_rules.csv" + std::string(26, ' '));
+  EXPECT_TRUE(has_lines(r.out, years));
+  // The opening banner says tb0 in row 12, the closing one pt2; both are 19
+  // rows of 56 characters and an empty record.
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_GT(lines.size(), 40u);
+  for (int k = 0; k < 19; ++k) EXPECT_EQ(lines[k].size(), 57u) << k;
+  EXPECT_EQ(lines[11], banner_row("*  Write yyymmdd_ill.tb0 files                         *"));
+  EXPECT_EQ(lines[19], "");
+  EXPECT_EQ(lines[lines.size() - 9],
+            banner_row("*  Write yyymmdd_ill.pt2 files                         *"));
+  EXPECT_EQ(lines.back(), "");
+}
+
+TEST(Dialogue, AnswerYesMeansNaturalFlowsWithoutReminderOrPause) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  p.write("05DD004_Daily_Flow_ts.csv", crlf({"header", "05DD004,1,2001/01/01,5.0,"}));
+  RunResult r = p.run("yes\n2001\n2001\n1\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> want = kInstructions;
+  want.push_back("");
+  want.push_back(" What year would you like to start with yyyy?");
+  EXPECT_TRUE(has_lines(r.out, want));
+  EXPECT_EQ(r.out.find("Don`t forget"), std::string::npos);
+  // Natural flows: the first pass opens no station file.
+  EXPECT_EQ(r.out.find("Opened unit=         101"), std::string::npos);
+}
+
+TEST(Dialogue, OnlyTheFirstValueOfAnAnswerLineCounts) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  RunResult r = p.run("n\n\n1990 1995\n\n1990\n1\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has_lines(r.out, {" year_now=        1990"}));
+  EXPECT_EQ(r.out.find("year_now=        1991"), std::string::npos);
+  EXPECT_TRUE(p.exists(p.root() / "resrl" / "19900101_rel.tb0"));
+}
+
+TEST(Dialogue, SecondTableFound) {
+  Project p;
+  p.write("lake_rules_mrbhm.csv", kOneLake);
+  fs::create_directories(p.root() / "resrl_mrbhm");
+  fs::create_directories(p.root() / "level_mrbhm");
+  RunResult r = p.run(answers(2001, 2001, 2));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has_lines(r.out, {" lake_rules_mrbhm.csv" + std::string(30, ' ') + "file found",
+                                " opened   lake_rules_mrbhm.csv" + std::string(20, ' ')}));
+  EXPECT_TRUE(p.exists(p.root() / "resrl_mrbhm" / "20010101_rel.tb0"));
+}
+
+TEST(Dialogue, MissingTableStops) {
+  struct Case {
+    int choice;
+    std::string name;
+  };
+  for (const Case& c : {Case{1, "lake_rules.csv"}, Case{4, ""}, Case{-3, ""}}) {
+    Project p;
+    p.write("lake_rules_natural.csv", kOneLake);
+    RunResult r = p.run(answers(2001, 2001, c.choice));
+    EXPECT_EQ(r.status, 1) << c.choice;
+    EXPECT_EQ(r.err, "Program aborted in Zarvo @127\r\n");
+    std::vector<std::string> want = kTableQuestion;
+    want.push_back(" " + c.name + std::string(50 - c.name.size(), ' ') + "file NOT found");
+    want.push_back(" WSC_data must be the working directory");
+    want.push_back("");
+    EXPECT_TRUE(has_lines(r.out, want));
+    const std::string end = " WSC_data must be the working directory\r\n\r\n";
+    EXPECT_TRUE(r.out.size() > end.size() && r.out.substr(r.out.size() - end.size()) == end);
+    // The run log exists and holds nothing yet.
+    EXPECT_EQ(p.read("Zarvo_info.txt"), "");
+  }
+}
+
+TEST(Dialogue, TableThatCannotBeOpenedStops) {
+  Project p;
+  fs::create_directories(p.wsc() / "lake_rules.csv");  // a folder of that name
+  RunResult r = p.run(answers(2001, 2001));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "program aborted @ 166\r\n");
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_GE(lines.size(), 7u);
+  std::vector<std::string> tail(lines.end() - 7, lines.end());
+  EXPECT_EQ(tail[0], " problem opening lake_rules.csv");
+  EXPECT_EQ(tail[1], " lake_rules.csv must be in the resrl_cws_data dir");
+  EXPECT_EQ(tail[4], " ill files will be written to the level directory");
+  EXPECT_EQ(tail[5].substr(0, 5), " ios=");
+  EXPECT_EQ(tail[5].size(), 17u);
+  EXPECT_EQ(tail[6], "");
+}
+
+TEST(Dialogue, BadAnswersAndTheEndOfInputExitWithStatusTwo) {
+  struct Case {
+    const char* input;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"n\n\nnineteen\n", "console input, line 3: 'nineteen' is not a whole number"},
+      {"n\n\n1990\n1990\nfirst\n", "'first' is not a whole number"},
+      {"n\n", "end of input at the pause"},
+      {"n\n\n1990\n", "end of input while an answer was awaited"},
+      {"", "end of input while an answer was awaited"},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.write("lake_rules.csv", kOneLake);
+    RunResult r = p.run(c.input);
+    EXPECT_EQ(r.status, 2) << c.input;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+  }
+}
+
+TEST(Dialogue, ASecondRunReplacesTheRunLog) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  p.write("Zarvo_info.txt", std::string(100000, 'x'));
+  ASSERT_EQ(p.run(answers(2001, 2001)).status, 0);
+  std::string first = p.read("Zarvo_info.txt");
+  EXPECT_EQ(first.find('x'), std::string::npos);
+  ASSERT_EQ(p.run(answers(2001, 2001)).status, 0);
+  EXPECT_EQ(p.read("Zarvo_info.txt"), first);
+}
+
+TEST(Dialogue, ArgumentsBesideTheRun) {
+  Project p;
+  RunResult help = run_program({ZARVO_BINARY, "--help"}, p.wsc(), "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: zarvo"), std::string::npos);
+  RunResult version = run_program({ZARVO_BINARY, "--version"}, p.wsc(), "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("zarvo ", 0), 0u);
+  RunResult bad = run_program({ZARVO_BINARY, "--frobnicate"}, p.wsc(), "");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("unknown argument '--frobnicate'"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarvo::test
