@@ -1,0 +1,135 @@
+#include "flows/station_line.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "flows/station_flows.h"
+
+namespace zarvo::flows {
+namespace {
+
+// Fields as a previous line left them.
+StationFields earlier() {
+  StationFields f;
+  f.station = "99ZZ999";
+  f.text = "7";
+  f.YEAR = 1970;
+  f.MONTH = 3;
+  f.DAY = 9;
+  f.FLOW = -1.0f;  // preset before every line
+  return f;
+}
+
+// A line as the reader hands it to the decoder: the pass's separator turned
+// into commas.
+std::string prepared(std::string line, Pass pass) {
+  for (char& c : line)
+    if (c == date_separator(pass)) c = ',';
+  return line;
+}
+
+bool same(const StationFields& a, const StationFields& b) {
+  return a.station.view() == b.station.view() && a.text.view() == b.text.view() &&
+         a.YEAR == b.YEAR && a.MONTH == b.MONTH && a.DAY == b.DAY &&
+         (a.FLOW == b.FLOW || (a.FLOW != a.FLOW && b.FLOW != b.FLOW));
+}
+
+TEST(StationLine, DecodesLikeAFreeFormRecord) {
+  struct Case {
+    const char* line;
+    Pass pass;
+    bool ok;
+    const char* station;
+    int year, month, day;
+    float flow;
+  };
+  const Case cases[] = {
+      {"05AB001,1,1985/07/14,12.5,B", Pass::kFirst, true, "05AB001", 1985, 7, 14, 12.5f},
+      {"05AB001,1,1985/07/14,,B", Pass::kFirst, true, "05AB001", 1985, 7, 14, -1.0f},
+      {"05AB001,1,1985/07/14,,", Pass::kFirst, true, "05AB001", 1985, 7, 14, -1.0f},
+      {"05AB001,1,1985/07/14,6.6E1", Pass::kFirst, true, "05AB001", 1985, 7, 14, 66.0f},
+      {"05AB001,1,1985/07/14,66.000 extra", Pass::kFirst, true, "05AB001", 1985, 7, 14, 66.0f},
+      {"\"05AB001\",1,1985/07/14,3", Pass::kFirst, true, "05AB001", 1985, 7, 14, 3.0f},
+      {"05AB0012,1,1985/07/14,3", Pass::kFirst, true, "05AB001", 1985, 7, 14, 3.0f},
+      {"05AB01 ,1,1985/07/14,3", Pass::kFirst, true, "05AB01 ", 1985, 7, 14, 3.0f},
+      {"05AB001, 1 , 1985/07/14 , -0.5", Pass::kFirst, true, "05AB001", 1985, 7, 14, -0.5f},
+      // A line that ends right after its day value, with or without a comma.
+      {"05AB001,1,1985/07/14,", Pass::kFirst, false, "05AB001", 1985, 7, 14, -1.0f},
+      {"05AB001,1,1985/07/14", Pass::kFirst, false, "05AB001", 1985, 7, 14, -1.0f},
+      // "-" dates do not decode in the first pass.
+      {"05AB001,1,1985-07-14,3", Pass::kFirst, false, "05AB001", 1970, 3, 9, -1.0f},
+      {"05AB001,1,40000/07/14,3", Pass::kFirst, false, "05AB001", 1970, 3, 9, -1.0f},
+      {"05AB001,1,1985/07/14,12.5B", Pass::kFirst, false, "05AB001", 1985, 7, 14, -1.0f},
+      {"05AB001,x/y,1985/07/14,3", Pass::kFirst, false, "05AB001", 1970, 3, 9, -1.0f},
+      // Second pass.
+      {"05AB001,1985-07-14,12.5", Pass::kSecond, true, "05AB001", 1985, 7, 14, 12.5f},
+      // A minus sign becomes a comma: the flow reads as missing.
+      {"05AB001,1985-07-14,-2.5", Pass::kSecond, true, "05AB001", 1985, 7, 14, -1.0f},
+      // "/" dates: the slash ends the record; month, day and flow stay.
+      {"05AB001,1985/07/14,12.5", Pass::kSecond, true, "05AB001", 1985, 3, 9, -1.0f},
+      {"05AB001,1985-7-14,1e3", Pass::kSecond, true, "05AB001", 1985, 7, 14, 1000.0f},
+      {"05AB001,1985-07", Pass::kSecond, false, "05AB001", 1985, 7, 9, -1.0f},
+  };
+  for (const Case& c : cases) {
+    StationFields f = earlier();
+    std::string line = prepared(c.line, c.pass);
+    textio::ReadResult r = decode_line(line, c.pass, f);
+    EXPECT_EQ(r.ok(), c.ok) << c.line;
+    EXPECT_EQ(f.station.view(), c.station) << c.line;
+    EXPECT_EQ(f.YEAR, c.year) << c.line;
+    EXPECT_EQ(f.MONTH, c.month) << c.line;
+    EXPECT_EQ(f.DAY, c.day) << c.line;
+    EXPECT_EQ(f.FLOW, c.flow) << c.line;
+    if (c.ok && c.pass == Pass::kFirst && std::string(c.line).find("1,") == 8) {
+      EXPECT_EQ(f.text.view(), "1" + std::string(19, ' ')) << c.line;
+    }
+  }
+}
+
+// The fast path gives the general reader's fields on every line it takes.
+void expect_paths_agree(const std::string& raw, Pass pass) {
+  std::string line = prepared(raw.substr(0, 512), pass);
+  StationFields general = earlier(), fast = earlier();
+  textio::ReadResult r = decode_general(line, pass, general);
+  if (decode_fast(line, pass, fast)) {
+    EXPECT_TRUE(r.ok()) << raw;
+    EXPECT_TRUE(same(general, fast)) << raw;
+  } else {
+    EXPECT_TRUE(same(fast, earlier())) << "the fast path changed fields it gave up on: " << raw;
+  }
+}
+
+TEST(StationLine, FastPathAgreesWithTheGeneralReaderOnOddLines) {
+  const char* lines[] = {
+      "05AB001,1,1985/07/14,12.5,B", "05AB001,1,1985/07/14,,", "05AB001,1,1985/07/14,",
+      "05AB001,1,1985/07/14", "05AB001,1,1985/7/4,0", "05AB001,1,1985/07/14,-0",
+      "05AB001,1,1985/07/14,.5", "05AB001,1,1985/07/14,5.", "05AB001,1,1985/07/14,-.5,E",
+      "05AB001,1,1985/07/14,+5", "05AB001,1,1985/07/14,5e2", "05AB001,1,1985/07/14,1.2.3",
+      "05AB001,1,1985/07/14,12 B", "05AB001,1,1985/07/14,12/3", "05AB001,1,1985/07/14,2*3",
+      "05AB001,2*,1985/07/14,3", "05AB001,'1',1985/07/14,3", "05AB001,,1985/07/14,3",
+      "05AB001,1,,07/14,3", "05AB001,1,32767/12/31,3", "05AB001,1,32768/12/31,3",
+      "05AB001,1,0001985/07/14,3", "05AB001,1,1985/07/14,99999999999999999999999999",
+      "05AB001,1,1985/07/14,1e39", "05AB001 ,1,1985/07/14,3", "05AB001\t,1,1985/07/14,3",
+      "05AB001,1,1985/07/14,3\t", "05AB001,averyveryverylongtextfieldvalue,1985/07/14,3",
+      "05AB001,1,1985/07/14,0.000000001", "05AB001,1,1985/07/14,340282350000000000000000000000000000000",
+      "05AB001,1,1985/07/14,3,", "05AB001,1,-1985/07/14,3", "05AB001,1,1985/07/14,'3'",
+      "05AB001,1985-07-14,12.5", "05AB001,1985-07-14,-2.5", "05AB001,1985/07/14,12.5",
+      "05AB001,1985-07-14,", "05AB001,1985-07-14", "05AB001,1985-07-14,1,2,3",
+  };
+  for (const char* l : lines) {
+    expect_paths_agree(l, Pass::kFirst);
+    expect_paths_agree(l, Pass::kSecond);
+  }
+}
+
+TEST(StationLine, DayOfYear) {
+  struct Case { int year, month, day, d; };
+  const Case cases[] = {{1984, 2, 29, 60}, {1984, 3, 1, 61}, {1985, 3, 1, 60}, {1900, 3, 1, 61},
+                        {1985, 2, 29, 60}, {1985, 12, 40, 374}, {1985, 1, 1, 1},
+                        {1985, 12, 31, 365}, {2000, 12, 31, 366}, {1985, 7, 14, 195}};
+  for (const Case& c : cases) EXPECT_EQ(day_of_year(c.year, c.month, c.day), c.d) << c.year << "/" << c.month << "/" << c.day;
+}
+
+}  // namespace
+}  // namespace zarvo::flows
