@@ -158,26 +158,35 @@ int FileUnits::open_old(int number, std::string_view name) {
   return 0;
 }
 
-int FileUnits::open_new(int number, std::string_view name, bool replace_atomically) {
-  if (is_open(number)) close(number);
-  std::string path = native_path(name);
+int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file) {
+  static unsigned temp_counter = 0;
   if (path.empty()) return ENOENT;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
-  std::string temp;
-  int fd;
-  if (replace_atomically) {
-    std::string folder, base;
-    split(path, folder, base);
-    temp = (folder == "." ? std::string() : folder + "/") + "." + base + ".zarvo-" +
-           std::to_string(::getpid()) + "-" + std::to_string(++temp_counter_) + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } else {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  }
+  std::string folder, base;
+  split(path, folder, base);
+  std::string temp = (folder == "." ? std::string() : folder + "/") + "." + base + ".zarvo-" +
+                     std::to_string(::getpid()) + "-" + std::to_string(++temp_counter) + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
+  file = std::make_unique<OutFile>(fd, path, temp);
+  return 0;
+}
+
+int FileUnits::open_new(int number, std::string_view name, bool replace_atomically) {
+  if (is_open(number)) close(number);
+  std::string path = native_path(name);
   Unit u;
-  u.out = std::make_unique<OutFile>(fd, path, temp);
+  if (replace_atomically) {
+    if (int err = open_replacement(path, u.out)) return err;
+  } else {
+    if (path.empty()) return ENOENT;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    u.out = std::make_unique<OutFile>(fd, path, std::string());
+  }
   units_.emplace(number, std::move(u));
   return 0;
 }

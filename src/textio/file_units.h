@@ -67,6 +67,12 @@ class OutFile {
   bool open_ = true;
 };
 
+/// Opens `path` (a local path) for writing as a replacement: the records go
+/// to a new temporary file in the same folder, renamed over `path` when the
+/// file is closed. Returns 0, or the error number when the temporary file
+/// cannot be created or `path` is a folder (EISDIR).
+int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file);
+
 class FileUnits {
  public:
   FileUnits();
@@ -111,7 +117,6 @@ class FileUnits {
   std::vector<FileName> fln_;
   std::map<int, Unit> units_;
   FolderCache folders_;
-  unsigned temp_counter_ = 0;
 };
 
 }  // namespace zarvo::textio

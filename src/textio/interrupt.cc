@@ -26,7 +26,7 @@ void install_interrupt_handlers() {
 void interrupted() {
   int sig = g_interrupt_signal;
   const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal";
-  throw RunEnd{128 + sig, std::string("zarvo: interrupted by ") + name +
+  throw RunEnd{128 + sig, std::string(g_program_name) + ": interrupted by " + name +
                               "; the file being written was removed"};
 }
 

@@ -15,6 +15,10 @@ namespace zarvo {
 inline constexpr int kExitStop = 1;
 inline constexpr int kExitError = 2;
 
+/// The program name that starts every report ("zarvo: ..."); a companion
+/// program sets its own before it does anything else.
+inline std::string_view g_program_name = "zarvo";
+
 struct RunEnd {
   int status;
   std::string text;  // written alone on standard error as one record
@@ -28,7 +32,8 @@ struct RunEnd {
 /// An unhandled file, read or index error (status 2). `where` names the file
 /// (or the console) and the line where one applies; `cause` says what failed.
 [[noreturn]] inline void fail(std::string_view where, std::string_view cause) {
-  std::string text = "zarvo: ";
+  std::string text(g_program_name);
+  text += ": ";
   text += where;
   text += ": ";
   text += cause;

@@ -1,0 +1,61 @@
+#include "hydat/daily_flow_file.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace zarvo::hydat {
+namespace {
+
+char* two_digits(char* p, int v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
+}
+
+}  // namespace
+
+std::string daily_flow_file_name(std::string_view id) {
+  return std::string(id) + "_Daily_Flow_ts.csv";
+}
+
+char* format_flow(char* out, float v) {
+  // The shortest round-trip fixed form of a float takes at most 48
+  // characters (a sign, "0." and 45 decimals for the smallest ones).
+  return std::to_chars(out, out + kFlowChars, v, std::chars_format::fixed).ptr;
+}
+
+void write_daily_flow_header(textio::Out& out) {
+  out.put(kDailyFlowHeader);
+  out.end_record();
+}
+
+int write_daily_flow_month(textio::Out& out, std::string_view id, const MonthRow& row) {
+  // "ID,1,YYYY/MM/" is the same on every line of the month.
+  char date[8];
+  char* p = two_digits(date, row.YEAR / 100);  // YEAR is 1 .. 9999: four digits
+  p = two_digits(p, row.YEAR % 100);
+  *p++ = '/';
+  p = two_digits(p, row.MONTH);
+  *p++ = '/';
+  std::string prefix(id);
+  prefix += ",1,";
+  prefix.append(date, p);
+  const std::size_t prefix_size = prefix.size();
+
+  for (int d = 0; d < row.NO_DAYS; ++d) {
+    const std::string_view symbol = row.SYMBOL[d];
+    char* line = out.reserve(prefix_size + 4 + kFlowChars + symbol.size());
+    std::memcpy(line, prefix.data(), prefix_size);
+    char* q = two_digits(line + prefix_size, d + 1);
+    *q++ = ',';
+    if (row.has_flow[d]) q = format_flow(q, row.FLOW[d]);
+    *q++ = ',';
+    if (!symbol.empty()) std::memcpy(q, symbol.data(), symbol.size());
+    q += symbol.size();
+    out.commit(static_cast<std::size_t>(q - line));
+    out.end_record();
+  }
+  return row.NO_DAYS;
+}
+
+}  // namespace zarvo::hydat

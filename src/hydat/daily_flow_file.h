@@ -1,0 +1,37 @@
+// The station's daily-flow export file, <ID>_Daily_Flow_ts.csv, in the
+// layout zarvo reads: the header line " ID,PARAM,Date,Flow,SYM", then one
+// line "ID,1,YYYY/MM/DD,value,symbol" per day, CR LF line ends.
+#ifndef ZARVO_HYDAT_DAILY_FLOW_FILE_H_
+#define ZARVO_HYDAT_DAILY_FLOW_FILE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "hydat/hydat_db.h"
+#include "textio/out.h"
+
+namespace zarvo::hydat {
+
+inline constexpr std::string_view kDailyFlowHeader = " ID,PARAM,Date,Flow,SYM";
+
+/// The file name of a station: the identifier and "_Daily_Flow_ts.csv".
+std::string daily_flow_file_name(std::string_view id);
+
+/// Room a flow value can take (see format_flow).
+inline constexpr std::size_t kFlowChars = 64;
+
+/// Writes v in the shortest fixed form (no exponent) that reads back to the
+/// same single-precision number: 1.02, 0.873, 15200. Returns the end.
+char* format_flow(char* out, float v);
+
+/// The header line.
+void write_daily_flow_header(textio::Out& out);
+
+/// One line per day 1 .. NO_DAYS of the month: a day without a flow has an
+/// empty value, a day without a symbol an empty symbol. Returns the lines.
+int write_daily_flow_month(textio::Out& out, std::string_view id, const MonthRow& row);
+
+}  // namespace zarvo::hydat
+
+#endif  // ZARVO_HYDAT_DAILY_FLOW_FILE_H_

@@ -1,0 +1,43 @@
+// The export: one daily-flow file per station, written from HYDAT.
+#ifndef ZARVO_HYDAT_EXPORTER_H_
+#define ZARVO_HYDAT_EXPORTER_H_
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "hydat/hydat_db.h"
+
+namespace zarvo::hydat {
+
+/// Exit status when some station was not in HYDAT (the others were written).
+inline constexpr int kExitMissing = 3;
+
+struct ExportRequest {
+  std::vector<std::string> stations;
+  int64_t first_year = std::numeric_limits<int64_t>::min();
+  int64_t last_year = std::numeric_limits<int64_t>::max();
+  std::string out_dir = ".";
+};
+
+struct ExportSummary {
+  int written = 0;  // station files written
+  int missing = 0;  // stations HYDAT holds no daily flows of
+  int64_t days = 0;  // day lines written in all
+};
+
+/// Where a station's file goes: DIR/<ID>_Daily_Flow_ts.csv.
+std::string station_file_path(const std::string& out_dir, std::string_view id);
+
+/// Writes the file of every station HYDAT holds daily flows of, each one
+/// under a temporary name renamed over the target when it is complete. A
+/// station without daily flows gets a warning on standard error and no
+/// file. `progress` shows a line per station, or one updating line when
+/// there are many. A failure ends the run by RunEnd (the file being written
+/// is removed).
+ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool progress);
+
+}  // namespace zarvo::hydat
+
+#endif  // ZARVO_HYDAT_EXPORTER_H_

@@ -1,0 +1,202 @@
+#include "hydat/hydat_db.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "textio/run_end.h"
+
+namespace zarvo::hydat {
+namespace {
+
+// The columns read from DLY_FLOWS, in this order: YEAR, MONTH, NO_DAYS, then
+// FLOWd and FLOW_SYMBOLd for d = 1 .. 31.
+constexpr int kFirstDayColumn = 3;
+
+std::string months_sql() {
+  std::string sql = "SELECT YEAR, MONTH, NO_DAYS";
+  for (int d = 1; d <= kMaxDays; ++d)
+    sql += ", FLOW" + std::to_string(d) + ", FLOW_SYMBOL" + std::to_string(d);
+  sql +=
+      " FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 AND YEAR BETWEEN ?2 AND ?3"
+      " ORDER BY YEAR, MONTH";
+  return sql;
+}
+
+std::string two_digits(int v) {
+  std::string s = std::to_string(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+}  // namespace
+
+int days_in_month(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
+  struct stat st;
+  if (::stat(path_.c_str(), &st) != 0)
+    fail(path_, std::string("cannot open the database: ") + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) fail(path_, "cannot open the database: it is a folder");
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    fail_sqlite("cannot open the database");
+  sqlite3_busy_timeout(db_, 5000);
+
+  sqlite3_stmt* table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  std::string missing;
+  for (const char* name : {"DLY_FLOWS", "STATIONS"}) {
+    sqlite3_reset(table);
+    bind_text(table, 1, name);
+    if (!step(table)) missing += missing.empty() ? name : std::string(" and ") + name;
+  }
+  sqlite3_finalize(table);
+  if (!missing.empty())
+    fail(path_, "not a HYDAT database: it has no table " + missing);
+
+  name_query_ = prepare("SELECT STATION_NAME FROM STATIONS WHERE STATION_NUMBER = ?1 LIMIT 1");
+  flows_query_ = prepare("SELECT 1 FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 LIMIT 1");
+  months_query_ = prepare(months_sql());
+}
+
+HydatDb::~HydatDb() {
+  for (sqlite3_stmt* st : {name_query_, flows_query_, months_query_}) sqlite3_finalize(st);
+  sqlite3_close(db_);
+}
+
+void HydatDb::fail_sqlite(std::string_view what) const {
+  std::string cause(what);
+  cause += ": ";
+  cause += db_ ? sqlite3_errmsg(db_) : "out of memory";
+  fail(path_, cause);
+}
+
+void HydatDb::fail_row(const MonthRow& row, std::string_view cause) const {
+  std::string where = path_ + ", DLY_FLOWS, station " + station_ + ", " +
+                      std::to_string(row.YEAR) + "/" + two_digits(row.MONTH);
+  fail(where, cause);
+}
+
+sqlite3_stmt* HydatDb::prepare(const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+      SQLITE_OK)
+    fail_sqlite("not a HYDAT database");
+  return st;
+}
+
+void HydatDb::bind_text(sqlite3_stmt* st, int index, std::string_view text) {
+  if (sqlite3_bind_text(st, index, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT) != SQLITE_OK)
+    fail_sqlite("cannot query the database");
+}
+
+bool HydatDb::step(sqlite3_stmt* st) {
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail_sqlite("cannot read the database");
+}
+
+std::optional<std::string> HydatDb::station_name(std::string_view id) {
+  sqlite3_reset(name_query_);
+  bind_text(name_query_, 1, id);
+  if (!step(name_query_)) return std::nullopt;
+  const unsigned char* name = sqlite3_column_text(name_query_, 0);
+  std::string result = name ? std::string(reinterpret_cast<const char*>(name),
+                                          static_cast<std::size_t>(
+                                              sqlite3_column_bytes(name_query_, 0)))
+                            : std::string();
+  sqlite3_reset(name_query_);
+  return result;
+}
+
+bool HydatDb::has_flows(std::string_view id) {
+  sqlite3_reset(flows_query_);
+  bind_text(flows_query_, 1, id);
+  bool found = step(flows_query_);
+  sqlite3_reset(flows_query_);
+  return found;
+}
+
+void HydatDb::select_months(std::string_view id, int64_t first_year, int64_t last_year) {
+  station_ = std::string(id);
+  last_year_ = last_month_ = 0;
+  sqlite3_reset(months_query_);
+  bind_text(months_query_, 1, id);
+  if (sqlite3_bind_int64(months_query_, 2, first_year) != SQLITE_OK ||
+      sqlite3_bind_int64(months_query_, 3, last_year) != SQLITE_OK)
+    fail_sqlite("cannot query the database");
+}
+
+bool HydatDb::next_month(MonthRow& row) {
+  if (!step(months_query_)) {
+    sqlite3_reset(months_query_);
+    return false;
+  }
+  sqlite3_stmt* st = months_query_;
+  static constexpr const char* kKeys[3] = {"YEAR", "MONTH", "NO_DAYS"};
+  int64_t key[3];
+  for (int c = 0; c < 3; ++c) {
+    if (sqlite3_column_type(st, c) != SQLITE_INTEGER)
+      fail(path_ + ", DLY_FLOWS, station " + station_,
+           std::string(kKeys[c]) + " is not a whole number in a row");
+    key[c] = sqlite3_column_int64(st, c);
+  }
+  if (key[0] < 1 || key[0] > 9999)
+    fail(path_ + ", DLY_FLOWS, station " + station_,
+         "YEAR " + std::to_string(key[0]) + " is outside 1 to 9999");
+  row.YEAR = static_cast<int>(key[0]);
+  if (key[1] < 1 || key[1] > 12)
+    fail(path_ + ", DLY_FLOWS, station " + station_ + ", " + std::to_string(row.YEAR),
+         "MONTH " + std::to_string(key[1]) + " is outside 1 to 12");
+  row.MONTH = static_cast<int>(key[1]);
+  const int days = days_in_month(row.YEAR, row.MONTH);
+  if (key[2] < 1 || key[2] > days)
+    fail_row(row, "NO_DAYS " + std::to_string(key[2]) + " is outside 1 to " +
+                      std::to_string(days) + ", the days of the month");
+  if (row.YEAR == last_year_ && row.MONTH == last_month_) fail_row(row, "the month has two rows");
+  last_year_ = row.YEAR;
+  last_month_ = row.MONTH;
+  row.NO_DAYS = static_cast<int>(key[2]);
+
+  for (int d = 0; d < row.NO_DAYS; ++d) {
+    const int flow_col = kFirstDayColumn + 2 * d, symbol_col = flow_col + 1;
+    switch (sqlite3_column_type(st, flow_col)) {
+      case SQLITE_NULL:
+        row.has_flow[d] = false;
+        break;
+      case SQLITE_INTEGER:
+      case SQLITE_FLOAT: {
+        double v = sqlite3_column_double(st, flow_col);
+        if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
+          fail_row(row, "FLOW" + std::to_string(d + 1) + " is out of single-precision range");
+        row.FLOW[d] = static_cast<float>(v);
+        row.has_flow[d] = true;
+        break;
+      }
+      default:
+        fail_row(row, "FLOW" + std::to_string(d + 1) + " is not a number");
+    }
+    row.SYMBOL[d] = {};
+    if (sqlite3_column_type(st, symbol_col) == SQLITE_NULL) continue;
+    const unsigned char* text = sqlite3_column_text(st, symbol_col);
+    std::string_view symbol(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(st, symbol_col)));
+    if (symbol.find_first_of(std::string_view(",\r\n\0", 4)) != std::string_view::npos)
+      fail_row(row, "FLOW_SYMBOL" + std::to_string(d + 1) +
+                        " holds a comma or a line end, which the station file cannot carry");
+    row.SYMBOL[d] = symbol;
+  }
+  return true;
+}
+
+}  // namespace zarvo::hydat
