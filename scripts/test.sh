@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need cmake g++ make libgtest-dev python3
+need cmake g++ make libsqlite3-dev libgtest-dev python3
 
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARVO_WERROR=ON >/dev/null
 cmake --build build/test -j "$(nproc)"

@@ -51,7 +51,10 @@ const char* kUsage =
     "table to use, then writes one reservoir-release file (YYYY0101_rel.tb0) and\n"
     "one initial-lake-level file (YYYY0101_ill.pt2) per year into ../../resrl\n"
     "and ../../level (or their _mrbhm and _natural variants), and a run log,\n"
-    "Zarvo_info.txt, in the working folder.\n";
+    "Zarvo_info.txt, in the working folder.\n"
+    "\n"
+    "The station files it reads, <ID>_Daily_Flow_ts.csv, can be written from the\n"
+    "national HYDAT database by zarvo-hydat (see zarvo-hydat --help).\n";
 
 }  // namespace
 

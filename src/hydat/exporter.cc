@@ -93,6 +93,7 @@ std::string station_file_path(const std::string& out_dir, std::string_view id) {
 ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool progress) {
   ExportSummary summary;
   Progress shown(progress, request.stations.size());
+  if (request.stations.empty()) shown.warn("no station to export");
   MonthRow row;
   std::size_t done = 0;
   for (const std::string& id : request.stations) {

@@ -1,0 +1,320 @@
+// zarvo-hydat end to end on fixture databases with the real HYDAT layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "e2e/harness.h"
+
+namespace zarvo::test {
+namespace {
+
+const std::string kHydat = ZARVO_HYDAT_BINARY;
+
+// A database made from the HYDAT schema dump (or one made before, when
+// `create` is false), filled with the rows a test gives.
+class FixtureDb {
+ public:
+  explicit FixtureDb(const fs::path& path, bool create = true) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open");
+    exec("PRAGMA synchronous = OFF");  // a test database need not survive a crash
+    if (create) exec(read_file(fs::path(ZARVO_TEST_DATA) / "hydat" / "tinyhydat_schema.sql"));
+  }
+  ~FixtureDb() { sqlite3_close(db_); }
+
+  void exec(const std::string& sql) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+      std::string text = msg ? msg : "?";
+      sqlite3_free(msg);
+      throw std::runtime_error(text);
+    }
+  }
+
+  void station(const std::string& id, const std::string& name) {
+    insert("INSERT INTO STATIONS (STATION_NUMBER, STATION_NAME) VALUES (?1, ?2)", {id, name});
+  }
+
+  // One DLY_FLOWS row; flows and symbols are given for days 1 .. n.
+  void month(const std::string& id, int year, int month, int no_days,
+             const std::vector<std::optional<double>>& flows,
+             const std::vector<std::optional<std::string>>& symbols = {}) {
+    std::string sql = "INSERT INTO DLY_FLOWS (STATION_NUMBER, YEAR, MONTH, NO_DAYS";
+    std::string values = "?1, ?2, ?3, ?4";
+    for (int d = 1; d <= 31; ++d) {
+      sql += ", FLOW" + std::to_string(d) + ", FLOW_SYMBOL" + std::to_string(d);
+      values += ", ?" + std::to_string(3 + 2 * d) + ", ?" + std::to_string(4 + 2 * d);
+    }
+    sqlite3_stmt* st = prepare(sql + ") VALUES (" + values + ")");
+    sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, year);
+    sqlite3_bind_int(st, 3, month);
+    sqlite3_bind_int(st, 4, no_days);
+    for (std::size_t d = 0; d < flows.size(); ++d)
+      if (flows[d]) sqlite3_bind_double(st, 5 + 2 * static_cast<int>(d), *flows[d]);
+    for (std::size_t d = 0; d < symbols.size(); ++d)
+      if (symbols[d])
+        sqlite3_bind_text(st, 6 + 2 * static_cast<int>(d), symbols[d]->c_str(), -1,
+                          SQLITE_TRANSIENT);
+    finish(st);
+  }
+
+ private:
+  sqlite3_stmt* prepare(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    return st;
+  }
+  void insert(const std::string& sql, const std::vector<std::string>& texts) {
+    sqlite3_stmt* st = prepare(sql);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      sqlite3_bind_text(st, static_cast<int>(i) + 1, texts[i].c_str(), -1, SQLITE_TRANSIENT);
+    finish(st);
+  }
+  void finish(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  }
+
+  sqlite3* db_ = nullptr;
+};
+
+std::vector<std::optional<double>> steady(int days, double value) {
+  return std::vector<std::optional<double>>(static_cast<std::size_t>(days), value);
+}
+
+// 01AA001: January 2000 with an empty day and a symbol on an empty day,
+// February 2000 with 29 days, no March, April; 1999 December. 02BB002 is a
+// station without daily flows; 05XX'01 has a quote in its identifier.
+void fill_fixture(FixtureDb& db) {
+  db.station("01AA001", "FIRST RIVER NEAR HERE");
+  db.station("02BB002", "LEVEL GAUGE AT A LAKE");
+  db.station("05XX'01", "QUOTED CREEK");
+  std::vector<std::optional<double>> jan = steady(31, 2.0);
+  jan[0] = 1.01999998092651;
+  jan[1] = 15200.0;
+  jan[2] = std::nullopt;
+  jan[3] = std::nullopt;
+  std::vector<std::optional<std::string>> jan_sym(31);
+  jan_sym[1] = "E";
+  jan_sym[3] = "B";
+  db.month("01AA001", 2000, 4, 30, steady(30, 0.0010000000474974513));
+  db.month("01AA001", 2000, 1, 31, jan, jan_sym);
+  db.month("01AA001", 2000, 2, 29, steady(29, 0.9340000152587892));
+  db.month("01AA001", 1999, 12, 31, steady(31, 3.5));
+  db.month("05XX'01", 2001, 6, 30, steady(30, 7.25));
+}
+
+// The lines zarvo-hydat writes for the months of 01AA001 in `years`.
+std::vector<std::string> expected_01AA001(bool with_1999) {
+  std::vector<std::string> lines{" ID,PARAM,Date,Flow,SYM"};
+  auto day = [](int y, int m, int d) {
+    char s[16];
+    std::snprintf(s, sizeof s, "%04d/%02d/%02d", y, m, d);
+    return "01AA001,1," + std::string(s) + ",";
+  };
+  if (with_1999)
+    for (int d = 1; d <= 31; ++d) lines.push_back(day(1999, 12, d) + "3.5,");
+  lines.push_back(day(2000, 1, 1) + "1.02,");
+  lines.push_back(day(2000, 1, 2) + "15200,E");
+  lines.push_back(day(2000, 1, 3) + ",");
+  lines.push_back(day(2000, 1, 4) + ",B");
+  for (int d = 5; d <= 31; ++d) lines.push_back(day(2000, 1, d) + "2,");
+  for (int d = 1; d <= 29; ++d) lines.push_back(day(2000, 2, d) + "0.934,");
+  for (int d = 1; d <= 30; ++d) lines.push_back(day(2000, 4, d) + "0.001,");
+  return lines;
+}
+
+std::vector<std::string> files_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class HydatExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixtureDb db(p.root() / "Hydat.sqlite3");
+    fill_fixture(db);
+  }
+  std::string db_path() const { return (p.root() / "Hydat.sqlite3").string(); }
+  RunResult hydat(std::vector<std::string> args) const {
+    args.insert(args.begin(), kHydat);
+    return run_program(args, p.wsc(), "");
+  }
+  Project p;
+};
+
+TEST_F(HydatExport, WritesEveryDayOfEveryMonthRowInTheExportLayout) {
+  RunResult r = hydat({"--db", db_path(), "01AA001"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // standard error is not a terminal: no progress
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+  EXPECT_EQ(files_in(p.wsc()), std::vector<std::string>{"01AA001_Daily_Flow_ts.csv"});
+}
+
+TEST_F(HydatExport, YearsAndOutputFolder) {
+  fs::create_directories(p.wsc() / "flows");
+  RunResult r = hydat({"--db=" + db_path(), "--first-year", "2000", "--last-year=2000",
+                       "--out", "flows", "01AA001"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("flows/01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(false)));
+  // Years the station has no month in: the header alone, and a warning.
+  r = hydat({"--db", db_path(), "--first-year", "1990", "--last-year", "1991", "01AA001"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf({" ID,PARAM,Date,Flow,SYM"}));
+  EXPECT_NE(r.err.find("warning: HYDAT holds no daily flows of station 01AA001 in 1990 to 1991"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(hydat({"--db", db_path(), "--out", "nowhere", "01AA001"}).status, 2);
+}
+
+TEST_F(HydatExport, StationsWithoutFlowsAreWarnedAboutAndTheOthersWritten) {
+  const std::string injection = "01AA001' OR '1'='1";
+  std::string before = read_file(db_path());
+  RunResult r = hydat({"--db", db_path(), "09ZZ999", "01AA001", "02BB002", injection,
+                       "05XX'01", "01AA001"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.err,
+            "zarvo-hydat: warning: station 09ZZ999 is not in HYDAT (" + db_path() +
+                "); no file written for it\n"
+                "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL "
+                "GAUGE AT A LAKE); no file written for it\n"
+                "zarvo-hydat: warning: station " + injection + " is not in HYDAT (" +
+                db_path() + "); no file written for it\n");
+  EXPECT_EQ(files_in(p.wsc()),
+            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX'01_Daily_Flow_ts.csv"}));
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+  // The quote is part of an identifier HYDAT holds: a value, never SQL.
+  std::vector<std::string> quoted = lines_of(p.read("05XX'01_Daily_Flow_ts.csv"));
+  ASSERT_EQ(quoted.size(), 31u);
+  EXPECT_EQ(quoted[1], "05XX'01,1,2001/06/01,7.25,");
+  EXPECT_EQ(read_file(db_path()), before);  // opened read-only
+}
+
+TEST_F(HydatExport, StationsFromColumnFourOfTheRulesTable) {
+  p.write("LAKE_RULES.csv",  // found whatever the letter case
+          rules_table({"-94.5,49.7,1,01AA001,0,0,0,0,0,322.25,318.5,12.0", "",
+                       "-93.2,48.6,2,'05XX''01',0,0,0,0,0,340.5,337.0,8.5",
+                       "-95.8,50.1,3,01AA001,0,0,0,0,0,254.8,250.0,6.0"}));
+  RunResult r = hydat({"--db", db_path(), "--first-year", "2001"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_in(p.wsc()),
+            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX'01_Daily_Flow_ts.csv",
+                                      "LAKE_RULES.csv"}));
+
+  p.write("other_rules.csv", rules_table({"-94.5,49.7,1,09ZZ999,0,0,0,0,0,1,1,1"}));
+  EXPECT_EQ(hydat({"--db", db_path(), "--rules", "other_rules.csv"}).status, 3);
+
+  p.write("short_rules.csv", rules_table({"-94.5,49.7,1,01AA001,0", "-94.5,49.7,1"}));
+  r = hydat({"--db", db_path(), "--rules", "short_rules.csv"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zarvo-hydat: short_rules.csv, line 3: no station identifier in column 4\n");
+
+  p.write("empty_rules.csv", rules_table({}));
+  r = hydat({"--db", db_path(), "--rules", "empty_rules.csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "zarvo-hydat: warning: no station to export\n");
+
+  r = hydat({"--db", db_path(), "--rules", "none.csv"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zarvo-hydat: none.csv: cannot open: No such file or directory\n");
+}
+
+TEST_F(HydatExport, DatabasesThatCannotBeUsedEndWithStatus2NamingTheFile) {
+  p.write("not_a_db.sqlite3", std::string(4096, 'x'));
+  {
+    FixtureDb empty(p.wsc() / "no_stations.sqlite3");
+    empty.exec("DROP TABLE STATIONS");
+  }
+  {
+    FixtureDb old(p.wsc() / "no_flow31.sqlite3");
+    old.exec("ALTER TABLE DLY_FLOWS DROP COLUMN FLOW31");
+  }
+  struct Case {
+    std::string db, error;
+  } cases[] = {
+      {"missing.sqlite3", "zarvo-hydat: missing.sqlite3: cannot open the database: No such file"},
+      {"not_a_db.sqlite3", "zarvo-hydat: not_a_db.sqlite3: not a HYDAT database: file is not a"},
+      {"no_stations.sqlite3",
+       "zarvo-hydat: no_stations.sqlite3: not a HYDAT database: it has no table STATIONS"},
+      {"no_flow31.sqlite3",
+       "zarvo-hydat: no_flow31.sqlite3: not a HYDAT database: no such column: FLOW31"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = hydat({"--db", c.db, "01AA001"});
+    EXPECT_EQ(r.status, 2) << c.db;
+    EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
+    EXPECT_FALSE(p.exists("01AA001_Daily_Flow_ts.csv"));
+  }
+}
+
+TEST_F(HydatExport, AFailedExportKeepsTheEarlierFileWhole) {
+  {
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    db.exec("INSERT INTO DLY_FLOWS (STATION_NUMBER, YEAR, MONTH, NO_DAYS) "
+            "VALUES ('01AA001', 2000, 6, 31)");  // June has 30 days
+  }
+  p.write("01AA001_Daily_Flow_ts.csv", "earlier export\r\n");
+  RunResult r = hydat({"--db", db_path(), "01AA001"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zarvo-hydat: " + db_path() +
+                       ", DLY_FLOWS, station 01AA001, 2000/06: NO_DAYS 31 is outside 1 to 30, "
+                       "the days of the month\n");
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), "earlier export\r\n");
+  EXPECT_EQ(files_in(p.wsc()), std::vector<std::string>{"01AA001_Daily_Flow_ts.csv"});
+  // Without the bad month the file is replaced.
+  {
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    db.exec("DELETE FROM DLY_FLOWS WHERE MONTH = 6");
+  }
+  ASSERT_EQ(hydat({"--db", db_path(), "01AA001"}).status, 0);
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+}
+
+TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
+  Project p;
+  for (const std::string& program : {std::string(ZARVO_BINARY), kHydat}) {
+    std::string name = fs::path(program).filename();
+    RunResult help = run_program({program, "--help"}, p.wsc(), "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: " + name + " ", 0), 0u) << help.out;
+    RunResult version = run_program({program, "--version"}, p.wsc(), "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, name + " " + ZARVO_VERSION_TEXT + "\n");
+    RunResult bad = run_program({program, "--frobnicate"}, p.wsc(), "");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind(name + ": unknown argument '--frobnicate'\n", 0), 0u) << bad.err;
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"01AA001"}, "--db PATH is needed"},
+      {{"--db", "x", "--rules", "r.csv", "01AA001"},
+       "give either --rules FILE or station identifiers, not both"},
+      {{"--db", "x", "--first-year", "2001", "--last-year", "2000"},
+       "--first-year 2001 is after --last-year 2000"},
+      {{"--db", "x", "--first-year", "20x1"}, "--first-year takes a year, not '20x1'"},
+      {{"--db"}, "--db needs a value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{kHydat};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(argv, p.wsc(), "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("zarvo-hydat: " + c.error + "\nusage: zarvo-hydat ", 0), 0u) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace zarvo::test
