@@ -142,61 +142,66 @@ bool HydatDb::next_month(MonthRow& row) {
     sqlite3_reset(months_query_);
     return false;
   }
-  sqlite3_stmt* st = months_query_;
+  read_month(row);
+  for (int d = 0; d < row.NO_DAYS; ++d) read_day(row, d);
+  return true;
+}
+
+void HydatDb::read_month(MonthRow& row) {
   static constexpr const char* kKeys[3] = {"YEAR", "MONTH", "NO_DAYS"};
   int64_t key[3];
+  const std::string station = path_ + ", DLY_FLOWS, station " + station_;
   for (int c = 0; c < 3; ++c) {
-    if (sqlite3_column_type(st, c) != SQLITE_INTEGER)
-      fail(path_ + ", DLY_FLOWS, station " + station_,
-           std::string(kKeys[c]) + " is not a whole number in a row");
-    key[c] = sqlite3_column_int64(st, c);
+    if (sqlite3_column_type(months_query_, c) != SQLITE_INTEGER)
+      fail(station, std::string(kKeys[c]) + " is not a whole number in a row");
+    key[c] = sqlite3_column_int64(months_query_, c);
   }
   if (key[0] < 1 || key[0] > 9999)
-    fail(path_ + ", DLY_FLOWS, station " + station_,
-         "YEAR " + std::to_string(key[0]) + " is outside 1 to 9999");
+    fail(station, "YEAR " + std::to_string(key[0]) + " is outside 1 to 9999");
   row.YEAR = static_cast<int>(key[0]);
   if (key[1] < 1 || key[1] > 12)
-    fail(path_ + ", DLY_FLOWS, station " + station_ + ", " + std::to_string(row.YEAR),
+    fail(station + ", " + std::to_string(row.YEAR),
          "MONTH " + std::to_string(key[1]) + " is outside 1 to 12");
   row.MONTH = static_cast<int>(key[1]);
   const int days = days_in_month(row.YEAR, row.MONTH);
   if (key[2] < 1 || key[2] > days)
     fail_row(row, "NO_DAYS " + std::to_string(key[2]) + " is outside 1 to " +
                       std::to_string(days) + ", the days of the month");
+  row.NO_DAYS = static_cast<int>(key[2]);
   if (row.YEAR == last_year_ && row.MONTH == last_month_) fail_row(row, "the month has two rows");
   last_year_ = row.YEAR;
   last_month_ = row.MONTH;
-  row.NO_DAYS = static_cast<int>(key[2]);
+}
 
-  for (int d = 0; d < row.NO_DAYS; ++d) {
-    const int flow_col = kFirstDayColumn + 2 * d, symbol_col = flow_col + 1;
-    switch (sqlite3_column_type(st, flow_col)) {
-      case SQLITE_NULL:
-        row.has_flow[d] = false;
-        break;
-      case SQLITE_INTEGER:
-      case SQLITE_FLOAT: {
-        double v = sqlite3_column_double(st, flow_col);
-        if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
-          fail_row(row, "FLOW" + std::to_string(d + 1) + " is out of single-precision range");
-        row.FLOW[d] = static_cast<float>(v);
-        row.has_flow[d] = true;
-        break;
-      }
-      default:
-        fail_row(row, "FLOW" + std::to_string(d + 1) + " is not a number");
+void HydatDb::read_day(MonthRow& row, int d) {
+  const int flow_col = kFirstDayColumn + 2 * d, symbol_col = flow_col + 1;
+  switch (sqlite3_column_type(months_query_, flow_col)) {
+    case SQLITE_NULL:
+      row.has_flow[d] = false;
+      break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+      double v = sqlite3_column_double(months_query_, flow_col);
+      if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
+        fail_row(row, "FLOW" + std::to_string(d + 1) + " is out of single-precision range");
+      row.FLOW[d] = static_cast<float>(v);
+      row.has_flow[d] = true;
+      break;
     }
-    row.SYMBOL[d] = {};
-    if (sqlite3_column_type(st, symbol_col) == SQLITE_NULL) continue;
-    const unsigned char* text = sqlite3_column_text(st, symbol_col);
-    std::string_view symbol(reinterpret_cast<const char*>(text),
-                            static_cast<std::size_t>(sqlite3_column_bytes(st, symbol_col)));
-    if (symbol.find_first_of(std::string_view(",\r\n\0", 4)) != std::string_view::npos)
-      fail_row(row, "FLOW_SYMBOL" + std::to_string(d + 1) +
-                        " holds a comma or a line end, which the station file cannot carry");
-    row.SYMBOL[d] = symbol;
+    default:
+      fail_row(row, "FLOW" + std::to_string(d + 1) + " is not a number");
   }
-  return true;
+  row.SYMBOL[d] = {};
+  if (sqlite3_column_type(months_query_, symbol_col) == SQLITE_NULL) return;
+  const unsigned char* text = sqlite3_column_text(months_query_, symbol_col);
+  std::string_view symbol(reinterpret_cast<const char*>(text),
+                          static_cast<std::size_t>(sqlite3_column_bytes(months_query_, symbol_col)));
+  // The symbol ends its line: a comma or a line end in it would make more
+  // fields or another line of the station file.
+  if (symbol.find_first_of(std::string_view(",\r\n\0", 4)) != std::string_view::npos)
+    fail_row(row, "FLOW_SYMBOL" + std::to_string(d + 1) +
+                      " holds a comma, a line end or a zero byte");
+  row.SYMBOL[d] = symbol;
 }
 
 }  // namespace zarvo::hydat

@@ -58,12 +58,15 @@ class HydatDb {
   /// The next month of the selection; false after the last. A row that
   /// cannot be a month of daily flows (a month outside 1 to 12, more days
   /// than its month has, a flow that is text or out of single-precision
-  /// range, a symbol holding a comma or a line end) ends the run (status 2).
+  /// range, a symbol holding a comma or a line end, a month given twice)
+  /// ends the run (status 2).
   bool next_month(MonthRow& row);
 
  private:
   [[noreturn]] void fail_sqlite(std::string_view what) const;
   [[noreturn]] void fail_row(const MonthRow& row, std::string_view cause) const;
+  void read_month(MonthRow& row);        // YEAR, MONTH, NO_DAYS of the row
+  void read_day(MonthRow& row, int d);   // FLOWd and FLOW_SYMBOLd, d from 0
   sqlite3_stmt* prepare(const std::string& sql);
   void bind_text(sqlite3_stmt* st, int index, std::string_view text);
   bool step(sqlite3_stmt* st);

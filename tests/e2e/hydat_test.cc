@@ -258,25 +258,37 @@ TEST_F(HydatExport, DatabasesThatCannotBeUsedEndWithStatus2NamingTheFile) {
   }
 }
 
-TEST_F(HydatExport, AFailedExportKeepsTheEarlierFileWhole) {
-  {
-    FixtureDb db(p.root() / "Hydat.sqlite3", false);
-    db.exec("INSERT INTO DLY_FLOWS (STATION_NUMBER, YEAR, MONTH, NO_DAYS) "
-            "VALUES ('01AA001', 2000, 6, 31)");  // June has 30 days
-  }
+TEST_F(HydatExport, ARowThatCannotBeAMonthEndsTheRunAndKeepsTheEarlierFileWhole) {
+  struct Case {
+    std::string columns, values, error;
+  } cases[] = {
+      {"YEAR, MONTH, NO_DAYS", "2000, 6, 31", "2000/06: NO_DAYS 31 is outside 1 to 30, the days"},
+      {"YEAR, MONTH, NO_DAYS", "1900, 2, 29", "1900/02: NO_DAYS 29 is outside 1 to 28, the days"},
+      {"YEAR, MONTH, NO_DAYS", "2000, 13, 30", "2000: MONTH 13 is outside 1 to 12"},
+      {"YEAR, MONTH, NO_DAYS", "2000, 1, 31", "2000/01: the month has two rows"},
+      {"YEAR, MONTH, NO_DAYS, FLOW2", "2000, 6, 30, 'abc'", "2000/06: FLOW2 is not a number"},
+      {"YEAR, MONTH, NO_DAYS, FLOW1", "2000, 6, 30, 1e300",
+       "2000/06: FLOW1 is out of single-precision range"},
+      {"YEAR, MONTH, NO_DAYS, FLOW_SYMBOL3", "2000, 6, 30, 'B,E'",
+       "2000/06: FLOW_SYMBOL3 holds a comma, a line end or a zero byte"},
+  };
   p.write("01AA001_Daily_Flow_ts.csv", "earlier export\r\n");
-  RunResult r = hydat({"--db", db_path(), "01AA001"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zarvo-hydat: " + db_path() +
-                       ", DLY_FLOWS, station 01AA001, 2000/06: NO_DAYS 31 is outside 1 to 30, "
-                       "the days of the month\n");
-  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), "earlier export\r\n");
-  EXPECT_EQ(files_in(p.wsc()), std::vector<std::string>{"01AA001_Daily_Flow_ts.csv"});
-  // Without the bad month the file is replaced.
-  {
+  for (const Case& c : cases) {
+    {
+      FixtureDb db(p.root() / "Hydat.sqlite3", false);
+      db.exec("INSERT INTO DLY_FLOWS (STATION_NUMBER, " + c.columns + ") VALUES ('01AA001', " +
+              c.values + ")");
+    }
+    RunResult r = hydat({"--db", db_path(), "01AA001"});
+    EXPECT_EQ(r.status, 2) << c.values;
+    EXPECT_EQ(r.err, "zarvo-hydat: " + db_path() + ", DLY_FLOWS, station 01AA001, " + c.error +
+                         (c.error.ends_with("the days") ? " of the month\n" : "\n"));
+    EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), "earlier export\r\n");
+    EXPECT_EQ(files_in(p.wsc()), std::vector<std::string>{"01AA001_Daily_Flow_ts.csv"});
     FixtureDb db(p.root() / "Hydat.sqlite3", false);
-    db.exec("DELETE FROM DLY_FLOWS WHERE MONTH = 6");
+    db.exec("DELETE FROM DLY_FLOWS WHERE rowid = (SELECT max(rowid) FROM DLY_FLOWS)");
   }
+  // Without a bad row the file is replaced.
   ASSERT_EQ(hydat({"--db", db_path(), "01AA001"}).status, 0);
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
 }
