@@ -2,6 +2,7 @@
 
 #include "textio/free_form_out.h"
 #include "textio/platform.h"
+#include "textio/run_end.h"
 
 namespace zarvo::ensim {
 
@@ -17,6 +18,24 @@ void compose_path(textio::FileName& slot, lakes::Line& LINE, const OutputFolders
   else
     textio::write_fixed(LINE, path3, {folders.table3, year, suffix});
   slot = LINE.up_to_blank();
+}
+
+textio::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE,
+                              int32_t year, std::string_view suffix, const char* folder_question,
+                              textio::FileUnits& units, textio::Out& con, lakes::Line& LINE) {
+  textio::FileName& name = units.FLN(unit);
+  compose_path(name, LINE, folders, CHOICE, year, suffix);
+  int ios = units.open_new(unit, name.trimmed());
+  if (ios != 0) {
+    textio::free_form(con, "Error opening ", name, " on unit=", unit);
+    textio::free_form(con, "ios = ", ios);
+    if (folder_question) textio::free_form(con, folder_question);
+    textio::free_form(con);
+    stop("in write_r2c @ 83");
+  }
+  textio::free_form(con);
+  textio::free_form(con, "Opened unit=", unit, " filename=", name.first(40));
+  return units.writer(unit);
 }
 
 void put_line(textio::Out& out, std::string_view text) {
@@ -42,6 +61,23 @@ void creation_date_line(textio::Out& out) {
   textio::write_fixed(out, list,
                       {":CreationDate       ", CDAY.substr(0, 4), CDAY.substr(4, 2),
                        CDAY.substr(6, 2), TIME.substr(0, 2), TIME.substr(2, 2)});
+}
+
+void header_start(textio::Out& f, const HeaderTexts& h, std::string_view file_type,
+                  std::string_view data_type) {
+  put_line(f, "########################################");
+  put_line(f, file_type);
+  put_line(f, "#                                       ");
+  put_line(f, data_type);
+  put_line(f, "#                                       ");
+  put_line(f, ":Application             KESTRAVA       ");
+  put_line(f, ":Version                 2.1.23         ");
+  textio::write_fixed(f, a20_a40(), {":WrittenBy          ", h.written_by});
+  creation_date_line(f);  // the clock is read after the written-by line
+  put_line(f, "#                                       ");
+  put_line(f, "#---------------------------------------");
+  textio::write_fixed(f, a20_a40(), {":SourceFile         ", h.source_file});
+  put_line(f, "#                                       ");
 }
 
 void close_report(textio::Out& log, textio::Out& con, int unit, const textio::FileName& name,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ensim/header_texts.h"
 #include "lakes/rules_table.h"
 #include "textio/console.h"
 #include "textio/file_units.h"
@@ -26,11 +27,25 @@ struct OutputFolders {
 void compose_path(textio::FileName& slot, lakes::Line& LINE, const OutputFolders& folders,
                   int32_t CHOICE, int32_t year, std::string_view suffix);
 
+/// Composes the year's path into FLN(unit), opens it (replacing a file of
+/// that name when it is closed) and reports the open on the console. When it
+/// cannot be opened: "Error opening" with the name and unit, "ios = " with
+/// the error, the release writer's folder question (if given), an empty
+/// record, and the stop "in write_r2c @ 83".
+textio::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE,
+                              int32_t year, std::string_view suffix, const char* folder_question,
+                              textio::FileUnits& units, textio::Out& con, lakes::Line& LINE);
+
 /// Writes a literal header line (A40) or any text as it stands.
 void put_line(textio::Out& out, std::string_view text);
 
 /// ":CreationDate       " and the local date and time, read now.
 void creation_date_line(textio::Out& out);
+
+/// Header lines 1 to 13, which both files share but for their file-type
+/// (line 2) and data-type (line 4) literals.
+void header_start(textio::Out& out, const HeaderTexts& texts, std::string_view file_type,
+                  std::string_view data_type);
 
 /// Field lists the headers use.
 const textio::FieldList& a20_a40();

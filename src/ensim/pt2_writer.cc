@@ -27,19 +27,8 @@ void projection_block(textio::Out& f, const HeaderTexts& h) {
 }
 
 void header(textio::Out& f, const HeaderTexts& h, const series::Year& y) {
-  put_line(f, "########################################");
-  put_line(f, ":FileType pt2  ASCII  EnSim 1.0         ");
-  put_line(f, "#                                       ");
-  put_line(f, "# DataType               EnSim PT2 Set  ");
-  put_line(f, "#                                       ");
-  put_line(f, ":Application             KESTRAVA       ");
-  put_line(f, ":Version                 2.1.23         ");
-  textio::write_fixed(f, a20_a40(), {":WrittenBy          ", h.written_by});
-  creation_date_line(f);
-  put_line(f, "#                                       ");
-  put_line(f, "#---------------------------------------");
-  textio::write_fixed(f, a20_a40(), {":SourceFile         ", h.source_file});
-  put_line(f, "#                                       ");
+  header_start(f, h, ":FileType pt2  ASCII  EnSim 1.0         ",
+               "# DataType               EnSim PT2 Set  ");
   put_line(f, ":Name             Initial Lake Elevation");
   put_line(f, "#                                       ");
   textio::write_fixed(f, a20_a10(), {":Projection         ", h.COORDSYS_TEMP});
@@ -77,18 +66,9 @@ void write_ill_pt2(const series::Year& y, const HeaderTexts& h, int32_t CHOICE,
                    lakes::Line& LINE) {
   const int unit = textio::kUnitLevel;
   textio::Out& con = console.out();
-  textio::FileName& name = units.FLN(unit);
-  compose_path(name, LINE, kFolders, CHOICE, y.year, "0101_ill.pt2");
-  int ios = units.open_new(unit, name.trimmed());
-  if (ios != 0) {
-    textio::free_form(con, "Error opening ", name, " on unit=", unit);
-    textio::free_form(con, "ios = ", ios);
-    textio::free_form(con);
-    stop("in write_r2c @ 83");
-  }
-  textio::free_form(con);
-  textio::free_form(con, "Opened unit=", unit, " filename=", name.first(40));
-  textio::Out& f = units.writer(unit);
+  textio::Out& f = open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_ill.pt2", nullptr, units,
+                                    con, LINE);
+  const textio::FileName& name = units.FLN(unit);
   header(f, h, y);
   rows(f, h, t, y.lake_count);
   textio::check_interrupt();

@@ -70,19 +70,8 @@ void column_metadata(textio::Out& f, const HeaderTexts& h, const LakeTable& t, i
 }
 
 void header(textio::Out& f, const HeaderTexts& h, const series::Year& y, const LakeTable& t) {
-  put_line(f, "########################################");
-  put_line(f, ":FileType tb0  ASCII  EnSim 1.0         ");
-  put_line(f, "#                                       ");
-  put_line(f, "# DataType               Time Series    ");
-  put_line(f, "#                                       ");
-  put_line(f, ":Application             KESTRAVA       ");
-  put_line(f, ":Version                 2.1.23         ");
-  textio::write_fixed(f, a20_a40(), {":WrittenBy          ", h.written_by});
-  creation_date_line(f);
-  put_line(f, "#                                       ");
-  put_line(f, "#---------------------------------------");
-  textio::write_fixed(f, a20_a40(), {":SourceFile         ", h.source_file});
-  put_line(f, "#                                       ");
+  header_start(f, h, ":FileType tb0  ASCII  EnSim 1.0         ",
+               "# DataType               Time Series    ");
   textio::write_fixed(f, a20_a40(), {":Name               ", h.series_name});
   put_line(f, "#                                       ");
   textio::write_fixed(f, a20_a10(), {":Projection         ", h.COORDSYS_TEMP});
@@ -132,19 +121,9 @@ void write_rel_tb0(const series::Year& y, const HeaderTexts& h, int32_t CHOICE, 
                    textio::FileUnits& units, textio::Console& console, lakes::Line& LINE) {
   const int unit = textio::kUnitRelease;
   textio::Out& con = console.out();
-  textio::FileName& name = units.FLN(unit);
-  compose_path(name, LINE, kFolders, CHOICE, y.year, "0101_rel.tb0");
-  int ios = units.open_new(unit, name.trimmed());
-  if (ios != 0) {
-    textio::free_form(con, "Error opening ", name, " on unit=", unit);
-    textio::free_form(con, "ios = ", ios);
-    textio::free_form(con, "Do you have the \\resrl directory?");
-    textio::free_form(con);
-    stop("in write_r2c @ 83");
-  }
-  textio::free_form(con);
-  textio::free_form(con, "Opened unit=", unit, " filename=", name.first(40));
-  textio::Out& f = units.writer(unit);
+  textio::Out& f = open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_rel.tb0",
+                                    "Do you have the \\resrl directory?", units, con, LINE);
+  const textio::FileName& name = units.FLN(unit);
   header(f, h, y, t);
   if (!natural && valid_flow) write_day_rows(f, y, OUTARRAY);
   textio::check_interrupt();
