@@ -1,12 +1,9 @@
 #include "driver/run.h"
 
-#include <csignal>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "driver/banner.h"
 #include "driver/dialogue.h"
@@ -21,6 +18,7 @@
 #include "lakes/sub_basin.h"
 #include "series/year_step.h"
 #include "textio/interrupt.h"
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::driver {
@@ -34,13 +32,13 @@ void open_run_log(textio::FileUnits& units) {
   // Without a log the run can still do its job; say so once.
   std::string warning = std::string("zarvo: warning: cannot create the run log ") + kLogName +
                         ": " + std::strerror(ios) + "; the run goes on without it\r\n";
-  textio::write_all(STDERR_FILENO, warning.data(), warning.size());
+  textio::write_all(textio::os::kStdErr, warning.data(), warning.size());
   units.open_discarding(textio::kUnitLog, kLogName);
 }
 
 void write_stderr(const std::string& text) {
   std::string line = text + "\r\n";
-  textio::write_all(STDERR_FILENO, line.data(), line.size());
+  textio::write_all(textio::os::kStdErr, line.data(), line.size());
 }
 
 const char* kUsage =
@@ -91,24 +89,24 @@ void run(textio::Console& console, textio::FileUnits& units) {
 }
 
 int main_entry(int argc, char** argv) {
+  textio::os::prepare_standard_streams();
   if (argc > 1) {
     std::string_view arg = argv[1];
     if (argc == 2 && (arg == "--help" || arg == "-h")) {
       std::string text = kUsage;
-      textio::write_all(STDOUT_FILENO, text.data(), text.size());
+      textio::write_all(textio::os::kStdOut, text.data(), text.size());
       return 0;
     }
     if (argc == 2 && arg == "--version") {
       std::string text = "zarvo " ZARVO_VERSION "\n";
-      textio::write_all(STDOUT_FILENO, text.data(), text.size());
+      textio::write_all(textio::os::kStdOut, text.data(), text.size());
       return 0;
     }
     std::string text = "zarvo: unknown argument '" + std::string(arg) + "'\n" + kUsage;
-    textio::write_all(STDERR_FILENO, text.data(), text.size());
+    textio::write_all(textio::os::kStdErr, text.data(), text.size());
     return 2;
   }
 
-  std::signal(SIGPIPE, SIG_IGN);
   textio::install_interrupt_handlers();
   textio::Console console;
   textio::FileUnits units;

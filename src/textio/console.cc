@@ -1,19 +1,18 @@
 #include "textio/console.h"
 
-#include <unistd.h>
-
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::textio {
 
 Console::Console()
-    : own_out_(std::make_unique<Out>(STDOUT_FILENO, "standard output", 1 << 16)),
-      own_in_(std::make_unique<LineReader>(STDIN_FILENO, "console input", false, 1 << 16,
+    : own_out_(std::make_unique<Out>(os::kStdOut, "standard output", 1 << 16)),
+      own_in_(std::make_unique<LineReader>(os::kStdIn, "console input", false, 1 << 16,
                                            own_out_.get())),
       out_(own_out_.get()),
       in_(own_in_.get()) {
   // Progress shows at once on a terminal; piped output goes in big writes.
-  if (::isatty(STDOUT_FILENO)) out_->set_flush_each(true);
+  if (os::is_terminal(os::kStdOut)) out_->set_flush_each(true);
 }
 
 Console::Console(Out& out, RecordSource& input) : out_(&out), in_(&input) {}

@@ -5,11 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::textio {
@@ -26,43 +22,38 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 // Splits a local path into its folder ("." when none) and its last name.
 void split(const std::string& path, std::string& folder, std::string& name) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
+  std::size_t slash = path.size();
+  while (slash > 0 && !os::is_separator(path[slash - 1])) --slash;
+  if (slash == 0) {
     folder = ".";
     name = path;
   } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
+    folder = path.substr(0, slash == 1 ? 1 : slash - 1);
+    name = path.substr(slash);
   }
+}
+
+// A name in a folder that split() gave.
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder == ".") return name;
+  if (os::is_separator(folder.back())) return folder + name;
+  return folder + os::separator() + name;
 }
 
 }  // namespace
 
-std::string native_path(std::string_view composed) {
-  std::string p(composed);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
 std::optional<std::string> FolderCache::find(std::string_view composed) {
-  std::string path = native_path(composed);
+  std::string path = os::native_path(composed);
   if (path.empty()) return std::nullopt;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return path;
-  if (errno != ENOENT) return std::nullopt;
+  bool folder_found = false;
+  int err = os::probe(path, folder_found);
+  if (err == 0) return path;
+  if (err != ENOENT) return std::nullopt;
   std::string folder, name;
   split(path, folder, name);
   if (name.empty()) return std::nullopt;
   auto it = folders_.find(folder);
-  if (it == folders_.end()) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-      while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-      ::closedir(d);
-    }
-    it = folders_.emplace(folder, std::move(names)).first;
-  }
+  if (it == folders_.end()) it = folders_.emplace(folder, os::list_folder(folder)).first;
   const std::string* match = nullptr;
   for (const std::string& n : it->second) {
     if (!same_ignoring_case(n, name)) continue;
@@ -70,7 +61,7 @@ std::optional<std::string> FolderCache::find(std::string_view composed) {
     match = &n;
   }
   if (!match) return std::nullopt;
-  return folder == "." ? *match : folder + (folder == "/" ? "" : "/") + *match;
+  return join(folder, *match);
 }
 
 OutFile::OutFile(int fd, std::string path, std::string temp_path)
@@ -90,15 +81,16 @@ void OutFile::close() {
   }
   open_ = false;
   int fd = out_.fd();
-  if (fd >= 0 && ::close(fd) != 0) {
+  if (fd >= 0 && os::close(fd) != 0) {
     int err = errno;
-    if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+    if (!temp_path_.empty()) os::remove(temp_path_);
     fail(path_, std::string("close failed: ") + std::strerror(err));
   }
-  if (!temp_path_.empty() && ::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp_path_.c_str());
-    fail(path_, std::string("cannot replace the file: ") + std::strerror(err));
+  if (!temp_path_.empty()) {
+    if (int err = os::replace(temp_path_, path_)) {
+      os::remove(temp_path_);
+      fail(path_, std::string("cannot replace the file: ") + std::strerror(err));
+    }
   }
 }
 
@@ -111,11 +103,11 @@ void OutFile::discard() {
       out_.flush();
     } catch (...) {
     }
-    if (out_.fd() >= 0) ::close(out_.fd());
+    if (out_.fd() >= 0) os::close(out_.fd());
     return;
   }
-  if (out_.fd() >= 0) ::close(out_.fd());
-  ::unlink(temp_path_.c_str());
+  if (out_.fd() >= 0) os::close(out_.fd());
+  os::remove(temp_path_);
 }
 
 FileUnits::FileUnits() : fln_(kFlnSlots, FileName(std::string_view())) {}
@@ -144,13 +136,8 @@ int FileUnits::open_old(int number, std::string_view name) {
   if (is_open(number)) close(number);
   std::optional<std::string> path = folders_.find(name);
   if (!path) return ENOENT;
-  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = os::open_read(*path);
   if (fd < 0) return errno;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
   Unit u;
   u.in = std::make_unique<LineReader>(
       fd, std::string(name) + " (unit " + std::to_string(number) + ")", true);
@@ -161,13 +148,13 @@ int FileUnits::open_old(int number, std::string_view name) {
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file) {
   static unsigned temp_counter = 0;
   if (path.empty()) return ENOENT;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  bool is_folder = false;
+  if (os::probe(path, is_folder) == 0 && is_folder) return EISDIR;
   std::string folder, base;
   split(path, folder, base);
-  std::string temp = (folder == "." ? std::string() : folder + "/") + "." + base + ".zarvo-" +
-                     std::to_string(::getpid()) + "-" + std::to_string(++temp_counter) + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string temp = join(folder, "." + base + ".zarvo-" + std::to_string(os::process_number()) +
+                                      "-" + std::to_string(++temp_counter) + ".tmp");
+  int fd = os::open_write(temp, true);
   if (fd < 0) return errno;
   file = std::make_unique<OutFile>(fd, path, temp);
   return 0;
@@ -175,15 +162,15 @@ int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file) {
 
 int FileUnits::open_new(int number, std::string_view name, bool replace_atomically) {
   if (is_open(number)) close(number);
-  std::string path = native_path(name);
+  std::string path = os::native_path(name);
   Unit u;
   if (replace_atomically) {
     if (int err = open_replacement(path, u.out)) return err;
   } else {
     if (path.empty()) return ENOENT;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool is_folder = false;
+    if (os::probe(path, is_folder) == 0 && is_folder) return EISDIR;
+    int fd = os::open_write(path, false);
     if (fd < 0) return errno;
     u.out = std::make_unique<OutFile>(fd, path, std::string());
   }

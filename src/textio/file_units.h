@@ -5,9 +5,10 @@
 // files of lake i, 900 yearly release file, 999 yearly lake-level file.
 // Opening a unit that is still open first closes its file, keeping it.
 //
-// Paths are composed with backslashes and opened with '/' here; a file to
-// read whose exact name is missing is found by the one name of its folder
-// that matches without regard to letter case.
+// Paths are composed with backslashes and opened as the local system takes
+// them (with '/' on POSIX); a file to read whose exact name is missing is
+// found by the one name of its folder that matches without regard to letter
+// case.
 #ifndef ZARVO_TEXTIO_FILE_UNITS_H_
 #define ZARVO_TEXTIO_FILE_UNITS_H_
 
@@ -32,9 +33,6 @@ inline constexpr int kUnitLevel = 999;
 
 inline constexpr int kFlnSlots = 999;
 using FileName = Text<60>;
-
-/// A composed path with its backslashes turned into the local separator.
-std::string native_path(std::string_view composed);
 
 /// Folders listed for case-insensitive lookups, kept for the run.
 class FolderCache {

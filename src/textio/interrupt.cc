@@ -1,8 +1,8 @@
 #include "textio/interrupt.h"
 
-#include <cstring>
 #include <string>
 
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::textio {
@@ -13,15 +13,7 @@ namespace {
 extern "C" void on_signal(int sig) { g_interrupt_signal = sig; }
 }  // namespace
 
-void install_interrupt_handlers() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-}
+void install_interrupt_handlers() { os::catch_interrupts(on_signal); }
 
 void interrupted() {
   int sig = g_interrupt_signal;

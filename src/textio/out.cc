@@ -3,8 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::textio {
@@ -18,7 +17,7 @@ Out::~Out() = default;
 
 int write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
-    ssize_t k = ::write(fd, data, n);
+    std::ptrdiff_t k = os::write(fd, data, n);
     if (k < 0) {
       if (errno == EINTR) continue;
       return errno;

@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "textio/interrupt.h"
 #include "textio/out.h"
+#include "textio/platform.h"
 
 namespace zarvo::textio {
 
@@ -27,7 +26,7 @@ LineReader::LineReader(int fd, std::string name, bool own_fd, std::size_t block,
       cap_(block) {}
 
 LineReader::~LineReader() {
-  if (own_fd_ && fd_ >= 0) ::close(fd_);
+  if (own_fd_ && fd_ >= 0) os::close(fd_);
 }
 
 bool LineReader::fill() {
@@ -51,7 +50,7 @@ bool LineReader::fill() {
   }
   if (flush_first_) flush_first_->flush();
   for (;;) {
-    ssize_t n = ::read(fd_, buf_.get() + end_, cap_ - end_);
+    std::ptrdiff_t n = os::read(fd_, buf_.get() + end_, cap_ - end_);
     if (n < 0) {
       if (errno == EINTR) {
         check_interrupt();

@@ -19,6 +19,8 @@ namespace zarvo::test {
 
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
                       std::string_view input, int timeout_seconds) {
+  std::vector<std::string> command = argv;
+  if (command[0] == ZARVO_BINARY) command[0] = program_under_test();
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -31,7 +33,7 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
       close(fd);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : command) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
@@ -92,6 +94,11 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   r.max_rss_kb = usage.ru_maxrss;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+std::string program_under_test() {
+  const char* other = std::getenv("ZARVO_PROGRAM");
+  return other && *other ? other : ZARVO_BINARY;
 }
 
 Project::Project(bool output_folders) {

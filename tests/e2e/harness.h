@@ -21,7 +21,13 @@ struct RunResult {
   long max_rss_kb = 0;  // peak resident memory of the program
 };
 
-/// Runs a program with the given standard input in a folder.
+/// The zarvo that the tests run: the one built beside them, or the program
+/// named by the environment variable ZARVO_PROGRAM (the Windows build run
+/// through Wine by a small script).
+std::string program_under_test();
+
+/// Runs a program with the given standard input in a folder. A first
+/// argument ZARVO_BINARY stands for program_under_test().
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
                       std::string_view input, int timeout_seconds = 60);
 

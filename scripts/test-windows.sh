@@ -1,0 +1,53 @@
+#!/bin/sh
+# Checks the Windows build under Wine, in a fresh Wine prefix: the shared
+# golden cases, the project's end-to-end tests, and a byte-for-byte
+# comparison with the Linux build on the same projects.
+#
+# usage: scripts/test-windows.sh ZARVO_EXE LINUX_ZARVO E2E_TESTS
+#   ZARVO_EXE    the zarvo.exe to check (scripts/build-windows.sh builds it)
+#   LINUX_ZARVO  the Linux zarvo it must agree with
+#   E2E_TESTS    the Linux end-to-end test binary (zarvo_e2e_tests); it runs
+#                zarvo.exe in place of the Linux zarvo through ZARVO_PROGRAM
+set -eu
+cd "$(dirname "$0")/.."
+[ $# -eq 3 ] || { sed -n '2,11s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+exe=$(realpath "$1")
+linux=$(realpath "$2")
+e2e=$(realpath "$3")
+
+# Debian's wine64 keeps its loader off PATH.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+work=$(mktemp -d "${TMPDIR:-/tmp}/zarvo-wine-XXXXXX")
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+started=$(date +%s)
+mkdir "$WINEPREFIX"
+# One server for the whole check, so that each run of zarvo.exe starts at
+# once instead of bringing the prefix's services up and down again.
+"$wineserver" -p
+"$wine" wineboot -i >/dev/null 2>&1
+echo "Wine prefix ready in $(($(date +%s) - started)) s"
+
+# The program the checks run: zarvo.exe through the Wine loader.
+cat > "$work/zarvo" <<SCRIPT
+#!/bin/sh
+exec "$wine" "$exe" "\$@"
+SCRIPT
+chmod +x "$work/zarvo"
+
+status=0
+echo "Golden cases, zarvo.exe under Wine:"
+python3 tests/golden/run_golden.py "$work/zarvo" || status=1
+echo "End-to-end tests, zarvo.exe under Wine:"
+ZARVO_PROGRAM="$work/zarvo" "$e2e" --gtest_brief=1 || status=1
+echo "zarvo.exe under Wine against the Linux zarvo:"
+python3 tests/windows/compare_builds.py "$linux" "$work/zarvo" || status=1
+echo "Wine checks took $(($(date +%s) - started)) s in all"
+exit "$status"

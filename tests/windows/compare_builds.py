@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Runs two builds of zarvo on the same projects and compares what they leave.
+
+usage: compare_builds.py REFERENCE OTHER
+
+REFERENCE is the Linux zarvo, OTHER the Windows build (a program that runs
+zarvo.exe through Wine). Both run on a copy of the same project with the same
+answers: the input of every shared golden case, the example project, and a
+project of real survey files with one station file named in another letter
+case. Compared byte for byte: exit status, standard output, standard error
+and every file of the project tree. Only the date and time on ":CreationDate"
+lines may differ.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+sys.path.insert(0, os.path.join(HERE, "..", "golden"))
+from run_golden import GOLDEN, make_writable, restore_folders  # noqa: E402
+
+REALDATA = os.path.join(ROOT, "..", "shared", "realdata", "wsc")
+CREATION = re.compile(rb"^(:CreationDate       ).*$", re.M)
+
+
+def golden_projects(tmp):
+    """(name, project folder, answers) for the input of each golden case."""
+    copy = os.path.join(tmp, "golden")
+    shutil.copytree(os.path.join(GOLDEN, "cases"), copy)
+    make_writable(copy)
+    for case in sorted(os.listdir(copy)):
+        restore_folders(os.path.join(copy, case))
+        with open(os.path.join(copy, case, "stdin"), "rb") as fh:
+            yield case, os.path.join(copy, case, "input", "proj"), fh.read()
+
+
+def example_project():
+    with open(os.path.join(ROOT, "example", "answers.txt"), "rb") as fh:
+        return "example", os.path.join(ROOT, "example", "proj"), fh.read()
+
+
+def real_data_project(tmp):
+    """Three real station exports; one of them stored under a lower-case name,
+    which the Linux build finds by listing the folder and Windows by itself."""
+    proj = os.path.join(tmp, "realdata", "proj")
+    wsc = os.path.join(proj, "resrl", "WSC_data")
+    os.makedirs(wsc)
+    os.makedirs(os.path.join(proj, "level"))
+    files = {
+        "ecde/04JD005_Daily_Flow_ts.csv": "04JD005_Daily_Flow_ts.csv",
+        "derived_from_tinyhydat/05AA008_Daily_Flow_ts.csv": "05AA008_Daily_Flow_ts.csv",
+        "derived_from_tinyhydat/08MF005_Daily_Flow_ts.csv": "08mf005_daily_flow_ts.csv",
+    }
+    for src, dst in files.items():
+        shutil.copyfile(os.path.join(REALDATA, src), os.path.join(wsc, dst))
+    rows = ["x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,init_elev,datum,depth",
+            "-89.5,51.25,1,04JD005,0,0,0,0,0,330.5,327.25,8.0",
+            "-114.25,50.75,2,05AA008,0,0,0,0,0,1250.0,1245.5,3.5",
+            "-123.5,49.5,3,08MF005,1.5,0.5,0.25,0,2.0,12.0,10.0,20.0"]
+    with open(os.path.join(wsc, "lake_rules.csv"), "wb") as fh:
+        fh.write(b"".join(r.encode() + b"\r\n" for r in rows))
+    return "realdata", proj, b"n\n\n1995\n2004\n1\n\n"
+
+
+def run(zarvo, proj, answers, into):
+    shutil.copytree(proj, into)
+    p = subprocess.run([zarvo], cwd=os.path.join(into, "resrl", "WSC_data"), input=answers,
+                       capture_output=True, timeout=300)
+    left = {"<exit status>": str(p.returncode).encode(), "<stdout>": p.stdout,
+            "<stderr>": p.stderr}
+    for dirpath, _, names in os.walk(into):
+        for n in names:
+            path = os.path.join(dirpath, n)
+            with open(path, "rb") as fh:
+                left[os.path.relpath(path, into)] = CREATION.sub(rb"\1<clock>", fh.read())
+    return left
+
+
+def first_difference(a, b):
+    la, lb = a.split(b"\n"), b.split(b"\n")
+    for k in range(max(len(la), len(lb))):
+        x = la[k] if k < len(la) else b"<end>"
+        y = lb[k] if k < len(lb) else b"<end>"
+        if x != y:
+            return "line %d:\n    reference %r\n    other     %r" % (k + 1, x, y)
+    return "differs"
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    reference, other = (os.path.abspath(a) for a in sys.argv[1:])
+    failed = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        projects = list(golden_projects(tmp)) + [example_project(), real_data_project(tmp)]
+        for name, proj, answers in projects:
+            want = run(reference, proj, answers, os.path.join(tmp, "ref", name))
+            got = run(other, proj, answers, os.path.join(tmp, "other", name))
+            problems = []
+            for rel in sorted(set(want) | set(got)):
+                if rel not in got:
+                    problems.append("missing " + rel)
+                elif rel not in want:
+                    problems.append("extra " + rel)
+                elif got[rel] != want[rel]:
+                    problems.append(rel + " " + first_difference(want[rel], got[rel]))
+            files = sum(1 for k in want if not k.startswith("<"))
+            print(("SAME " if not problems else "DIFF ") + "%s (%d files)" % (name, files))
+            for pr in problems[:5]:
+                print("  " + pr)
+            failed += bool(problems)
+    print("%d same, %d differ" % (len(projects) - failed, failed))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
