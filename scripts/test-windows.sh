@@ -43,6 +43,15 @@ SCRIPT
 chmod +x "$work/zarvo"
 
 status=0
+# Statically linked: only DLLs that every Windows has.
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')
+echo "zarvo.exe: $(wc -c < "$exe") bytes, uses $dlls"
+for dll in $dlls; do
+  case "$dll" in
+    KERNEL32.dll | msvcrt.dll) ;;
+    *) echo "zarvo.exe needs $dll beside it: it must be linked statically" >&2; status=1 ;;
+  esac
+done
 echo "Golden cases, zarvo.exe under Wine:"
 python3 tests/golden/run_golden.py "$work/zarvo" || status=1
 echo "End-to-end tests, zarvo.exe under Wine:"

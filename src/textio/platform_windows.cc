@@ -5,12 +5,10 @@
 // Paths are taken as composed, with their backslashes; the file system's
 // own lookup already ignores letter case.
 #include <cerrno>
-#include <climits>
 #include <csignal>
 
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
 #include <sys/stat.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -214,7 +212,10 @@ uint64_t memory_available() {
   MEMORYSTATUSEX status;
   status.dwLength = sizeof status;
   if (!GlobalMemoryStatusEx(&status)) return 0;
+  // Physical memory free now, bounded by what the process may still commit
+  // (the page file) and address.
   uint64_t avail = status.ullAvailPhys;
+  if (status.ullAvailPageFile < avail) avail = status.ullAvailPageFile;
   if (status.ullAvailVirtual < avail) avail = status.ullAvailVirtual;
   return avail;
 }
