@@ -32,7 +32,11 @@ mkdir "$WINEPREFIX"
 # One server for the whole check, so that each run of zarvo.exe starts at
 # once instead of bringing the prefix's services up and down again.
 "$wineserver" -p
-"$wine" wineboot -i >/dev/null 2>&1
+if ! "$wine" wineboot -i >"$work/wineboot.log" 2>&1; then
+  echo "Wine could not set up its prefix:" >&2
+  cat "$work/wineboot.log" >&2
+  exit 1
+fi
 echo "Wine prefix ready in $(($(date +%s) - started)) s"
 
 # The program the checks run: zarvo.exe through the Wine loader.
