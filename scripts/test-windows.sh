@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the Windows build under Wine, in a fresh Wine prefix: the shared
-# golden cases, the project's end-to-end tests, and a byte-for-byte
-# comparison with the Linux build on the same projects.
+# golden cases, the project's end-to-end tests, a byte-for-byte comparison
+# with the Linux build on the same projects, and the end of a run that is
+# interrupted.
 #
 # usage: scripts/test-windows.sh ZARVO_EXE LINUX_ZARVO E2E_TESTS
 #   ZARVO_EXE    the zarvo.exe to check (scripts/build-windows.sh builds it)
@@ -19,13 +20,15 @@ e2e=$(realpath "$3")
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d "${TMPDIR:-/tmp}/zarvo-wine-XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+# Wine keeps its server's socket under TMPDIR: inside the work folder, it
+# goes with it.
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all TMPDIR="$work"
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' HUP INT PIPE TERM
 
 started=$(date +%s)
 mkdir "$WINEPREFIX"
@@ -62,5 +65,7 @@ echo "End-to-end tests, zarvo.exe under Wine:"
 ZARVO_PROGRAM="$work/zarvo" "$e2e" --gtest_brief=1 || status=1
 echo "zarvo.exe under Wine against the Linux zarvo:"
 python3 tests/windows/compare_builds.py "$linux" "$work/zarvo" || status=1
+echo "Ctrl-C (SIGINT through Wine) to zarvo.exe:"
+python3 tests/windows/interrupt_check.py "$linux" "$work/zarvo" || status=1
 echo "Wine checks took $(($(date +%s) - started)) s in all"
 exit "$status"
