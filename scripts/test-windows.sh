@@ -63,9 +63,7 @@ echo "Golden cases, zarvo.exe under Wine:"
 python3 tests/golden/run_golden.py "$work/zarvo" || status=1
 echo "End-to-end tests, zarvo.exe under Wine:"
 ZARVO_PROGRAM="$work/zarvo" "$e2e" --gtest_brief=1 || status=1
-echo "zarvo.exe under Wine against the Linux zarvo:"
+echo "zarvo.exe under Wine against the Linux zarvo, then interrupted (Ctrl-C):"
 python3 tests/windows/compare_builds.py "$linux" "$work/zarvo" || status=1
-echo "Ctrl-C (SIGINT through Wine) to zarvo.exe:"
-python3 tests/windows/interrupt_check.py "$linux" "$work/zarvo" || status=1
 echo "Wine checks took $(($(date +%s) - started)) s in all"
 exit "$status"

@@ -10,13 +10,21 @@ project of real survey files with one station file named in another letter
 case. Compared byte for byte: exit status, standard output, standard error
 and every file of the project tree. Only the date and time on ":CreationDate"
 lines may differ.
+
+Then OTHER is interrupted with SIGINT (under Wine: Ctrl-C) twice, on copies of
+the example project: while it waits for an answer, and while it writes its
+yearly files. Each time it must end with status 130 and the one-line report,
+leave no temporary file, and every yearly file it left must be the one
+REFERENCE writes for that year.
 """
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
@@ -25,6 +33,8 @@ from run_golden import GOLDEN, make_writable, restore_folders  # noqa: E402
 
 REALDATA = os.path.join(ROOT, "..", "shared", "realdata", "wsc")
 CREATION = re.compile(rb"^(:CreationDate       ).*$", re.M)
+REPORT = b"zarvo: interrupted by SIGINT; the file being written was removed\r\n"
+YEARLY = re.compile(r"^(\d{4})0101_(rel\.tb0|ill\.pt2)$")
 
 
 def golden_projects(tmp):
@@ -90,32 +100,142 @@ def first_difference(a, b):
     return "differs"
 
 
+def example_copy(tmp, name):
+    proj = os.path.join(tmp, name)
+    shutil.copytree(os.path.join(ROOT, "example", "proj"), proj)
+    return proj, os.path.join(proj, "resrl", "WSC_data")
+
+
+def yearly_files(proj):
+    found = {}
+    for folder in ("resrl", "level"):
+        for n in os.listdir(os.path.join(proj, folder)):
+            if YEARLY.match(n):
+                found[os.path.join(folder, n)] = os.path.join(proj, folder, n)
+    return found
+
+
+def leftovers(proj):
+    return [os.path.join(d, n) for d, _, names in os.walk(proj) for n in names
+            if n.endswith(".tmp")]
+
+
+def wait_for(test, seconds=60):
+    end = time.time() + seconds
+    while time.time() < end:
+        if test():
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def ended(p, problems):
+    out, err = p.communicate(timeout=60)
+    if p.returncode != 130:
+        problems.append("exit status %d, want 130" % p.returncode)
+    if err != REPORT:
+        problems.append("standard error %r, want %r" % (err, REPORT))
+    return out
+
+
+def at_a_prompt(other, tmp):
+    problems = []
+    proj, wsc = example_copy(tmp, "prompt")
+    p = subprocess.Popen([other], cwd=wsc, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    # The question is written before the answer is awaited.
+    seen = b""
+    while b"Would you like to run with natural flows" not in seen:
+        chunk = os.read(p.stdout.fileno(), 65536)
+        if not chunk:
+            break
+        seen += chunk
+    p.send_signal(signal.SIGINT)
+    time.sleep(1)
+    # Wine cannot cut a pipe read short: the run learns of the interruption
+    # when the read returns, here at the end of the input.
+    p.stdin.close()
+    p.stdin = None
+    ended(p, problems)
+    problems += ["left " + f for f in leftovers(proj)]
+    return problems
+
+
+def while_writing(reference, other, tmp):
+    problems = []
+    proj, wsc = example_copy(tmp, "writing")
+    p = subprocess.Popen([other], cwd=wsc, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    # From the first year of the example's data on: a yearly file depends
+    # only on its own year, not on where the run stops.
+    p.stdin.write(b"n\n\n2003\n9999\n1\n\n")
+    p.stdin.flush()
+    if not wait_for(lambda: len(yearly_files(proj)) >= 20):
+        p.kill()
+        return ["no yearly files within 60 s"]
+    p.send_signal(signal.SIGINT)
+    ended(p, problems)
+    problems += ["left " + f for f in leftovers(proj)]
+    left = yearly_files(proj)
+    last = max(int(YEARLY.match(os.path.basename(k)).group(1)) for k in left)
+    if last >= 9999:
+        problems.append("the run ended before the interruption")
+    ref_proj, ref_wsc = example_copy(tmp, "reference")
+    answers = ("n\n\n2003\n%d\n1\n\n" % last).encode()
+    subprocess.run([reference], cwd=ref_wsc, input=answers, capture_output=True, timeout=300)
+    want = yearly_files(ref_proj)
+    for rel, path in sorted(left.items()):
+        with open(path, "rb") as a, open(want[rel], "rb") as b:
+            if CREATION.sub(b"", a.read()) != CREATION.sub(b"", b.read()):
+                problems.append(rel + " is not whole")
+    print("  %d yearly files, up to %d, when interrupted" % (len(left), last))
+    return problems
+
+
+def compare(reference, other, tmp):
+    projects = list(golden_projects(tmp)) + [example_project(), real_data_project(tmp)]
+    failed = 0
+    for name, proj, answers in projects:
+        want = run(reference, proj, answers, os.path.join(tmp, "ref", name))
+        got = run(other, proj, answers, os.path.join(tmp, "other", name))
+        problems = []
+        for rel in sorted(set(want) | set(got)):
+            if rel not in got:
+                problems.append("missing " + rel)
+            elif rel not in want:
+                problems.append("extra " + rel)
+            elif got[rel] != want[rel]:
+                problems.append(rel + " " + first_difference(want[rel], got[rel]))
+        files = sum(1 for k in want if not k.startswith("<"))
+        print(("SAME " if not problems else "DIFF ") + "%s (%d files)" % (name, files))
+        for pr in problems[:5]:
+            print("  " + pr)
+        failed += bool(problems)
+    print("%d same, %d differ" % (len(projects) - failed, failed))
+    return failed
+
+
+def interrupt(reference, other, tmp):
+    failed = 0
+    checks = (("at a prompt", lambda: at_a_prompt(other, tmp)),
+              ("while writing", lambda: while_writing(reference, other, tmp)))
+    for name, check in checks:
+        problems = check()
+        print(("PASS " if not problems else "FAIL ") + "interrupted " + name)
+        for pr in problems[:5]:
+            print("  " + pr)
+        failed += bool(problems)
+    return failed
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     reference, other = (os.path.abspath(a) for a in sys.argv[1:])
-    failed = 0
     with tempfile.TemporaryDirectory() as tmp:
-        projects = list(golden_projects(tmp)) + [example_project(), real_data_project(tmp)]
-        for name, proj, answers in projects:
-            want = run(reference, proj, answers, os.path.join(tmp, "ref", name))
-            got = run(other, proj, answers, os.path.join(tmp, "other", name))
-            problems = []
-            for rel in sorted(set(want) | set(got)):
-                if rel not in got:
-                    problems.append("missing " + rel)
-                elif rel not in want:
-                    problems.append("extra " + rel)
-                elif got[rel] != want[rel]:
-                    problems.append(rel + " " + first_difference(want[rel], got[rel]))
-            files = sum(1 for k in want if not k.startswith("<"))
-            print(("SAME " if not problems else "DIFF ") + "%s (%d files)" % (name, files))
-            for pr in problems[:5]:
-                print("  " + pr)
-            failed += bool(problems)
-    print("%d same, %d differ" % (len(projects) - failed, failed))
+        failed = compare(reference, other, tmp)
+        failed += interrupt(reference, other, tmp)
     sys.exit(1 if failed else 0)
-
 
 if __name__ == "__main__":
     main()
