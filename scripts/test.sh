@@ -1,22 +1,49 @@
 #!/bin/sh
-# Builds zarvo with warnings as errors and runs every test: unit tests,
-# end-to-end tests of the real binary, and the shared golden cases; then
-# builds zarvo.exe and runs the golden and end-to-end cases against it under
-# Wine (skipped, with a notice, where Wine cannot be installed).
+# Builds zarvo and runs every test:
+#   1. a release build with warnings as errors: unit tests, end-to-end tests
+#      of the real binary, and the shared golden cases;
+#   2. zarvo.exe, with the golden and end-to-end cases run against it under
+#      Wine (skipped, with a notice, where Wine cannot be installed);
+#   3. the whole suite built with AddressSanitizer and
+#      UndefinedBehaviorSanitizer (any finding stops the program and fails its
+#      test);
+#   4. every fuzz target of fuzz/ (clang, libFuzzer) for a fixed number of
+#      inputs from a fixed seed, so that the run is the same every time.
+# `scripts/test.sh --quick` does the first only.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+quick=no
+[ "${1:-}" = "--quick" ] && quick=yes
 need cmake g++ make libsqlite3-dev libgtest-dev python3
+jobs=$(nproc)
+[ "$jobs" -gt 2 ] && jobs=2
 
+echo "== release build, all tests"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARVO_WERROR=ON >/dev/null
-cmake --build build/test -j "$(nproc)"
-ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+[ "$quick" = yes ] && exit 0
 
+echo "== Windows build under Wine"
 need g++-mingw-w64-x86-64-posix wine64 || true
 if [ ! -x /usr/lib/wine/wine64 ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   echo "SKIPPED: the Windows build under Wine (wine64 or the MinGW-w64 compiler is not installed)"
-  exit 0
+else
+  ./scripts/build-windows.sh -DZARVO_WERROR=ON
+  ./scripts/test-windows.sh build/windows/src/zarvo.exe build/test/src/zarvo \
+    build/test/tests/zarvo_e2e_tests
 fi
-./scripts/build-windows.sh -DZARVO_WERROR=ON
-./scripts/test-windows.sh build/windows/src/zarvo.exe build/test/src/zarvo \
-  build/test/tests/zarvo_e2e_tests
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build, all tests"
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_WERROR=ON \
+  -DZARVO_SANITIZE=ON >/dev/null
+cmake --build build/asan -j "$jobs"
+# A finding ends the program with status 86, which no run uses, so that no
+# test can take it for a stop (1) or an error (2).
+ASAN_OPTIONS=exitcode=86:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+UBSAN_OPTIONS=exitcode=86:print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets, a fixed number of inputs each"
+./scripts/fuzz.sh --runs 3000

@@ -110,8 +110,15 @@ int main_entry(int argc, char** argv) {
   textio::install_interrupt_handlers();
   textio::Console console;
   textio::FileUnits units;
-  int status = 0;
   std::string report;
+  int status = run_and_close(console, units, report);
+  if (status != 0) write_stderr(report);
+  return status;
+}
+
+int run_and_close(textio::Console& console, textio::FileUnits& units, std::string& report) {
+  int status = 0;
+  report.clear();
   try {
     run(console, units);
     units.close_all();
@@ -141,7 +148,6 @@ int main_entry(int argc, char** argv) {
       }
     }
     units.abandon_all();
-    write_stderr(report);
   }
   return status;
 }

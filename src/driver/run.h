@@ -2,6 +2,8 @@
 #ifndef ZARVO_DRIVER_RUN_H_
 #define ZARVO_DRIVER_RUN_H_
 
+#include <string>
+
 #include "textio/console.h"
 #include "textio/file_units.h"
 
@@ -10,6 +12,13 @@ namespace zarvo::driver {
 /// The whole run: log, banner, dialogue, lake rules, station flows, the
 /// year loop and the closing banner. Ends early by throwing RunEnd.
 void run(textio::Console& console, textio::FileUnits& units);
+
+/// The run and how it ends. On success every file is closed and kept; after
+/// a stop too; after a failure the output files being written are removed
+/// (their earlier versions stay) and the rest closed and kept. Returns the
+/// exit status and sets `report` to the line for standard error (empty when
+/// the run reached its end).
+int run_and_close(textio::Console& console, textio::FileUnits& units, std::string& report);
 
 /// The program: arguments, the run, and how it ends (standard error and
 /// exit status). Returns the exit status.

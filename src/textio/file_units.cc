@@ -64,8 +64,10 @@ std::optional<std::string> FolderCache::find(std::string_view composed) {
   return join(folder, *match);
 }
 
-OutFile::OutFile(int fd, std::string path, std::string temp_path)
-    : out_(fd, path), path_(std::move(path)), temp_path_(std::move(temp_path)) {}
+OutFile::OutFile(int fd, std::string path, std::string temp_path, std::string shown)
+    : out_(fd, shown.empty() ? path : std::move(shown)),
+      path_(std::move(path)),
+      temp_path_(std::move(temp_path)) {}
 
 OutFile::~OutFile() {
   if (open_) discard();
@@ -84,12 +86,12 @@ void OutFile::close() {
   if (fd >= 0 && os::close(fd) != 0) {
     int err = errno;
     if (!temp_path_.empty()) os::remove(temp_path_);
-    fail(path_, std::string("close failed: ") + std::strerror(err));
+    fail(out_.name(), std::string("close failed: ") + std::strerror(err));
   }
   if (!temp_path_.empty()) {
     if (int err = os::replace(temp_path_, path_)) {
       os::remove(temp_path_);
-      fail(path_, std::string("cannot replace the file: ") + std::strerror(err));
+      fail(out_.name(), std::string("cannot replace the file: ") + std::strerror(err));
     }
   }
 }
@@ -145,7 +147,8 @@ int FileUnits::open_old(int number, std::string_view name) {
   return 0;
 }
 
-int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file) {
+int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
+                     const std::string& shown) {
   static unsigned temp_counter = 0;
   if (path.empty()) return ENOENT;
   bool is_folder = false;
@@ -156,23 +159,25 @@ int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file) {
                                       "-" + std::to_string(++temp_counter) + ".tmp");
   int fd = os::open_write(temp, true);
   if (fd < 0) return errno;
-  file = std::make_unique<OutFile>(fd, path, temp);
+  file = std::make_unique<OutFile>(fd, path, temp, shown);
   return 0;
 }
 
 int FileUnits::open_new(int number, std::string_view name, bool replace_atomically) {
   if (is_open(number)) close(number);
   std::string path = os::native_path(name);
+  // Reports name the file as it was composed, backslashes and all.
+  const std::string shown = std::string(name) + " (unit " + std::to_string(number) + ")";
   Unit u;
   if (replace_atomically) {
-    if (int err = open_replacement(path, u.out)) return err;
+    if (int err = open_replacement(path, u.out, shown)) return err;
   } else {
     if (path.empty()) return ENOENT;
     bool is_folder = false;
     if (os::probe(path, is_folder) == 0 && is_folder) return EISDIR;
     int fd = os::open_write(path, false);
     if (fd < 0) return errno;
-    u.out = std::make_unique<OutFile>(fd, path, std::string());
+    u.out = std::make_unique<OutFile>(fd, path, std::string(), shown);
   }
   units_.emplace(number, std::move(u));
   return 0;

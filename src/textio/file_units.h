@@ -50,7 +50,8 @@ class FolderCache {
 /// are closed, so an existing file is replaced only by a complete one.
 class OutFile {
  public:
-  OutFile(int fd, std::string path, std::string temp_path);
+  /// `shown` is what reports call the file (the path when it is empty).
+  OutFile(int fd, std::string path, std::string temp_path, std::string shown = "");
   ~OutFile();
   Out& out() { return out_; }
   /// Flushes, closes and (for a replacement) renames over the target.
@@ -68,8 +69,10 @@ class OutFile {
 /// Opens `path` (a local path) for writing as a replacement: the records go
 /// to a new temporary file in the same folder, renamed over `path` when the
 /// file is closed. Returns 0, or the error number when the temporary file
-/// cannot be created or `path` is a folder (EISDIR).
-int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file);
+/// cannot be created or `path` is a folder (EISDIR). Reports call the file
+/// `shown` (the path when it is empty).
+int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
+                     const std::string& shown = "");
 
 class FileUnits {
  public:

@@ -49,6 +49,9 @@ bool LineReader::fill() {
     cap_ = cap;
   }
   if (flush_first_) flush_first_->flush();
+  // A signal that came while the run was busy (reading station files, say)
+  // ends it here, before a read that could wait for the console.
+  check_interrupt();
   for (;;) {
     std::ptrdiff_t n = os::read(fd_, buf_.get() + end_, cap_ - end_);
     if (n < 0) {

@@ -1,11 +1,16 @@
 #include "textio/records.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "textio/interrupt.h"
+#include "textio/run_end.h"
 
 namespace zarvo::textio {
 namespace {
@@ -35,6 +40,33 @@ TEST(LineReader, RecordEnds) {
   EXPECT_EQ(records(std::string("nul\0byte\n", 9)), (V{std::string("nul\0byte", 8)}));
   std::string longer(100000, 'x');
   EXPECT_EQ(records(longer + "\n" + "y\n", 16), (V{longer, "y"}));
+}
+
+}  // namespace
+}  // namespace zarvo::textio
+
+namespace zarvo::textio {
+namespace {
+
+// A signal that came while the run was busy ends the run at the next read,
+// before that read could wait for input that may never come. The pipe is
+// non-blocking so that a missing check fails the test instead of hanging it.
+TEST(LineReaderInterrupt, ASignalThatCameEarlierEndsTheRunBeforeTheReadWaits) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  LineReader console(fds[0], "console input", true);
+  g_interrupt_signal = SIGINT;
+  std::string_view line;
+  try {
+    console.next(line);
+    ADD_FAILURE() << "the read went on";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.status, 130);
+    EXPECT_EQ(end.text, "zarvo: interrupted by SIGINT; the file being written was removed");
+  }
+  g_interrupt_signal = 0;
+  close(fds[1]);
 }
 
 }  // namespace

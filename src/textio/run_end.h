@@ -12,6 +12,27 @@
 
 namespace zarvo {
 
+/// The text with every byte outside printable ASCII written as \xNN, so
+/// that a report quoting bytes from a file stays one line on the terminal
+/// (a carriage return, a NUL, an escape) and shows what is really there (a
+/// byte-order mark, a byte that is not UTF-8).
+inline std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) {
+      s += "\\x";
+      s += kHex[u >> 4];
+      s += kHex[u & 15];
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
 inline constexpr int kExitStop = 1;
 inline constexpr int kExitError = 2;
 
@@ -26,7 +47,7 @@ struct RunEnd {
 
 /// A stop with one of the run's stop messages (status 1).
 [[noreturn]] inline void stop(std::string_view message) {
-  throw RunEnd{kExitStop, std::string(message)};
+  throw RunEnd{kExitStop, printable(message)};
 }
 
 /// An unhandled file, read or index error (status 2). `where` names the file
@@ -37,7 +58,7 @@ struct RunEnd {
   text += where;
   text += ": ";
   text += cause;
-  throw RunEnd{kExitError, text};
+  throw RunEnd{kExitError, printable(text)};
 }
 
 /// "name, line n" or "name" when there is no line.

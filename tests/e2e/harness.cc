@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,10 +20,33 @@ namespace zarvo::test {
 
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
                       std::string_view input, int timeout_seconds) {
+  RunOptions options;
+  options.timeout_seconds = timeout_seconds;
+  return run_program(argv, cwd, input, options);
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+void give_tree_to_nobody(const fs::path& top) {
+  if (::chown(top.c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown " + top.string());
+  for (const auto& e : fs::recursive_directory_iterator(top))
+    if (::lchown(e.path().c_str(), kNobody, kNobody) != 0)
+      throw std::runtime_error("chown " + e.path().string());
+}
+
+}  // namespace
+
+RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
+                      std::string_view input, const RunOptions& options) {
   std::vector<std::string> command = argv;
   if (command[0] == ZARVO_BINARY) command[0] = program_under_test();
+  const bool drop_root = options.unprivileged && ::geteuid() == 0;
+  if (drop_root && !options.chown_tree.empty()) give_tree_to_nobody(options.chown_tree);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
+  if (!options.signal_when.empty()) fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -32,6 +56,14 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (options.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim;
+      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(options.file_size_limit);
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
+    }
+    if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(125);
     std::vector<char*> args;
     for (const auto& a : command) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -45,31 +77,47 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   RunResult r;
   std::size_t sent = 0;
   int in_fd = in_pipe[1];
-  if (input.empty()) {
+  if (input.empty() && !options.keep_input_open) {
     close(in_fd);
     in_fd = -1;
   }
   fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
   fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
   bool out_open = true, err_open = true;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::seconds(options.timeout_seconds);
+  bool signalled = false;
+  Clock::time_point next_signal{}, read_out_again{};
   while (out_open || err_open) {
-    if (std::chrono::steady_clock::now() > deadline) {
+    auto now = Clock::now();
+    if (now > deadline) {
       kill(pid, SIGKILL);
+      r.timed_out = true;
       break;
+    }
+    if (!signalled && !options.signal_when.empty() &&
+        r.out.find(options.signal_when) != std::string::npos) {
+      signalled = true;
+      next_signal = now;
+      read_out_again = now + std::chrono::milliseconds(200);
+    }
+    if (signalled && now >= next_signal) {
+      kill(pid, options.signal);
+      ++r.signals_sent;
+      next_signal = now + std::chrono::milliseconds(200);
     }
     pollfd fds[3];
     int n = 0;
-    if (out_open) fds[n++] = {out_pipe[0], POLLIN, 0};
+    if (out_open && now >= read_out_again) fds[n++] = {out_pipe[0], POLLIN, 0};
     if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
-    if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
-    poll(fds, static_cast<nfds_t>(n), 100);
+    if (in_fd >= 0 && sent < input.size()) fds[n++] = {in_fd, POLLOUT, 0};
+    poll(fds, static_cast<nfds_t>(n), 20);
     for (int k = 0; k < n; ++k) {
       if (!fds[k].revents) continue;
       if (fds[k].fd == in_fd) {
         ssize_t w = write(in_fd, input.data() + sent, input.size() - sent);
         if (w > 0) sent += static_cast<std::size_t>(w);
-        if (w < 0 || sent == input.size()) {
+        if (w < 0 || (sent == input.size() && !options.keep_input_open)) {
           close(in_fd);
           in_fd = -1;
         }
@@ -93,6 +141,7 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   wait4(pid, &status, 0, &usage);
   r.max_rss_kb = usage.ru_maxrss;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.killed_by_signal = WIFSIGNALED(status);
   return r;
 }
 
@@ -128,6 +177,11 @@ bool Project::exists(const fs::path& rel) const {
 
 RunResult Project::run(std::string_view answers_text, int timeout_seconds) const {
   return run_program({ZARVO_BINARY}, wsc(), answers_text, timeout_seconds);
+}
+
+RunResult Project::run(std::string_view answers_text, RunOptions options) const {
+  if (options.unprivileged && options.chown_tree.empty()) options.chown_tree = root_;
+  return run_program({ZARVO_BINARY}, wsc(), answers_text, options);
 }
 
 std::string read_file(const fs::path& p) {

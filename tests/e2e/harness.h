@@ -19,6 +19,30 @@ struct RunResult {
   std::string out;
   std::string err;
   long max_rss_kb = 0;  // peak resident memory of the program
+  bool killed_by_signal = false;  // ended by a signal it did not handle
+  bool timed_out = false;         // killed at the time limit
+  int signals_sent = 0;           // RunOptions::signal deliveries
+};
+
+/// Faults a run can be put through.
+struct RunOptions {
+  int timeout_seconds = 60;
+  /// A file-size limit (RLIMIT_FSIZE, bytes) in the child, with SIGXFSZ
+  /// ignored: a write past it fails with EFBIG, as on a full disk.
+  long long file_size_limit = -1;
+  /// Sends `signal` once standard output holds this text, and again every
+  /// 200 ms until the program ends (a user pressing Ctrl-C again). Standard
+  /// output is then not read for those 200 ms and its pipe holds one page,
+  /// so the program cannot run far past the text before the signal lands.
+  std::string signal_when;
+  int signal = 0;
+  /// Standard input stays open after the input (a prompt then waits).
+  bool keep_input_open = false;
+  /// Run as an ordinary user, so that file permissions apply: when the
+  /// tests run as root, the child becomes nobody (65534) and the folder
+  /// `chown_tree` is given to that user first.
+  bool unprivileged = false;
+  fs::path chown_tree;
 };
 
 /// The zarvo that the tests run: the one built beside them, or the program
@@ -30,6 +54,8 @@ std::string program_under_test();
 /// argument ZARVO_BINARY stands for program_under_test().
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
                       std::string_view input, int timeout_seconds = 60);
+RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
+                      std::string_view input, const RunOptions& options);
 
 /// A project tree in a fresh temporary folder: proj/resrl/WSC_data (where
 /// zarvo runs) and, unless asked otherwise, the output folders resrl and
@@ -50,6 +76,9 @@ class Project {
   bool exists(const fs::path& rel) const;
   /// Runs zarvo in WSC_data.
   RunResult run(std::string_view answers, int timeout_seconds = 60) const;
+  RunResult run(std::string_view answers, RunOptions options) const;
+  /// The folder that holds the whole tree (for RunOptions::chown_tree).
+  fs::path top() const { return root_; }
 
  private:
   fs::path root_;

@@ -1,0 +1,49 @@
+// The lake-rules table: counted, the lake table created, read and echoed,
+// the coordinate system settled (a not-lat-long table is answered "UTM") and
+// the daily series created, as a run does it. Input: the table file.
+#include <cstdlib>
+
+#include "fuzz_support.h"
+#include "lakes/coordinates.h"
+#include "lakes/daily_series.h"
+#include "lakes/lake_table.h"
+#include "lakes/rules_table.h"
+#include "lakes/sub_basin.h"
+#include "textio/console.h"
+#include "textio/file_units.h"
+#include "textio/records.h"
+#include "textio/run_end.h"
+
+using namespace zarvo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::enter_project_tree();
+  fuzz::put_file("lake_rules.csv",
+                 std::string_view(reinterpret_cast<const char*>(data), size));
+  textio::Out con;
+  textio::TextRecord answer("UTM", "console input");
+  textio::Console console(con, answer);
+  textio::FileUnits units;
+  units.open_discarding(textio::kUnitLog, "Zarvo_info.txt");
+  units.FLN(1) = "lake_rules.csv";
+  try {
+    if (units.open_old(textio::kUnitRules, "lake_rules.csv") != 0) std::abort();
+    lakes::Line LINE;
+    const int32_t lakes_read = lakes::count_lakes(units, console, LINE);
+    lakes::LakeTable table = lakes::create_lake_table(lakes_read);
+    lakes::read_sub_basin_list(table, units, console);
+    lakes::read_lake_table(table, 1, units, console, LINE);
+    lakes::CoordSys COORDSYS_TEMP("LatLong");
+    lakes::settle_coordinate_system(table, console, COORDSYS_TEMP);
+    lakes::DailySeries OUTARRAY;
+    lakes::create_output_arrays(table, 2, OUTARRAY);
+    if (table.lake_count != table.lakes || OUTARRAY.lakes() != table.lakes) std::abort();
+    units.close_all();
+  } catch (const RunEnd& end) {
+    // Stops (a row that cannot be read) and read errors (a table without a
+    // record) are the table's own endings; nothing else may end it.
+    if (end.status != kExitStop && end.status != kExitError) std::abort();
+    units.abandon_all();
+  }
+  return 0;
+}

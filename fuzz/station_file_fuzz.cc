@@ -1,0 +1,46 @@
+// One station file read by the reader of either pass, or by both in turn
+// (the decoded fields carry over from one to the other, as in a run). Input:
+// one flag byte, the seven characters of the lake's station identifier, then
+// the file. The daily series covers 1980 to 2020; a line that ends the run
+// (a first-pass decode failure, a month or day out of range) ends the input.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "flows/station_flows.h"
+#include "fuzz_support.h"
+#include "lakes/daily_series.h"
+#include "textio/out.h"
+#include "textio/run_end.h"
+
+using namespace zarvo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::Input in{data, size};
+  const uint8_t flags = in.byte();
+  std::string id_text;
+  for (int k = 0; k < 7; ++k) id_text += static_cast<char>(in.byte());
+  const lakes::StationId id(id_text);
+
+  const flows::YearRange years{1980, 2020};
+  lakes::DailySeries OUTARRAY;
+  if (!OUTARRAY.create(years.END_YEAR - years.START_YEAR + 1, 1)) std::abort();
+  auto state = std::make_unique<flows::ReaderState>();
+  textio::Out log;
+  const textio::FileName name("fuzz_Daily_Flow_ts.csv");
+  const std::size_t block = (flags & 4) ? 1 + flags % 61 : textio::LineReader::kBlock;
+
+  try {
+    for (flows::Pass pass : {flows::Pass::kFirst, flows::Pass::kSecond}) {
+      bool wanted = pass == flows::Pass::kFirst ? (flags & 1) != 0 : (flags & 2) != 0;
+      if (!wanted && !(pass == flows::Pass::kSecond && (flags & 3) == 0)) continue;
+      textio::LineReader reader(fuzz::memory_fd(in.data, in.size), std::string(name.trimmed()), true,
+                                block);
+      flows::read_station_file(1, pass, id, OUTARRAY, years, reader, log, name, *state);
+      log.clear();
+    }
+  } catch (const RunEnd& end) {
+    if (end.status != kExitError) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,39 @@
+// The sub-basin lake list over a rules table of 0 to 63 lakes (the first
+// byte). The list is taken as it stands or refused with a stop; when it is
+// taken, every output position names a lake of the table and there are no
+// more positions than lakes.
+#include <cstdlib>
+
+#include "fuzz_support.h"
+#include "lakes/lake_table.h"
+#include "lakes/sub_basin.h"
+#include "textio/console.h"
+#include "textio/file_units.h"
+#include "textio/records.h"
+#include "textio/run_end.h"
+
+using namespace zarvo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::enter_project_tree();
+  fuzz::Input in{data, size};
+  const int32_t lakes = in.byte() % 64;
+  fuzz::put_file(lakes::kSubBasinFile, in.rest());
+  textio::Out con;
+  textio::TextRecord no_answer("", "console input");
+  textio::Console console(con, no_answer);
+  textio::FileUnits units;
+  lakes::LakeTable table = lakes::create_lake_table(lakes);
+  try {
+    lakes::read_sub_basin_list(table, units, console);
+  } catch (const RunEnd& end) {
+    if (end.status != kExitStop) std::abort();
+    return 0;
+  }
+  if (table.lake_count < 0 || table.lake_count > table.lakes) std::abort();
+  for (int32_t j = 1; j <= table.lake_count; ++j) {
+    int32_t k = table.NEW_LAKE[lakes::LakeTable::at(j)];
+    if (k < 1 || k > table.lakes) std::abort();
+  }
+  return 0;
+}

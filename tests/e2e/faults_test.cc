@@ -1,0 +1,587 @@
+// Faults, end to end with the real binary: the console input ending at each
+// prompt, output folders that are missing or taken by a folder, a write that
+// fails in the middle of a file, interruption, odd and unreadable input
+// files, too many lakes and a year range too large for memory. Whatever
+// happens, the run ends with a clear status, one line on standard error, no
+// temporary file, and no output file replaced by an incomplete one.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/harness.h"
+
+namespace zarvo::test {
+namespace {
+
+// Rows of n lakes L000001, L000002, ... in lat-long (or, when `utm`, with a
+// first lake whose y is a northing).
+std::vector<std::string> lake_rows(int n, bool utm = false) {
+  std::vector<std::string> rows;
+  for (int k = 1; k <= n; ++k) {
+    char row[160];
+    std::snprintf(row, sizeof row, "%s,%d,L%06d,0,0,0,0,0,254,250,5",
+                  (utm && k == 1) ? "512345.5,6012345.25" : "-97.1234,49.8765", k, k);
+    rows.emplace_back(row);
+  }
+  return rows;
+}
+
+const std::string kOneLake = rules_table({"-97.1234,49.8765,1,05AB001,0,0,0,0,0,254,250,5"});
+const std::string kExport = "05AB001_Daily_Flow_ts.csv";
+const std::string kDataLine = "05AB001,1,2001/01/01,5.5,B";
+
+fs::path resrl(const Project& p) { return p.root() / "resrl"; }
+fs::path level(const Project& p) { return p.root() / "level"; }
+
+// Names in the output folders that are temporary files of a run.
+std::vector<std::string> temporary_files(const Project& p) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(p.root()))
+    if (e.path().filename().string().find(".zarvo-") != std::string::npos)
+      found.push_back(e.path().string());
+  return found;
+}
+
+// A file's text without its creation-date line (the clock's minute).
+std::string without_creation_date(const std::string& text) {
+  std::string out;
+  for (const std::string& line : lines_of(text))
+    if (line.rfind(":CreationDate", 0) != 0) out += line + "\r\n";
+  return out;
+}
+
+// The rows of a tb0 file: the lines after ":endHeader".
+std::vector<std::string> tb0_rows(const std::string& text) {
+  std::vector<std::string> lines = lines_of(text);
+  std::vector<std::string> rows;
+  bool in_rows = false;
+  for (const std::string& l : lines) {
+    if (in_rows) rows.push_back(l);
+    if (l.rfind(":endHeader", 0) == 0) in_rows = true;
+  }
+  return rows;
+}
+
+// ---------------------------------------------------------------------------
+// The end of standard input at every prompt and pause.
+
+TEST(EndOfInput, AtEveryPromptAndPauseExitsTwoAndTheRunLogKeepsWhatItHad) {
+  // A first lake that is not lat-long, so that the coordinate question is
+  // asked too; lake 1 has a daily-flow file and a supplementary file.
+  const std::string table = rules_table(lake_rows(1, true));
+  auto make = [&](Project& p) {
+    p.write("lake_rules.csv", table);
+    p.write("L000001_Daily_Flow_ts.csv", crlf({"h", "L000001,1,2001/01/05,5.5,B"}));
+    p.write("Flow_L000001.csv", crlf({"h", "L000001,2001-01-06,6.5"}));
+  };
+  Project full;
+  make(full);
+  RunResult whole = full.run("n\n\n2001\n2001\n1\nUTM\n\n");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::vector<std::string> full_log = lines_of(full.read("Zarvo_info.txt"));
+
+  // The run log as it stands when the run reaches the line that starts with
+  // `until` (the whole of it before that line).
+  auto log_until = [&](const std::string& until) {
+    std::string s;
+    for (const std::string& l : full_log) {
+      if (!until.empty() && l.rfind(until, 0) == 0) break;
+      s += l + "\r\n";
+    }
+    return s;
+  };
+  struct Case {
+    const char* input;
+    const char* awaited;   // what the report says was awaited
+    std::string log;       // the run log afterwards
+  };
+  const std::string lake_rules_only = log_until(" Opened unit=         101");
+  const std::string first_pass = log_until(" Opened unit=         101  filename=Flow_");
+  ASSERT_NE(lake_rules_only, "");
+  ASSERT_NE(first_pass, lake_rules_only);
+  const Case cases[] = {
+      {"", "while an answer was awaited", ""},                     // natural flows?
+      {"n\n", "at the pause \"Hit enter to continue\"", ""},       // the reminder's pause
+      {"n\n\n", "while an answer was awaited", ""},                // first year
+      {"n\n\n2001\n", "while an answer was awaited", ""},          // last year
+      {"n\n\n2001\n2001\n", "while an answer was awaited", ""},    // rules table
+      {"n\n\n2001\n2001\n1\n", "while an answer was awaited", lake_rules_only},  // UTM/PS/...
+      {"n\n\n2001\n2001\n1\nUTM\n", "at the pause \"Hit enter to continue\"", first_pass},
+      {"y\n2001\n2001\n1\nUTM\n", "at the pause \"Hit enter to continue\"", lake_rules_only},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Project p;
+    make(p);
+    RunResult r = p.run(c.input);
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("zarvo: console input", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(std::string("end of input ") + c.awaited), std::string::npos) << r.err;
+    EXPECT_EQ(p.read("Zarvo_info.txt"), c.log);
+    EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
+    EXPECT_TRUE(temporary_files(p).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Output folders.
+
+TEST(OutputFolders, MissingOrTakenByAFolderGiveTheOpenRecordsAndTheStop) {
+  struct Case {
+    const char* what;
+    int choice;
+    int year;
+    const char* missing;   // output folder removed, relative to proj
+    const char* folder;    // a folder made in the place of an output file
+    std::string name;      // FLN entry shown in the records
+    int unit;
+    int ios;
+    bool tb0_written;      // the year's tb0 is complete on disk afterwards
+  };
+  const Case cases[] = {
+      {"tb0 folder missing", 2, 2001, "resrl_mrbhm", nullptr,
+       "..\\..\\resrl_mrbhm\\20010101_rel.tb0", 900, 2, false},
+      {"pt2 folder missing", 1, 2001, "level", nullptr, "..\\..\\level\\20010101_ill.pt2", 999, 2,
+       true},
+      {"tb0 path is a folder", 1, 2001, nullptr, "resrl/20010101_rel.tb0",
+       "..\\..\\resrl\\20010101_rel.tb0", 900, 21, false},
+      {"pt2 path is a folder", 1, 2001, nullptr, "level/20010101_ill.pt2",
+       "..\\..\\level\\20010101_ill.pt2", 999, 21, true},
+      // The year in I4 begins with a blank: the name ends before it and
+      // names the output folder itself.
+      {"year below 1000", 1, 999, nullptr, nullptr, "..\\..\\resrl\\", 900, 21, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    const char* table = c.choice == 2 ? "lake_rules_mrbhm.csv" : "lake_rules.csv";
+    p.write(table, kOneLake);
+    p.write(kExport, crlf({"h", kDataLine}));
+    if (c.choice == 2) fs::create_directories(p.root() / "level_mrbhm");
+    if (c.missing) fs::remove_all(p.root() / c.missing);
+    if (c.folder) fs::create_directories(p.root() / c.folder);
+    RunResult r = p.run(answers(c.year, c.year + 1, c.choice));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "in write_r2c @ 83\r\n");
+    char ios[32];
+    std::snprintf(ios, sizeof ios, " ios = %12d", c.ios);
+    std::vector<std::string> want = {
+        " Error opening " + c.name + std::string(60 - c.name.size(), ' '),
+        "  on unit=         " + std::to_string(c.unit), ios};
+    if (c.unit == 900) want.push_back(" Do you have the \\resrl directory?");
+    want.push_back("");
+    EXPECT_TRUE(has_lines(r.out, want));
+    // The records are the last thing on the console: no later year.
+    std::string last = lines_of(r.out).back();
+    EXPECT_EQ(last, "");
+    EXPECT_EQ(r.out.find("year_now=        " + std::to_string(c.year + 1)), std::string::npos);
+    const fs::path tb0 = resrl(p) / (std::to_string(c.year) + "0101_rel.tb0");
+    EXPECT_EQ(fs::is_regular_file(tb0), c.tb0_written);
+    if (c.tb0_written) {
+      EXPECT_EQ(tb0_rows(p.read(tb0)).size(), 365u);
+    }
+    EXPECT_TRUE(temporary_files(p).empty());
+    // The run log is closed and kept with what was written.
+    std::string log = p.read("Zarvo_info.txt");
+    EXPECT_NE(log.find(" Lake rules:\r\n"), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A write that fails in the middle of a file (a full disk, here a file-size
+// limit: the write past it fails with EFBIG).
+
+TEST(WriteFailure, InTheMiddleOfATb0LeavesTheEarlierFileAndNoTemporaryFile) {
+  // 200 lakes: the run log stays near 30 kB while a tb0 takes about 900 kB,
+  // so a limit of 256 kB stops the tb0 in its middle and nothing else.
+  Project p;
+  p.write("lake_rules.csv", rules_table(lake_rows(200)));
+  p.write("Flow_L000001.csv", crlf({"h", "L000001,2001-01-06,6.5"}));
+  const std::string earlier = "an earlier release file, to be kept\r\n";
+  p.write(resrl(p) / "20010101_rel.tb0", earlier);
+  RunOptions o;
+  o.file_size_limit = 256 * 1024;
+  RunResult r = p.run(answers(2001, 2002), o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "zarvo: ..\\..\\resrl\\20010101_rel.tb0 (unit 900): write failed: File too large\r\n");
+  EXPECT_EQ(p.read(resrl(p) / "20010101_rel.tb0"), earlier);
+  EXPECT_TRUE(temporary_files(p).empty());
+  EXPECT_FALSE(fs::exists(level(p) / "20010101_ill.pt2"));
+  EXPECT_FALSE(fs::exists(resrl(p) / "20020101_rel.tb0"));
+  // The console shows the open of the file and nothing after it; the run
+  // log keeps everything up to the year.
+  std::vector<std::string> console = lines_of(r.out);
+  EXPECT_EQ(console.back(),
+            " Opened unit=         900  filename=..\\..\\resrl\\20010101_rel.tb0            ");
+  std::string log = p.read("Zarvo_info.txt");
+  EXPECT_NE(log.find(" year_now=        2001\r\n"), std::string::npos);
+  EXPECT_EQ(log.substr(log.size() - 24), " year_now=        2001\r\n");
+  EXPECT_LT(log.size(), 64u * 1024);
+}
+
+TEST(WriteFailure, OfTheRunLogIsReportedAfterTheYearlyFilesAreComplete) {
+  // 3000 stored values make a run log of about 180 kB, beyond a 64 kB limit;
+  // the tb0 and pt2 of one lake stay far below it.
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  std::vector<std::string> lines{"h"};
+  for (int d = 0; d < 3000; ++d)
+    lines.push_back("05AB001,1," + std::to_string(1990 + d / 300) + "/01/0" +
+                    std::to_string(1 + d % 9) + ",5.5,B");
+  p.write(kExport, crlf(lines));
+  RunOptions o;
+  o.file_size_limit = 64 * 1024;
+  RunResult r = p.run(answers(1990, 1999), o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zarvo: Zarvo_info.txt (unit 51): write failed: File too large\r\n");
+  for (int year = 1990; year <= 1999; ++year) {
+    std::string y = std::to_string(year);
+    EXPECT_EQ(tb0_rows(p.read(resrl(p) / (y + "0101_rel.tb0"))).size(),
+              year % 4 == 0 ? 366u : 365u);
+    EXPECT_TRUE(fs::exists(level(p) / (y + "0101_ill.pt2")));
+  }
+  EXPECT_TRUE(temporary_files(p).empty());
+}
+
+// ---------------------------------------------------------------------------
+// Interruption.
+
+TEST(Interrupt, DuringTheYearLoopRemovesTheFileBeingWrittenAndKeepsEarlierYears) {
+  struct Case {
+    int signal;
+    int status;
+    const char* name;
+  };
+  const int first = 2001, last = 2030;
+  auto make = [&](Project& p) {
+    p.write("lake_rules.csv", rules_table(lake_rows(50)));
+    p.write("Flow_L000001.csv", crlf({"h", "L000001,2001-01-06,6.5"}));
+  };
+  Project reference;
+  make(reference);
+  ASSERT_EQ(reference.run(answers(first, last)).status, 0);
+
+  for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}}) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    make(p);
+    const std::string old_text = "the earlier version\r\n";
+    for (int y = first; y <= last; ++y) {
+      p.write(resrl(p) / (std::to_string(y) + "0101_rel.tb0"), old_text);
+      p.write(level(p) / (std::to_string(y) + "0101_ill.pt2"), old_text);
+    }
+    RunOptions o;
+    o.signal = c.signal;
+    o.signal_when = " year_now=        2001\r\n";
+    RunResult r = p.run(answers(first, last), o);
+    EXPECT_GE(r.signals_sent, 1);
+    EXPECT_FALSE(r.killed_by_signal);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, std::string("zarvo: interrupted by ") + c.name +
+                         "; the file being written was removed\r\n");
+    EXPECT_TRUE(temporary_files(p).empty());
+    // Files in writing order, each the new complete one or the earlier one,
+    // the new ones first: 2001 is done before the signal, and the signal
+    // lands long before the last year.
+    std::vector<fs::path> order;
+    for (int y = first; y <= last; ++y) {
+      order.push_back(fs::path("resrl") / (std::to_string(y) + "0101_rel.tb0"));
+      order.push_back(fs::path("level") / (std::to_string(y) + "0101_ill.pt2"));
+    }
+    std::size_t done = 0;
+    while (done < order.size() && p.read(p.root() / order[done]) != old_text) ++done;
+    EXPECT_GE(done, 2u);
+    EXPECT_LT(done, order.size() - 2);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      std::string got = p.read(p.root() / order[k]);
+      if (k < done) {
+        EXPECT_EQ(without_creation_date(got),
+                  without_creation_date(reference.read(reference.root() / order[k])))
+            << order[k];
+      } else {
+        EXPECT_EQ(got, old_text) << order[k];
+      }
+    }
+    // The run log is complete up to where the run ended.
+    std::string log = p.read("Zarvo_info.txt");
+    EXPECT_NE(log.find(" year_now=        2001\r\n"), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+  }
+}
+
+TEST(Interrupt, WhileThePauseWaitsForEnter) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  p.write(kExport, crlf({"h", kDataLine}));
+  RunOptions o;
+  o.signal = SIGINT;
+  o.signal_when = " is this ok?\r\nHit enter to continue\n";
+  o.keep_input_open = true;
+  o.timeout_seconds = 20;
+  RunResult r = p.run("n\n\n2001\n2001\n1\n", o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(r.err, "zarvo: interrupted by SIGINT; the file being written was removed\r\n");
+  EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
+  // The run log holds the first pass.
+  EXPECT_NE(p.read("Zarvo_info.txt").find(" Opened unit=         101"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Odd input files: the specified behaviour or a clear error, never a crash.
+
+struct OddFile {
+  const char* what;
+  std::string content;  // empty with `folder`: a folder of that name
+  bool folder = false;
+  int status = 0;
+  std::string err = "";  // the whole of standard error
+};
+
+// Runs one lake 05AB001 over 2001 with the given daily-flow export file.
+RunResult run_with_export(Project& p, const OddFile& f) {
+  p.write("lake_rules.csv", kOneLake);
+  if (f.folder)
+    fs::create_directories(p.wsc() / kExport);
+  else
+    p.write(kExport, f.content);
+  return p.run(answers(2001, 2001));
+}
+
+TEST(OddFiles, StationFiles) {
+  const std::string mb(1 << 20, 'x');
+  const std::string stored = "       5.500";  // day 1 of lake 1
+  struct Expect {
+    OddFile file;
+    const char* day1;  // day 1 of the tb0, or nullptr for a file without rows
+    bool opened;       // "Opened unit=         101" on the console
+  };
+  const std::string nul("\0\0", 2);
+  const Expect cases[] = {
+      {{"NUL bytes in the year of a data line",
+        crlf({"h", kDataLine, "05AB001,1,20" + nul + "01/01/02,1,B"}), false, 2,
+        "zarvo: 05AB001_Daily_Flow_ts.csv (unit 101), line 3: '20\\x00\\x0001' is not a whole "
+        "number\r\n"},
+       nullptr, true},
+      {{"NUL bytes after the flow value", crlf({"h", kDataLine + nul})}, "5.500", true},
+      {{"a title line of 1 MB", crlf({mb, " ID,PARAM,Date,Flow,SYM", kDataLine})}, "5.500", true},
+      {{"a data line of 1 MB", crlf({"h", kDataLine + "," + mb})}, "5.500", true},
+      {{"a line of 1 MB without a line end", crlf({"h", kDataLine}) + mb}, "5.500", true},
+      {{"CR-only line ends: the whole file is its header", "h\r" + kDataLine + "\r"}, nullptr,
+       true},
+      {{"two UTF-8 byte-order marks before a title line",
+        "\xEF\xBB\xBF\xEF\xBB\xBF" + crlf({"Daily Discharge (m3/s)", " ID,PARAM,Date,Value,SYM",
+                                           kDataLine})},
+       "5.500", true},
+      {{"bytes that are not UTF-8", crlf({"h\xB3\xFF", kDataLine + "\xE9"})}, "5.500", true},
+      {{"an empty file", ""}, nullptr, true},
+      {{"a folder", "", true}, nullptr, false},
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.file.what);
+    Project p;
+    RunResult r = run_with_export(p, c.file);
+    EXPECT_EQ(r.status, c.file.status);
+    EXPECT_EQ(r.err, c.file.err);
+    EXPECT_EQ(r.out.find(" Opened unit=         101") != std::string::npos, c.opened);
+    EXPECT_TRUE(temporary_files(p).empty());
+    if (r.status != 0) {
+      EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
+      continue;
+    }
+    std::vector<std::string> rows = tb0_rows(p.read(resrl(p) / "20010101_rel.tb0"));
+    if (!c.day1) {
+      EXPECT_TRUE(rows.empty());
+    } else {
+      ASSERT_EQ(rows.size(), 365u);
+      EXPECT_EQ(rows[0], std::string(20, ' ') + std::string(12 - std::string(c.day1).size(), ' ') +
+                             c.day1);
+    }
+  }
+}
+
+TEST(OddFiles, RulesTables) {
+  const std::string row = "-97.1234,49.8765,1,05AB001,0,0,0,0,0,254,250,5";
+  const std::string header = "x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,a,b,c";
+  const std::string mb(1 << 20, 'x');
+  struct Expect {
+    OddFile file;
+    int lakes;  // "no locations found =" on the console
+  };
+  const Expect cases[] = {
+      {{"NUL bytes in a number", crlf({header, "-97.1,49.8,1,05AB001,0,0,0,0,0,254,2" +
+                                                   std::string(1, '\0') + "50,5"}),
+        false, 1, "Zarvo aborted at line 264\r\n"},
+       1},
+      {{"a header of 1 MB", crlf({mb, row})}, 1},
+      {{"a row followed by 1 MB of values", crlf({header, row + std::string(1 << 19, ',') + "9"})},
+       1},
+      {{"CR-only line ends: one record, the header", header + "\r" + row + "\r"}, 0},
+      {{"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + crlf({header, row})}, 1},
+      {{"an identifier that is not UTF-8",
+        crlf({header, "-97.1234,49.8765,1,\"05\xE9\xFF" "001\",0,0,0,0,0,254,250,5"})},
+       1},
+      {{"an empty file", "", false, 2, "zarvo: lake_rules.csv (unit 99): end of file\r\n"}, -1},
+      {{"blank records only", "\r\n  \r\n\r\n", false, 2,
+        "zarvo: lake_rules.csv (unit 99), line 3: end of file\r\n"},
+       -1},
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.file.what);
+    Project p;
+    p.write("lake_rules.csv", c.file.content);
+    RunResult r = p.run(answers(2001, 2001));
+    EXPECT_EQ(r.status, c.file.status);
+    EXPECT_EQ(r.err, c.file.err);
+    if (c.lakes >= 0) {
+      EXPECT_TRUE(has_lines(r.out, {" no locations found =           " + std::to_string(c.lakes)}));
+    }
+    EXPECT_TRUE(temporary_files(p).empty());
+    EXPECT_EQ(fs::exists(resrl(p) / "20010101_rel.tb0"), r.status == 0);
+  }
+}
+
+TEST(OddFiles, SubBasinLists) {
+  const OddFile cases[] = {
+      {"an empty file: no lake is written", ""},
+      {"a folder", "", true, 2, "zarvo: sub_basin_lakes.txt (unit 99): cannot open: Is a directory\r\n"},
+      {"a UTF-8 byte-order mark before the first entry", "\xEF\xBB\xBF" "1\r\n", false, 1,
+       "sub_basin_lakes.txt, line 1: '\\xEF\\xBB\\xBF1' is not a whole number (an entry is a lake "
+       "number); lake numbers are 1 to 1\r\n"},
+      {"a NUL byte after the entry", std::string("1\0\r\n", 4), false, 1,
+       "sub_basin_lakes.txt, line 1: '1\\x00' is not a whole number (an entry is a lake number); "
+       "lake numbers are 1 to 1\r\n"},
+      {"CR-only line ends: one record whose first value is not a whole number", "1\r2\r", false,
+       1,
+       "sub_basin_lakes.txt, line 1: '1\\x0D2' is not a whole number (an entry is a lake "
+       "number); lake numbers are 1 to 1\r\n"},
+  };
+  for (const OddFile& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    p.write("lake_rules.csv", kOneLake);
+    if (c.folder)
+      fs::create_directories(p.wsc() / "sub_basin_lakes.txt");
+    else
+      p.write("sub_basin_lakes.txt", c.content);
+    RunResult r = p.run(answers(2001, 2001));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(temporary_files(p).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files the run may not read or write (as an ordinary user: root reads
+// everything).
+
+TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
+  struct Case {
+    const char* what;
+    const char* path;  // relative to WSC_data; its permission bits become `mode`
+    mode_t mode;
+    int status;
+    std::string err;
+    std::vector<std::string> console;  // lines expected in this order
+    bool station_read;                 // "Opened unit=         101" shown
+  };
+  const Case cases[] = {
+      {"a station file without read permission is passed over like a missing one",
+       "05AB001_Daily_Flow_ts.csv", 0, 0, "", {" ng =           1"}, false},
+      {"a rules table without read permission", "lake_rules.csv", 0, 1,
+       "program aborted @ 166\r\n", {" problem opening lake_rules.csv"}, false},
+      {"a sub-basin list without read permission", "sub_basin_lakes.txt", 0, 2,
+       "zarvo: sub_basin_lakes.txt (unit 99): cannot open: Permission denied\r\n", {}, false},
+      {"an output folder without write permission", "../../resrl", 0555, 1,
+       "in write_r2c @ 83\r\n", {"  on unit=         900", " ios =           13"}, true},
+      {"a working folder without write permission: the run goes on without its log", ".",
+       0555, 0,
+       "zarvo: warning: cannot create the run log Zarvo_info.txt: Permission denied; the run goes "
+       "on without it\r\n",
+       {" Closed unit          999  Filename=  ..\\..\\level\\20010101_ill.pt2  "}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    p.write("lake_rules.csv", kOneLake);
+    p.write(kExport, crlf({"h", kDataLine}));
+    p.write("sub_basin_lakes.txt", "1\r\n");
+    ASSERT_EQ(::chmod((p.wsc() / c.path).c_str(), c.mode), 0);
+    RunOptions o;
+    o.unprivileged = true;
+    RunResult r = p.run(answers(2001, 2001), o);
+    if (r.status == 127 || r.status == 125)
+      GTEST_SKIP() << "the program cannot be run as an ordinary user here";
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (!c.console.empty()) {
+      EXPECT_TRUE(has_lines(r.out, c.console));
+    }
+    EXPECT_EQ(r.out.find(" Opened unit=         101") != std::string::npos, c.station_read);
+    EXPECT_TRUE(temporary_files(p).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sizes: the most lakes a run takes, one more, and a year range too large
+// for memory.
+
+TEST(Sizes, NineHundredNinetyNineLakesRunAndOneThousandStop) {
+  {
+    Project p;
+    p.write("lake_rules.csv", rules_table(lake_rows(999)));
+    p.write("L000999_Daily_Flow_ts.csv", crlf({"h", "L000999,1,2001/12/31,9.25,B"}));
+    RunResult r = p.run(answers(2001, 2001));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string tb0 = p.read(resrl(p) / "20010101_rel.tb0");
+    std::vector<std::string> rows = tb0_rows(tb0);
+    ASSERT_EQ(rows.size(), 365u);
+    EXPECT_EQ(rows[364].size(), 20u + 999u * 12u);
+    EXPECT_EQ(rows[364].substr(rows[364].size() - 12), "       9.250");
+    EXPECT_NE(tb0.find("     L000999\r\n"), std::string::npos);  // the last column's name
+    // The pt2 header has 28 lines with the default coordinate system.
+    EXPECT_EQ(lines_of(p.read(level(p) / "20010101_ill.pt2")).size(), 28u + 999u);
+  }
+  {
+    Project p;
+    p.write("lake_rules.csv", rules_table(lake_rows(1000)));
+    RunResult r = p.run(answers(2001, 2001));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "zarvo: FLN: index 1000 is out of range 1 to 999 (the file-name table has 999 "
+              "slots)\r\n");
+    EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
+    EXPECT_TRUE(has_lines(r.out, {" no locations found =        1000"}));
+  }
+}
+
+TEST(Sizes, AYearRangeTooLargeForMemoryStops) {
+  struct Case {
+    int first, last;
+  };
+  for (const Case& c : {Case{1, 2000000000}, Case{-2147483647 - 1, 2147483647}}) {
+    SCOPED_TRACE(c.first);
+    Project p;
+    p.write("lake_rules.csv", kOneLake);
+    RunResult r = p.run("n\n\n" + std::to_string(c.first) + "\n" + std::to_string(c.last) +
+                        "\n1\n\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Warning: error with allocation of outarray \r\n");
+    EXPECT_LT(r.max_rss_kb, 200 * 1024);  // refused before it was tried
+    // The run log holds the lake rules read before the stop.
+    EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")).size(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace zarvo::test
