@@ -32,6 +32,13 @@ std::vector<std::string> lake_rows(int n, bool utm = false) {
   return rows;
 }
 
+// Signals, file-size limits and user ids are the Linux build's matters: the
+// tests that use them skip when the end-to-end tests run against another
+// program (zarvo.exe under Wine, whose interruption scripts/test-windows.sh
+// checks in its own way).
+bool linux_build() { return program_under_test() == ZARVO_BINARY; }
+const char* const kLinuxOnly = "signals, file-size limits and user ids: the Linux build only";
+
 const std::string kOneLake = rules_table({"-97.1234,49.8765,1,05AB001,0,0,0,0,0,254,250,5"});
 const std::string kExport = "05AB001_Daily_Flow_ts.csv";
 const std::string kDataLine = "05AB001,1,2001/01/01,5.5,B";
@@ -200,6 +207,7 @@ TEST(OutputFolders, MissingOrTakenByAFolderGiveTheOpenRecordsAndTheStop) {
 // limit: the write past it fails with EFBIG).
 
 TEST(WriteFailure, InTheMiddleOfATb0LeavesTheEarlierFileAndNoTemporaryFile) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
   // 200 lakes: the run log stays near 30 kB while a tb0 takes about 900 kB,
   // so a limit of 256 kB stops the tb0 in its middle and nothing else.
   Project p;
@@ -229,6 +237,7 @@ TEST(WriteFailure, InTheMiddleOfATb0LeavesTheEarlierFileAndNoTemporaryFile) {
 }
 
 TEST(WriteFailure, OfTheRunLogIsReportedAfterTheYearlyFilesAreComplete) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
   // 3000 stored values make a run log of about 180 kB, beyond a 64 kB limit;
   // the tb0 and pt2 of one lake stay far below it.
   Project p;
@@ -256,6 +265,7 @@ TEST(WriteFailure, OfTheRunLogIsReportedAfterTheYearlyFilesAreComplete) {
 // Interruption.
 
 TEST(Interrupt, DuringTheYearLoopRemovesTheFileBeingWrittenAndKeepsEarlierYears) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
   struct Case {
     int signal;
     int status;
@@ -319,6 +329,7 @@ TEST(Interrupt, DuringTheYearLoopRemovesTheFileBeingWrittenAndKeepsEarlierYears)
 }
 
 TEST(Interrupt, WhileThePauseWaitsForEnter) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
   Project p;
   p.write("lake_rules.csv", kOneLake);
   p.write(kExport, crlf({"h", kDataLine}));
@@ -485,6 +496,7 @@ TEST(OddFiles, SubBasinLists) {
 // everything).
 
 TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
   struct Case {
     const char* what;
     const char* path;  // relative to WSC_data; its permission bits become `mode`
