@@ -36,7 +36,9 @@ else
 fi
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build, all tests"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_WERROR=ON \
+# Not with warnings as errors: the release build above holds the code to
+# them, and GCC's sanitizers bring false warnings from the standard library.
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_WERROR=OFF \
   -DZARVO_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 # A finding ends the program with status 86, which no run uses, so that no

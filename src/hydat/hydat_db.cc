@@ -47,29 +47,42 @@ HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
   if (::stat(path_.c_str(), &st) != 0)
     fail(path_, std::string("cannot open the database: ") + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) fail(path_, "cannot open the database: it is a folder");
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    fail_sqlite("cannot open the database");
-  sqlite3_busy_timeout(db_, 5000);
+  // A constructor that ends the run does not reach the destructor: what was
+  // opened so far is released here.
+  try {
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      fail_sqlite("cannot open the database");
+    sqlite3_busy_timeout(db_, 5000);
 
-  sqlite3_stmt* table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-  std::string missing;
-  for (const char* name : {"DLY_FLOWS", "STATIONS"}) {
-    sqlite3_reset(table);
-    bind_text(table, 1, name);
-    if (!step(table)) missing += missing.empty() ? name : std::string(" and ") + name;
+    sqlite3_stmt* table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    std::string missing;
+    for (const char* name : {"DLY_FLOWS", "STATIONS"}) {
+      sqlite3_reset(table);
+      bind_text(table, 1, name);
+      if (!step(table)) missing += missing.empty() ? name : std::string(" and ") + name;
+    }
+    sqlite3_finalize(table);
+    if (!missing.empty())
+      fail(path_, "not a HYDAT database: it has no table " + missing);
+
+    name_query_ = prepare("SELECT STATION_NAME FROM STATIONS WHERE STATION_NUMBER = ?1 LIMIT 1");
+    flows_query_ = prepare("SELECT 1 FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 LIMIT 1");
+    months_query_ = prepare(months_sql());
+  } catch (...) {
+    release();
+    throw;
   }
-  sqlite3_finalize(table);
-  if (!missing.empty())
-    fail(path_, "not a HYDAT database: it has no table " + missing);
-
-  name_query_ = prepare("SELECT STATION_NAME FROM STATIONS WHERE STATION_NUMBER = ?1 LIMIT 1");
-  flows_query_ = prepare("SELECT 1 FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 LIMIT 1");
-  months_query_ = prepare(months_sql());
 }
 
-HydatDb::~HydatDb() {
-  for (sqlite3_stmt* st : {name_query_, flows_query_, months_query_}) sqlite3_finalize(st);
+HydatDb::~HydatDb() { release(); }
+
+void HydatDb::release() {
+  if (!db_) return;
+  // Every statement of the connection, also one a failure left unfinalized.
+  while (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(st);
+  name_query_ = flows_query_ = months_query_ = nullptr;
   sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 void HydatDb::fail_sqlite(std::string_view what) const {

@@ -63,6 +63,7 @@ class HydatDb {
   bool next_month(MonthRow& row);
 
  private:
+  void release();  // finalizes every statement and closes the database
   [[noreturn]] void fail_sqlite(std::string_view what) const;
   [[noreturn]] void fail_row(const MonthRow& row, std::string_view cause) const;
   void read_month(MonthRow& row);        // YEAR, MONTH, NO_DAYS of the row
