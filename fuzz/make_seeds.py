@@ -124,6 +124,9 @@ def main():
     corpus.add("sub_basin", bytes([4]) + b"\xef\xbb\xbf2\r\n\r\n 4, 7\r\n1/\r\n3*2\r\n")
     corpus.add("rules_table", b"h\r\n-1.5e1 , 45.5D0,7,'A B C D',1,2,3,4,5,6,7,8\r\n\r\n"
                               b"1,2,3,\"Q\"\"R\",4*1,,/\r\n")
+    # A station whose files are named like a temporary output file (a false
+    # finding of the whole-run check, once).
+    corpus.add("whole_run", bytes([1, 0x38, 0]) + b".zarvo-" + b"h\n;\n")
     corpus.add("station_line", b"\x00" + b"05AB001,1,1985,07,14,,B")
     corpus.add("station_line", b"\x01" + b"05AB001,1985,07,14,6.6E1")
     return 0

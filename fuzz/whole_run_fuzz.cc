@@ -57,8 +57,11 @@ void check_no_temporary_files() {
   for (const char* folder : {"../../resrl", "../../resrl_mrbhm", "../../resrl_natural",
                              "../../level", "../../level_mrbhm", "../../level_natural", "."}) {
     for (const auto& e : fs::directory_iterator(folder)) {
+      // A temporary output file: ".NAME.zarvo-PID-N.tmp" (a station file
+      // may be named ".zarvo-..." too, but it ends in ".csv").
       std::string name = e.path().filename().string();
-      if (name.find(".zarvo-") != std::string::npos) {
+      if (name[0] == '.' && name.find(".zarvo-") != std::string::npos && name.size() > 4 &&
+          name.compare(name.size() - 4, 4, ".tmp") == 0) {
         std::fprintf(stderr, "temporary file left: %s/%s\n", folder, name.c_str());
         std::abort();
       }
