@@ -1,5 +1,6 @@
 #include "flows/station_flows.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,8 +15,6 @@ namespace {
 
 using textio::free_form;
 
-constexpr std::size_t kLineChars = 512;
-
 const textio::FieldList& export_name() {
   static const textio::FieldList list("(A7, A18)");
   return list;
@@ -29,29 +28,35 @@ const textio::FieldList& decode_error_record() {
   return list;
 }
 
-// The log record of a stored value: iy, YEAR, d, i, FLOW (58 columns).
-void log_stored_value(textio::Out& log, int32_t iy, int16_t year, int32_t d, int32_t i,
-                      float flow) {
-  char* p = log.reserve(60);
-  textio::format_i(p, iy, textio::kFreeI4Width);
-  textio::format_i(p + 12, year, textio::kFreeI2Width);
-  textio::format_i(p + 19, d, textio::kFreeI4Width);
-  textio::format_i(p + 31, i, textio::kFreeI4Width);
-  textio::format_free_real(p + 43, flow);
-  p[58] = '\r';
-  p[59] = '\n';
-  log.commit(60);
-}
-
-// The first seven characters of a line (blanks past its end) against an
-// identifier: exact, case-sensitive, blanks count.
-bool same_station(std::string_view line, const lakes::StationId& id) {
-  for (std::size_t k = 0; k < 7; ++k) {
-    char c = k < line.size() ? line[k] : ' ';
-    if (c != id[k]) return false;
+// The log records of the stored values of one file: iy, YEAR, d, i, FLOW
+// (I12, I7, I12, I12 and a 15-column real: 58 columns). The fields of iy,
+// YEAR and i are formatted once per year and file; a record is a copy of
+// them, the day and the flow.
+class StoredValueLog {
+ public:
+  StoredValueLog(textio::Out& log, int32_t i) : log_(log) {
+    std::memset(prefix_, ' ', sizeof prefix_);
+    textio::format_i(prefix_ + 31, i, textio::kFreeI4Width);
   }
-  return true;
-}
+  void set_year(int32_t iy, int16_t year) {
+    textio::format_i(prefix_, iy, textio::kFreeI4Width);
+    textio::format_i(prefix_ + 12, year, textio::kFreeI2Width);
+  }
+  // d is 1 to 8784.
+  void write(int32_t d, float flow) {
+    char* p = log_.reserve(60);
+    std::memcpy(p, prefix_, 43);
+    textio::digits_before(p + 31, static_cast<uint32_t>(d));  // columns 20-31
+    textio::format_free_real(p + 43, flow);
+    p[58] = '\r';
+    p[59] = '\n';
+    log_.commit(60);
+  }
+
+ private:
+  textio::Out& log_;
+  char prefix_[43];  // iy, YEAR, a blank day field, i
+};
 
 std::string index_report(const char* array, long index, const char* range, const char* what,
                          long value) {
@@ -65,17 +70,20 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
                        lakes::DailySeries& OUTARRAY, YearRange years, textio::LineReader& in,
                        textio::Out& log, const textio::FileName& name, ReaderState& state) {
   StationFields& f = state.fields;
-  const char separator = date_separator(pass);
-  char LINE[kLineChars];
+  StoredValueLog stored(log, i);
+  const StationLines lines(id, pass);
+  // The year whose day places `days` points to (days 1 to 366 of lake i).
+  int32_t days_year = INT32_MIN;
+  float* days = nullptr;
+  bool read_a_line = false;  // CHR holds a line of this file (in.last())
   std::string_view rec;
   in.next(rec);  // the first line is a header, whatever it holds
-  while (!in.at_end() && !f.station.equals("       ")) {
+  while (!in.at_end() && f.station.view() != "       ") {
     f.FLOW = -1.0f;
     int st = in.next(rec);
     bool last = false;
     if (st == textio::kStatusOk) {
-      state.chr_length = rec.size() < kLineChars ? rec.size() : kLineChars;
-      std::memcpy(state.CHR, rec.data(), state.chr_length);
+      read_a_line = true;
     } else if (st == textio::kStatusEnd) {
       break;
     } else {
@@ -84,25 +92,24 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
       free_form(log, "Problems reading ", name);
       free_form(log, "for year ", f.YEAR, " month ");
       free_form(log, "ios=", st);
+      rec = read_a_line ? in.last() : std::string_view(state.CHR, state.chr_length);
       last = true;
     }
-    std::size_t n = state.chr_length;
-    for (std::size_t k = 0; k < n; ++k) {
-      char c = state.CHR[k];
-      LINE[k] = c == separator ? ',' : c;
-    }
-    std::string_view line(LINE, n);
-    if (!same_station(line, id)) {
+    if (rec.size() > kLineChars) rec = rec.substr(0, kLineChars);
+    StationLines::Line kind = lines.fast(rec, f);
+    if (kind == StationLines::Line::kOther) {
       if (last) break;
       continue;
     }
-    textio::ReadResult r = decode_line(line, pass, f);
-    if (!r.ok()) {
-      if (pass == Pass::kFirst) fail(place(in.name(), in.line()), r.cause);
-      textio::write_fixed(log, decode_error_record(), {f.station, f.YEAR, f.MONTH, f.DAY});
+    if (kind == StationLines::Line::kGeneral) {
+      textio::ReadResult r = decode_line(rec, pass, f);
+      if (!r.ok()) {
+        if (pass == Pass::kFirst) fail(place(in.name(), in.line()), r.cause);
+        textio::write_fixed(log, decode_error_record(), {f.station, f.YEAR, f.MONTH, f.DAY});
+      }
     }
     // Water-level rows (PARAM 2) of web downloads are not discharges.
-    bool level_row = pass == Pass::kFirst && f.text.equals("2");
+    bool level_row = pass == Pass::kFirst && f.text[0] == '2' && f.text.equals("2");
     if (!level_row && f.YEAR >= years.START_YEAR && f.YEAR <= years.END_YEAR) {
       int64_t iy = int64_t{f.YEAR} - years.START_YEAR + 1;
       if (f.MONTH < 1 || f.MONTH > 12)
@@ -111,21 +118,38 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
       if (d < 1 || d > lakes::DailySeries::kDayPlaces)
         fail(place(in.name(), in.line()),
              index_report("OUTARRAY", d, "1 to 8784", "day of the year of day", f.DAY));
+      if (f.YEAR != days_year) {
+        days_year = f.YEAR;
+        days = OUTARRAY.days(iy, i);
+        stored.set_year(static_cast<int32_t>(iy), f.YEAR);
+      }
       float v;
       if (pass == Pass::kFirst) {
-        OUTARRAY.set(iy, d, i, f.FLOW);
-        log_stored_value(log, static_cast<int32_t>(iy), f.YEAR, d, i, f.FLOW);
+        if (d <= lakes::DailySeries::kDenseDays)
+          days[d - 1] = f.FLOW;
+        else
+          OUTARRAY.set(iy, d, i, f.FLOW);
+        stored.write(d, f.FLOW);
         v = f.FLOW;
       } else {
-        v = OUTARRAY.get(iy, d, i);
+        v = d <= lakes::DailySeries::kDenseDays ? days[d - 1] : OUTARRAY.get(iy, d, i);
         if (v < 0.0f) {
-          OUTARRAY.set(iy, d, i, f.FLOW);
+          if (d <= lakes::DailySeries::kDenseDays)
+            days[d - 1] = f.FLOW;
+          else
+            OUTARRAY.set(iy, d, i, f.FLOW);
           v = f.FLOW;
         }
       }
       if (v >= 0.0f) state.valid_flow = true;
     }
     if (last) break;
+  }
+  // CHR keeps the last line read for the next file.
+  if (read_a_line) {
+    std::string_view chr = in.last();
+    state.chr_length = chr.size() < kLineChars ? chr.size() : kLineChars;
+    std::memcpy(state.CHR, chr.data(), state.chr_length);
   }
 }
 

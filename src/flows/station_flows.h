@@ -27,8 +27,11 @@ struct YearRange {
 /// What the reader keeps from line to line and pass to pass.
 struct ReaderState {
   StationFields fields;
-  char CHR[512];          // the current line as read (first 512 characters)
-  std::size_t chr_length = 0;  // characters of CHR that came from the line; blanks after
+  // The last line read in an earlier file (first 512 characters; blanks
+  // after chr_length). Within a file the reader's own last line stands for
+  // it; a line that cannot be read goes on with it.
+  char CHR[kLineChars];
+  std::size_t chr_length = 0;
   bool valid_flow = false;     // a value of zero or more was stored
 };
 

@@ -64,8 +64,9 @@ std::optional<std::string> FolderCache::find(std::string_view composed) {
   return join(folder, *match);
 }
 
-OutFile::OutFile(int fd, std::string path, std::string temp_path, std::string shown)
-    : out_(fd, shown.empty() ? path : std::move(shown)),
+OutFile::OutFile(int fd, std::string path, std::string temp_path, std::string shown,
+                 WriteBehind* behind)
+    : out_(fd, shown.empty() ? path : std::move(shown), Out::kFileBuffer, behind),
       path_(std::move(path)),
       temp_path_(std::move(temp_path)) {}
 
@@ -108,6 +109,7 @@ void OutFile::discard() {
     if (out_.fd() >= 0) os::close(out_.fd());
     return;
   }
+  out_.settle();
   if (out_.fd() >= 0) os::close(out_.fd());
   os::remove(temp_path_);
 }
@@ -148,7 +150,7 @@ int FileUnits::open_old(int number, std::string_view name) {
 }
 
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
-                     const std::string& shown) {
+                     const std::string& shown, WriteBehind* behind) {
   static unsigned temp_counter = 0;
   if (path.empty()) return ENOENT;
   bool is_folder = false;
@@ -159,7 +161,7 @@ int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
                                       "-" + std::to_string(++temp_counter) + ".tmp");
   int fd = os::open_write(temp, true);
   if (fd < 0) return errno;
-  file = std::make_unique<OutFile>(fd, path, temp, shown);
+  file = std::make_unique<OutFile>(fd, path, temp, shown, behind);
   return 0;
 }
 
@@ -168,16 +170,18 @@ int FileUnits::open_new(int number, std::string_view name, bool replace_atomical
   std::string path = os::native_path(name);
   // Reports name the file as it was composed, backslashes and all.
   const std::string shown = std::string(name) + " (unit " + std::to_string(number) + ")";
+  // Big outputs (the run log, the release files) are written behind.
+  if (!behind_) behind_ = std::make_unique<WriteBehind>();
   Unit u;
   if (replace_atomically) {
-    if (int err = open_replacement(path, u.out, shown)) return err;
+    if (int err = open_replacement(path, u.out, shown, behind_.get())) return err;
   } else {
     if (path.empty()) return ENOENT;
     bool is_folder = false;
     if (os::probe(path, is_folder) == 0 && is_folder) return EISDIR;
     int fd = os::open_write(path, false);
     if (fd < 0) return errno;
-    u.out = std::make_unique<OutFile>(fd, path, std::string(), shown);
+    u.out = std::make_unique<OutFile>(fd, path, std::string(), shown, behind_.get());
   }
   units_.emplace(number, std::move(u));
   return 0;

@@ -50,8 +50,10 @@ class FolderCache {
 /// are closed, so an existing file is replaced only by a complete one.
 class OutFile {
  public:
-  /// `shown` is what reports call the file (the path when it is empty).
-  OutFile(int fd, std::string path, std::string temp_path, std::string shown = "");
+  /// `shown` is what reports call the file (the path when it is empty); with
+  /// `behind`, full buffers are written by that thread.
+  OutFile(int fd, std::string path, std::string temp_path, std::string shown = "",
+          WriteBehind* behind = nullptr);
   ~OutFile();
   Out& out() { return out_; }
   /// Flushes, closes and (for a replacement) renames over the target.
@@ -70,9 +72,10 @@ class OutFile {
 /// to a new temporary file in the same folder, renamed over `path` when the
 /// file is closed. Returns 0, or the error number when the temporary file
 /// cannot be created or `path` is a folder (EISDIR). Reports call the file
-/// `shown` (the path when it is empty).
+/// `shown` (the path when it is empty). With `behind`, full buffers are
+/// written by that thread.
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
-                     const std::string& shown = "");
+                     const std::string& shown = "", WriteBehind* behind = nullptr);
 
 class FileUnits {
  public:
@@ -116,6 +119,8 @@ class FileUnits {
   Unit& unit(int number);
 
   std::vector<FileName> fln_;
+  // Declared before the units, so that it outlives their buffers.
+  std::unique_ptr<WriteBehind> behind_;
   std::map<int, Unit> units_;
   FolderCache folders_;
 };

@@ -1,5 +1,6 @@
 #include "textio/numbers.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -82,7 +83,7 @@ void format_i(char* out, int64_t value, int w) {
   justify(out, buf, static_cast<int>(r.ptr - buf), w);
 }
 
-void format_f(char* out, float value, int w, int d) {
+void format_f_general(char* out, float value, int w, int d) {
   if (!std::isfinite(value)) {
     special(out, value, w);
     return;
@@ -180,7 +181,7 @@ void free_real_exponent(char* out, float value) {
 
 }  // namespace
 
-void format_free_real(char* out, float value) {
+void format_free_real_general(char* out, float value) {
   if (!std::isfinite(value)) {
     special(out, value, kFreeRealWidth);
     return;
@@ -228,6 +229,172 @@ void format_free_real(char* out, float value) {
     }
   }
   free_real_exponent(out, value);
+}
+
+namespace {
+
+// x rounded to the nearest whole number, ties to even, for 0 <= x < 2^52:
+// adding 2^52 leaves no bits below the units, so the addition itself rounds
+// (in the default rounding mode), and taking 2^52 away again is exact.
+inline uint64_t nearest_even(double x) {
+  return static_cast<uint64_t>(static_cast<int64_t>((x + 0x1p52) - 0x1p52));
+}
+
+constexpr uint64_t kPow10Fit[] = {1ull,
+                                  10ull,
+                                  100ull,
+                                  1000ull,
+                                  10000ull,
+                                  100000ull,
+                                  1000000ull,
+                                  10000000ull,
+                                  100000000ull,
+                                  1000000000ull,
+                                  10000000000ull,
+                                  100000000000ull,
+                                  1000000000000ull,
+                                  10000000000000ull,
+                                  100000000000000ull,
+                                  1000000000000000ull};
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// The eight decimal digits of n < 10^8 as ASCII, the first in the lowest
+// byte (so that storing the word writes them in text order on a
+// little-endian machine): n is split into two 4-digit halves, each into two
+// 2-digit parts, each into two digits, all lanes at once.
+inline uint64_t ascii8(uint32_t n) {
+  const uint64_t merged = (n / 10000) | (uint64_t{n % 10000} << 32);
+  const uint64_t top = ((merged * 10486) >> 20) & ((uint64_t{0x7F} << 32) | 0x7F);  // lanes / 100
+  const uint64_t hundreds = ((merged - 100 * top) << 16) + top;
+  uint64_t tens = (hundreds * 103) >> 10;  // lanes / 10
+  tens &= (uint64_t{0xF} << 48) | (uint64_t{0xF} << 32) | (uint64_t{0xF} << 16) | 0xF;
+  tens += (hundreds - 10 * tens) << 8;
+  return tens | 0x3030303030303030ull;
+}
+
+// F12.3, the field of every daily value in the release files, for values
+// whose text fits: the digits are written straight into the field.
+bool fast_f12_3(char* out, float value) {
+  double scaled = std::fabs(static_cast<double>(value)) * 1000.0;  // exact
+  const bool neg = std::signbit(value);
+  // Up to eight integer digits, seven with a sign (and the NaN test).
+  if (!(scaled < (neg ? 9999999999.5 : 99999999999.5))) return false;
+  const uint64_t n = nearest_even(scaled);
+  const auto whole = static_cast<uint32_t>(n / 1000);
+  const auto frac = static_cast<uint32_t>(n % 1000);
+  if constexpr (kLittleEndian) {
+    // Columns 1-8: blanks, the sign, the integer digits, all eight at once.
+    // The leading zeros (all but the last digit at most) become blanks.
+    uint64_t w = ascii8(whole);
+    const uint64_t values = w - 0x3030303030303030ull;
+    const int blanks = std::countr_zero(values | (uint64_t{1} << 56)) / 8;
+    const uint64_t lead = blanks == 0 ? 0 : (~uint64_t{0} >> (64 - 8 * blanks));
+    w = (w & ~lead) | (0x2020202020202020ull & lead);
+    const uint64_t sign = uint64_t{'-' ^ ' '} << (8 * ((blanks - 1) & 7));
+    w ^= neg ? sign : 0;
+    std::memcpy(out, &w, 8);
+  } else {
+    std::memset(out, ' ', 8);
+    char* p = digits_before(out + 8, whole);
+    if (neg) p[-1] = '-';
+  }
+  out[8] = '.';
+  out[9] = static_cast<char>('0' + frac / 100);
+  std::memcpy(out + 10, kTwoDigits + 2 * (frac % 100), 2);
+  return true;
+}
+
+// F w.d when |value| * 10^d rounds below 10^15 and the text, with its 0
+// before the point, fits in w: |value| * 10^d is exact in a double, so
+// rounding it to a whole number, ties to even, is the exact decimal
+// rounding. The text is written right to left straight into the field.
+// Returns false (nothing written) for every other case.
+bool fast_f(char* out, float value, int w, int d) {
+  if (w == 12 && d == 3) return fast_f12_3(out, value);
+  if (d < 0 || d > 8 || w < 1 || w > 15) return false;
+  double scaled = std::fabs(static_cast<double>(value)) * kPow10[d];
+  if (!(scaled < 1.0e15)) return false;  // also not-a-number and infinities
+  uint64_t n = nearest_even(scaled);
+  const bool neg = std::signbit(value);
+  // Integer digits (at least the 0) and the point and decimals must fit.
+  const int room = w - 1 - d - (neg ? 1 : 0);
+  if (room < 1 || n >= kPow10Fit[room + d]) return false;
+  std::memset(out, ' ', static_cast<size_t>(w));
+  char* p = out + w;
+  for (int k = 0; k < d; ++k) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  *--p = '.';
+  p = digits_before(p, n);
+  if (neg) p[-1] = '-';
+  return true;
+}
+
+// The free-form real for magnitudes in [0.1, 10^7) whose seven-digit
+// rounding stays below 10^7; false (nothing written) for every other value.
+bool fast_free_real(char* out, float value) {
+  double magnitude = std::fabs(static_cast<double>(value));
+  if (!(magnitude >= 0.1 && magnitude < 1.0e7)) return false;
+  // x: the decimal exponent of the leading digit, magnitude in [10^x,
+  // 10^(x+1)); comparisons rather than a loop, since x varies from value to
+  // value.
+  int x = -1 + (magnitude >= 1.0) + (magnitude >= 1e1) + (magnitude >= 1e2) +
+          (magnitude >= 1e3) + (magnitude >= 1e4) + (magnitude >= 1e5) + (magnitude >= 1e6);
+  // n = |v| * 10^(6-x) rounded: seven digits. The product is exact.
+  uint64_t rounded = nearest_even(magnitude * kPow10[6 - x]);
+  if (rounded >= 10000000u) {  // rounded up to the next power of ten
+    if (x == 6) return false;
+    ++x;
+    rounded = nearest_even(magnitude * kPow10[6 - x]);
+  }
+  const auto n = static_cast<uint32_t>(rounded);
+  // The seven digits, then a blank (the first of the four after the field).
+  char digits[8];
+  if constexpr (kLittleEndian) {
+    const uint64_t w = (ascii8(n) >> 8) | (uint64_t{' '} << 56);
+    std::memcpy(digits, &w, 8);
+  } else {
+    digits_before(digits + 7, n);
+    digits[7] = ' ';
+  }
+  // Right-justified in 11 columns, then four blanks.
+  std::memset(out, ' ', 15);
+  const bool neg = std::signbit(value);
+  if (x < 0) {  // 0.ddddddd in columns 3 to 11
+    out[2] = '0';
+    out[3] = '.';
+    std::memcpy(out + 4, digits, 8);
+    if (neg) out[1] = '-';
+  } else {  // the x + 1 integer digits, the point, the rest: columns 4 to 11
+    if constexpr (kLittleEndian) {
+      // Eight bytes at once: the point goes in after byte x, the bytes
+      // after it move up by one (the blank at byte 7 drops out).
+      uint64_t w;
+      std::memcpy(&w, digits, 8);
+      const int shift = 8 * (x + 1);
+      const uint64_t low = w & ((uint64_t{1} << shift) - 1);
+      w = low | (uint64_t{'.'} << shift) | ((w & ~((uint64_t{1} << shift) - 1)) << 8);
+      std::memcpy(out + 3, &w, 8);
+    } else {
+      std::memcpy(out + 3, digits, static_cast<size_t>(x + 1));
+      out[4 + x] = '.';
+      std::memcpy(out + 5 + x, digits + x + 1, static_cast<size_t>(6 - x));
+    }
+    if (neg) out[2] = '-';
+  }
+  return true;
+}
+
+}  // namespace
+
+void format_f(char* out, float value, int w, int d) {
+  if (!fast_f(out, value, w, d)) format_f_general(out, value, w, d);
+}
+
+void format_free_real(char* out, float value) {
+  if (!fast_free_real(out, value)) format_free_real_general(out, value);
 }
 
 }  // namespace zarvo::textio

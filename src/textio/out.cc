@@ -1,7 +1,12 @@
 #include "textio/out.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+
+#ifndef _WIN32
+#include <pthread.h>
+#endif
 
 #include "textio/platform.h"
 #include "textio/run_end.h"
@@ -10,10 +15,94 @@ namespace zarvo::textio {
 
 Out::Out() : buf_(new char[4096]), capacity_(4096), name_("memory") {}
 
-Out::Out(int fd, std::string name, std::size_t capacity)
-    : buf_(new char[capacity]), capacity_(capacity), fd_(fd), name_(std::move(name)) {}
+WriteBehind::WriteBehind() {
+#ifndef _WIN32
+  // The thread starts with every signal blocked, so that SIGINT and SIGTERM
+  // reach the run's thread and interrupt its reads.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  thread_ = std::thread([this] { run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#else
+  thread_ = std::thread([this] { run(); });
+#endif
+}
 
-Out::~Out() = default;
+WriteBehind::~WriteBehind() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+}
+
+void WriteBehind::submit(Job& job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job.busy = true;
+    job.error = 0;
+    queue_.push_back(&job);
+  }
+  work_.notify_one();
+}
+
+int WriteBehind::wait(Job& job) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&job] { return !job.busy; });
+  return job.error;
+}
+
+void WriteBehind::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and everything is written
+    Job* job = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    int error = write_all(job->fd, job->data, job->n);
+    lock.lock();
+    job->error = error;
+    job->busy = false;
+    done_.notify_all();
+  }
+}
+
+Out::Out(int fd, std::string name, std::size_t capacity, WriteBehind* behind)
+    : buf_(new char[capacity]),
+      capacity_(capacity),
+      behind_(fd >= 0 ? behind : nullptr),
+      fd_(fd),
+      name_(std::move(name)) {
+  if (behind_) spare_.reset(new char[capacity]);
+}
+
+Out::~Out() { settle(); }
+
+void Out::settle() {
+  if (behind_ && job_.busy) behind_->wait(job_);
+}
+
+void Out::check_behind() {
+  if (!behind_ || !job_.busy) return;
+  if (int err = behind_->wait(job_)) {
+    size_ = 0;  // nothing more goes to a file that cannot be written
+    fail(name_, std::string("write failed: ") + std::strerror(err));
+  }
+}
+
+void Out::hand_over() {
+  check_behind();  // the spare buffer is free again
+  job_.fd = fd_;
+  job_.data = buf_.get();
+  job_.n = size_;
+  behind_->submit(job_);
+  written_ += size_;
+  buf_.swap(spare_);
+  size_ = 0;
+}
 
 int write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
@@ -34,7 +123,9 @@ void Out::flush() {
     size_ = 0;
     return;
   }
-  if (fd_ < 0 || size_ == 0) return;
+  if (fd_ < 0) return;
+  check_behind();
+  if (size_ == 0) return;
   std::size_t n = size_;
   size_ = 0;
   if (int err = write_all(fd_, buf_.get(), n)) {
@@ -44,6 +135,10 @@ void Out::flush() {
 }
 
 void Out::make_room(std::size_t n) {
+  if (behind_ && size_ > 0) {
+    hand_over();
+    if (n <= capacity_) return;
+  }
   if (fd_ >= 0 || fd_ == kDiscard) {
     flush();
     if (n <= capacity_) return;
@@ -53,6 +148,10 @@ void Out::make_room(std::size_t n) {
   std::unique_ptr<char[]> bigger(new char[cap]);
   std::memcpy(bigger.get(), buf_.get(), size_);
   buf_ = std::move(bigger);
+  if (behind_) {  // both buffers keep the same size
+    check_behind();
+    spare_.reset(new char[cap]);
+  }
   capacity_ = cap;
 }
 

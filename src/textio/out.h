@@ -3,22 +3,67 @@
 // Records are formatted straight into one large buffer that goes to the file
 // in big writes. Every write is checked: a failed write ends the run with a
 // report that names the file and the cause.
+//
+// A file's output may be written behind: a full buffer is handed to a writer
+// thread, and the run formats on into a second buffer meanwhile. The bytes
+// and their order are the same; only the write calls move to the other
+// thread. Flushing waits for the write in flight, so a flushed or closed
+// file holds everything written to it.
 #ifndef ZARVO_TEXTIO_OUT_H_
 #define ZARVO_TEXTIO_OUT_H_
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace zarvo::textio {
+
+/// One thread that writes the buffers handed to it, in the order given.
+/// Signals are left to the run's own thread.
+class WriteBehind {
+ public:
+  WriteBehind();
+  /// Finishes the writes handed over, then ends the thread.
+  ~WriteBehind();
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  struct Job {
+    int fd = -1;
+    const char* data = nullptr;
+    std::size_t n = 0;
+    bool busy = false;  // handed over and not yet written
+    int error = 0;      // errno of a failed write
+  };
+  /// Hands over a job that is not busy; its data must stay until wait().
+  void submit(Job& job);
+  /// Waits until the job is written; returns its error (0 when it went well).
+  int wait(Job& job);
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Job*> queue_;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 class Out {
  public:
   /// Output kept in memory (for text variables and tests).
   Out();
   /// Output to an open descriptor; `name` is what reports call the file.
-  Out(int fd, std::string name, std::size_t capacity = kFileBuffer);
+  /// With `behind`, full buffers are written by that thread.
+  Out(int fd, std::string name, std::size_t capacity = kFileBuffer,
+      WriteBehind* behind = nullptr);
   /// Output that goes nowhere (a run log that could not be created).
   static constexpr int kDiscard = -2;
   ~Out();
@@ -50,8 +95,12 @@ class Out {
   }
   void put(const char* s, std::size_t n) { put(std::string_view(s, n)); }
 
-  /// Sends everything buffered to the descriptor (no-op in memory).
+  /// Sends everything buffered to the descriptor (no-op in memory) and
+  /// waits for a write in flight.
   void flush();
+  /// Waits for a write in flight without reporting its failure (for output
+  /// that is being abandoned); nothing buffered is written.
+  void settle();
   /// Flush after every record (for a terminal).
   void set_flush_each(bool on) { flush_each_ = on; }
   bool flush_each() const { return flush_each_; }
@@ -68,9 +117,15 @@ class Out {
  private:
   void make_room(std::size_t n);
 
+  void hand_over();  // the full buffer to the writer thread
+  void check_behind();  // waits for the write in flight; a failure ends the run
+
   std::unique_ptr<char[]> buf_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  WriteBehind* behind_ = nullptr;
+  std::unique_ptr<char[]> spare_;  // the buffer in flight, or free
+  WriteBehind::Job job_;
   int fd_ = -1;
   bool flush_each_ = false;
   unsigned long long written_ = 0;

@@ -31,6 +31,12 @@ LineReader::~LineReader() {
 
 bool LineReader::fill() {
   if (eof_ || error_) return false;
+  // The bytes of the last record are about to be moved or overwritten.
+  if (last_in_buf_) {
+    saved_.assign(last_);
+    last_ = saved_;
+    last_in_buf_ = false;
+  }
   if (begin_ > 0) {
     std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -71,7 +77,7 @@ bool LineReader::fill() {
   }
 }
 
-int LineReader::next(std::string_view& record) {
+int LineReader::next_slow(std::string_view& record) {
   for (;;) {
     char* base = buf_.get();
     if (skipping_) {
@@ -94,6 +100,8 @@ int LineReader::next(std::string_view& record) {
       std::size_t len = stop - begin_;
       if (len > 0 && base[stop - 1] == '\r') --len;
       record = std::string_view(base + begin_, len);
+      last_ = record;
+      last_in_buf_ = true;
       begin_ = stop + 1;
       ++line_;
       return kStatusOk;
@@ -107,6 +115,8 @@ int LineReader::next(std::string_view& record) {
       if (!eof_) skipping_ = true;
       if (eof_ && base[end_ - 1] == '\r') --len;
       record = std::string_view(base + begin_, len);
+      last_ = record;
+      last_in_buf_ = true;
       begin_ = end_;
       ++line_;
       return kStatusOk;
@@ -115,7 +125,7 @@ int LineReader::next(std::string_view& record) {
   }
 }
 
-bool LineReader::at_end() {
+bool LineReader::at_end_slow() {
   // Settle the rest of an over-long line before answering.
   while (skipping_) {
     void* nl = std::memchr(buf_.get() + begin_, '\n', end_ - begin_);

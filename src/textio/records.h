@@ -7,6 +7,7 @@
 #define ZARVO_TEXTIO_RECORDS_H_
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,7 +50,7 @@ class TextRecord : public RecordSource {
 };
 
 /// Records of a file descriptor, read in large blocks and split with memchr.
-class LineReader : public RecordSource {
+class LineReader final : public RecordSource {
  public:
   /// Takes ownership of fd when own_fd is true. Before a read that may
   /// block, `flush_first` (if given) is flushed: a prompt is fully written
@@ -64,15 +65,39 @@ class LineReader : public RecordSource {
   /// Longer lines are cut here; the rest of such a line is passed over.
   static constexpr std::size_t kMaxRecord = std::size_t{64} << 20;
 
-  int next(std::string_view& record) override;
+  int next(std::string_view& record) override {
+    // The common case inline: a whole line in the buffer.
+    if (!skipping_) {
+      char* base = buf_.get();
+      if (void* nl = std::memchr(base + begin_, '\n', end_ - begin_)) {
+        std::size_t stop = static_cast<std::size_t>(static_cast<char*>(nl) - base);
+        std::size_t len = stop - begin_;
+        if (len > 0 && base[stop - 1] == '\r') --len;
+        record = std::string_view(base + begin_, len);
+        last_ = record;
+        last_in_buf_ = true;
+        begin_ = stop + 1;
+        ++line_;
+        return 0;
+      }
+    }
+    return next_slow(record);
+  }
   long line() const override { return line_; }
   const std::string& name() const override { return name_; }
 
   /// True when no record is left. A read error counts as not at the end, so
   /// that the next read reports it.
-  bool at_end();
+  bool at_end() { return (begin_ < end_ && !skipping_) ? false : at_end_slow(); }
+
+  /// The last record returned; it stays readable after later calls that
+  /// return no record (the end of the file, a read error), until the next
+  /// record is returned.
+  std::string_view last() const { return last_; }
 
  private:
+  int next_slow(std::string_view& record);
+  bool at_end_slow();
   bool fill();  // reads more bytes; false at the end of the file or on error
 
   int fd_;
@@ -87,6 +112,9 @@ class LineReader : public RecordSource {
   bool eof_ = false;
   int error_ = 0;
   bool skipping_ = false;  // passing over the rest of an over-long line
+  std::string_view last_;  // into buf_, or into saved_ once buf_ is reused
+  bool last_in_buf_ = false;
+  std::string saved_;
 };
 
 }  // namespace zarvo::textio

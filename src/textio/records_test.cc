@@ -42,6 +42,31 @@ TEST(LineReader, RecordEnds) {
   EXPECT_EQ(records(longer + "\n" + "y\n", 16), (V{longer, "y"}));
 }
 
+TEST(LineReader, LastRecordStaysReadableAfterTheBufferMoves) {
+  // Blocks of 8 bytes: every few records the buffer is refilled and moved.
+  std::string bytes;
+  std::vector<std::string> want;
+  for (int k = 0; k < 40; ++k) {
+    want.push_back("rec" + std::to_string(k * 37));
+    bytes += want.back() + (k % 2 ? "\r\n" : "\n");
+  }
+  FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fflush(f);
+  std::rewind(f);
+  LineReader in(dup(fileno(f)), "test", true, 8);
+  std::fclose(f);
+  std::string_view rec;
+  for (const std::string& w : want) {
+    ASSERT_EQ(in.next(rec), kStatusOk);
+    ASSERT_EQ(rec, w);
+    in.at_end();  // may refill the buffer
+    EXPECT_EQ(in.last(), w);
+  }
+  EXPECT_EQ(in.next(rec), kStatusEnd);
+  EXPECT_EQ(in.last(), want.back());
+}
+
 }  // namespace
 }  // namespace zarvo::textio
 

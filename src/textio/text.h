@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,12 @@ class Text {
 
   /// Text assignment rule: the first N characters, blanks after a shorter one.
   void assign(std::string_view value) {
-    std::size_t n = value.size() < N ? value.size() : N;
-    for (std::size_t i = 0; i < n; ++i) c_[i] = value[i];
-    for (std::size_t i = n; i < N; ++i) c_[i] = ' ';
+    if (value.size() >= N) {
+      std::memcpy(c_.data(), value.data(), N);
+      return;
+    }
+    c_.fill(' ');
+    for (std::size_t i = 0; i < value.size(); ++i) c_[i] = value[i];
   }
   Text& operator=(std::string_view value) {
     assign(value);

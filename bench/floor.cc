@@ -1,0 +1,76 @@
+// The I/O floor of a zarvo run: the least any program can do with the same
+// bytes. It reads every input file once and writes files of the sizes zarvo
+// wrote, in the folder given, with the same 1 MiB reads and writes and the
+// same kind of opens (an existing file is truncated and rewritten).
+//
+//   zarvo_floor INPUT_LIST OUTPUT_FOLDER SIZE...
+//
+// INPUT_LIST holds one path per line. One output file is written per SIZE
+// (bytes), named out0, out1, ... Prints the bytes read and written.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "zarvo_floor: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: zarvo_floor INPUT_LIST OUTPUT_FOLDER SIZE...\n");
+    return 2;
+  }
+  std::unique_ptr<char[]> buf(new char[kBlock]);
+  unsigned long long read_bytes = 0, written = 0;
+
+  std::FILE* list = std::fopen(argv[1], "r");
+  if (!list) die(argv[1]);
+  char path[4096];
+  while (std::fgets(path, sizeof path, list)) {
+    std::size_t n = std::strlen(path);
+    while (n > 0 && (path[n - 1] == '\n' || path[n - 1] == '\r')) path[--n] = '\0';
+    if (n == 0) continue;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) die(path);
+    for (;;) {
+      ssize_t k = ::read(fd, buf.get(), kBlock);
+      if (k < 0) die(path);
+      if (k == 0) break;
+      read_bytes += static_cast<unsigned long long>(k);
+    }
+    ::close(fd);
+  }
+  std::fclose(list);
+
+  // Text-like bytes, so nothing below could treat the data specially.
+  for (std::size_t i = 0; i < kBlock; ++i) buf[i] = (i % 60 >= 58) ? "\r\n"[i % 60 - 58] : '7';
+  for (int a = 3; a < argc; ++a) {
+    unsigned long long size = std::strtoull(argv[a], nullptr, 10);
+    std::string out = std::string(argv[2]) + "/out" + std::to_string(a - 3);
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) die(out);
+    while (size > 0) {
+      std::size_t n = size < kBlock ? static_cast<std::size_t>(size) : kBlock;
+      ssize_t k = ::write(fd, buf.get(), n);
+      if (k < 0) die(out);
+      size -= static_cast<unsigned long long>(k);
+      written += static_cast<unsigned long long>(k);
+    }
+    if (::close(fd) != 0) die(out);
+  }
+  std::printf("read %llu bytes, wrote %llu bytes\n", read_bytes, written);
+  return 0;
+}

@@ -1,0 +1,263 @@
+// The fast path of the station-line decoder against the general free-form
+// reader, on every line of the fixture files (the golden cases' inputs, the
+// real survey files, the example project) and on many odd lines made from
+// typical ones: for every line, both must give the same verdict and fields.
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "flows/station_line.h"
+
+namespace zarvo::flows {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool same_fields(const StationFields& a, const StationFields& b) {
+  return a.station.view() == b.station.view() && a.text.view() == b.text.view() &&
+         a.YEAR == b.YEAR && a.MONTH == b.MONTH && a.DAY == b.DAY &&
+         std::memcmp(&a.FLOW, &b.FLOW, sizeof a.FLOW) == 0;
+}
+
+std::string show(const StationFields& f) {
+  std::ostringstream s;
+  s.precision(9);
+  s << "[" << f.station.view() << "] [" << f.text.view() << "] " << f.YEAR << " " << f.MONTH
+    << " " << f.DAY << " " << f.FLOW;
+  return s.str();
+}
+
+// The fields a run may hold when a line comes: fresh, or left by a line.
+std::vector<StationFields> starting_fields() {
+  StationFields fresh;
+  fresh.FLOW = -1.0f;
+  StationFields earlier;
+  earlier.station = "99ZZ999";
+  earlier.text = "7";
+  earlier.YEAR = 1970;
+  earlier.MONTH = 3;
+  earlier.DAY = 9;
+  earlier.FLOW = -1.0f;
+  return {fresh, earlier};
+}
+
+// The reference for "a line of the station": its first seven characters,
+// the separator turned into a comma and blanks past its end, against the
+// identifier.
+bool reference_same_station(std::string_view line, const Text<7>& id, Pass pass) {
+  for (std::size_t k = 0; k < 7; ++k) {
+    char c = k < line.size() ? line[k] : ' ';
+    if (c == date_separator(pass)) c = ',';
+    if (c != id[k]) return false;
+  }
+  return true;
+}
+
+struct Tally {
+  long lines = 0;
+  long decoded_fast = 0;
+};
+
+// One line, one pass, one identifier: the fast path and the reference.
+void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tally) {
+  const StationLines lines(id, pass);
+  char replaced[kLineChars];
+  std::size_t n = replace_separator(line, pass, replaced);
+  const std::string_view prepared(replaced, n);
+  const bool belongs = reference_same_station(line, id, pass);
+  ASSERT_EQ(lines.same_station(line), belongs) << "[" << line << "]";
+  for (const StationFields& start : starting_fields()) {
+    StationFields general = start;
+    textio::ReadResult want = decode_general(prepared, pass, general);
+    StationFields whole = start;
+    textio::ReadResult got = decode_line(line, pass, whole);
+    ASSERT_EQ(got.status, want.status) << "[" << line << "]";
+    ASSERT_TRUE(same_fields(whole, general)) << "[" << line << "]";
+    // The line as read and the line with its separator replaced.
+    for (std::string_view form : {line, prepared}) {
+      StationFields fast = start;
+      StationLines::Line kind = lines.fast(form, fast);
+      ++tally.lines;
+      if (!belongs) {
+        ASSERT_EQ(kind, StationLines::Line::kOther) << "[" << form << "]";
+        ASSERT_TRUE(same_fields(fast, start)) << "[" << form << "]";
+        continue;
+      }
+      ASSERT_NE(kind, StationLines::Line::kOther) << "[" << form << "]";
+      if (kind == StationLines::Line::kDecoded) {
+        ++tally.decoded_fast;
+        ASSERT_TRUE(want.ok()) << "[" << form << "] fast path took a line that fails: "
+                               << want.cause;
+        ASSERT_TRUE(same_fields(fast, general))
+            << "[" << form << "] pass " << (pass == Pass::kFirst ? 1 : 2) << "\n fast    "
+            << show(fast) << "\n general " << show(general);
+      } else {
+        ASSERT_TRUE(same_fields(fast, start)) << "[" << form << "]";
+      }
+      StationFields alone = start;
+      ASSERT_EQ(decode_fast(form, pass, alone), n >= 8 && kind == StationLines::Line::kDecoded &&
+                                                    Text<7>(form.substr(0, 7)).view() == id.view())
+          << "[" << form << "]";
+    }
+  }
+}
+
+// Every line against its own first seven characters (so that it belongs to
+// the station) and against an identifier it does not carry.
+void check_all_ways(std::string_view line, Tally& tally) {
+  if (line.size() > kLineChars) line = line.substr(0, kLineChars);
+  Text<7> own(line.substr(0, line.size() < 7 ? line.size() : 7));
+  for (Pass pass : {Pass::kFirst, Pass::kSecond}) {
+    check_line(line, pass, own, tally);
+    if (::testing::Test::HasFatalFailure()) return;
+    check_line(line, pass, Text<7>("05AB001"), tally);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+std::vector<std::string> lines_of_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string all = ss.str();
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t nl = all.find('\n', start);
+    std::size_t stop = nl == std::string::npos ? all.size() : nl;
+    std::size_t len = stop - start;
+    if (len > 0 && all[stop - 1] == '\r') --len;
+    out.push_back(all.substr(start, len));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+std::vector<fs::path> fixture_files() {
+  std::vector<fs::path> files;
+  const fs::path source = ZARVO_SOURCE_DIR;
+  const fs::path roots[] = {source / "example", fs::path(ZARVO_REALDATA) / "wsc",
+                            source / ".." / "shared" / "golden" / "cases"};
+  for (const fs::path& root : roots) {
+    if (!fs::exists(root)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file()) continue;
+      std::string name = e.path().filename().string();
+      // The golden cases' inputs, not their expected outputs.
+      if (e.path().string().find("/expected/") != std::string::npos) continue;
+      if (name.size() > 4 && (name.ends_with(".csv") || name.ends_with(".txt")))
+        files.push_back(e.path());
+    }
+  }
+  return files;
+}
+
+TEST(StationLinePaths, AgreeOnEveryLineOfTheFixtureFiles) {
+  Tally tally;
+  std::vector<fs::path> files = fixture_files();
+  ASSERT_FALSE(files.empty());
+  bool realdata = false;
+  for (const fs::path& f : files) {
+    if (f.string().find("realdata") != std::string::npos) realdata = true;
+    for (const std::string& line : lines_of_file(f)) {
+      check_all_ways(line, tally);
+      if (HasFatalFailure()) FAIL() << "in " << f;
+    }
+  }
+  EXPECT_TRUE(realdata) << "the real survey files were not found at " << ZARVO_REALDATA;
+  // The common lines of the real files take the fast path.
+  Tally one;
+  StationFields f;
+  f.FLOW = -1.0f;
+  EXPECT_EQ(StationLines(Text<7>("04JD005"), Pass::kFirst).fast("04JD005,1,1968/01/01,4.64,B", f),
+            StationLines::Line::kDecoded);
+  EXPECT_EQ(StationLines(Text<7>("02GE007"), Pass::kFirst).fast("02GE007,1,1977/04/14,,", f),
+            StationLines::Line::kDecoded);
+  EXPECT_EQ(StationLines(Text<7>("05PC018"), Pass::kSecond).fast("05PC018,2005-02-20,85.15", f),
+            StationLines::Line::kDecoded);
+  EXPECT_GT(tally.decoded_fast, tally.lines / 4);
+}
+
+// A small deterministic generator.
+struct Random {
+  uint64_t s;
+  uint64_t next() {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+};
+
+TEST(StationLinePaths, AgreeOnOddLines) {
+  const std::vector<std::string> typical = {
+      "05AB001,1,1985/07/14,12.5,B",
+      "05AB001,1,1985/07/14,,B",
+      "05AB001,1,1985/07/14,0.873,",
+      "05AB001,2,1985/07/14,254.112,",
+      "05AB001,1,1900/02/29,-3,E",
+      "05AB001,1,1985/12/40,1234567,A",
+      "05AB001,1985-07-14,85.15",
+      "05AB001,1985-07-14,-2.5",
+      "05AB001,1985-07-14,",
+      "05AB001,1,1985,07,14,7.",
+      "05AB001,1,1985/07/14,.5",
+      "05AB001,1,1985/07/14,00012.50000",
+      "05AB001,1,1985/07/14,16777217",
+      "05AB001,1,1985/07/14,0.1234567",
+      "05AB001,1,1985/07/14,1677721.7,B",  // eight digits: not one exact division
+      "05AB001,1985-07-14,33554.433",
+  };
+  // Characters that matter to one path or the other.
+  const std::string tricky = ",/- '\"*.eEdD+0123456789Bx\t\r";
+  Random r{20240611};
+  Tally tally;
+  for (int k = 0; k < 120000; ++k) {
+    std::string line = typical[r.below(typical.size())];
+    int edits = 1 + static_cast<int>(r.below(3));
+    for (int e = 0; e < edits && !line.empty(); ++e) {
+      std::size_t at = r.below(line.size() + 1);
+      char c = tricky[r.below(tricky.size())];
+      switch (r.below(4)) {
+        case 0:
+          if (at < line.size()) line[at] = c;
+          break;
+        case 1:
+          line.insert(line.begin() + static_cast<long>(at), c);
+          break;
+        case 2:
+          if (at < line.size()) line.erase(at, 1);
+          break;
+        default:
+          line.resize(at);
+          break;
+      }
+    }
+    check_all_ways(line, tally);
+    if (HasFatalFailure()) return;
+  }
+  // Identifiers that are not plain values: the fast path must leave their
+  // lines to the general reader, or read them the same way.
+  for (const char* id : {"05AB 01", "'5AB001", "\"5AB001", "05AB,01", "05AB/01", "05AB-01",
+                         "05AB*01", "05AB1  "}) {
+    for (std::string line : typical) {
+      line.replace(0, 7, id);
+      for (Pass pass : {Pass::kFirst, Pass::kSecond}) {
+        check_line(line, pass, Text<7>(id), tally);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(tally.decoded_fast, 0);
+}
+
+}  // namespace
+}  // namespace zarvo::flows
