@@ -1,13 +1,21 @@
 #include "flows/station_flows.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
+#include "textio/interrupt.h"
 #include "textio/numbers.h"
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::flows {
@@ -66,9 +74,18 @@ std::string index_report(const char* array, long index, const char* range, const
 
 }  // namespace
 
-void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
-                       lakes::DailySeries& OUTARRAY, YearRange years, textio::LineReader& in,
-                       textio::Out& log, const textio::FileName& name, ReaderState& state) {
+namespace {
+
+// The lines of one station file, by the settings of the pass. Ahead (on the
+// thread that reads export files ahead of the run) only the lines that the
+// fast decoder takes are read: any other line of the station, a value out
+// of range, a day place past 366 or a read problem make it give up (false),
+// and the run reads the file itself. `stop` asks it to give up early.
+template <bool kAhead>
+bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, lakes::DailySeries& OUTARRAY,
+                YearRange years, textio::LineReader& in, textio::Out& log,
+                const textio::FileName& name, ReaderState& state,
+                const std::atomic<bool>* stop = nullptr) {
   StationFields& f = state.fields;
   StoredValueLog stored(log, i);
   const StationLines lines(id, pass);
@@ -79,6 +96,9 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
   std::string_view rec;
   in.next(rec);  // the first line is a header, whatever it holds
   while (!in.at_end() && f.station.view() != "       ") {
+    if constexpr (kAhead) {
+      if (stop->load(std::memory_order_relaxed)) return false;
+    }
     f.FLOW = -1.0f;
     int st = in.next(rec);
     bool last = false;
@@ -87,6 +107,7 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
     } else if (st == textio::kStatusEnd) {
       break;
     } else {
+      if constexpr (kAhead) return false;
       // The line goes on with what CHR still holds; a file that cannot be
       // read is not read further (the error would repeat).
       free_form(log, "Problems reading ", name);
@@ -96,12 +117,14 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
       last = true;
     }
     if (rec.size() > kLineChars) rec = rec.substr(0, kLineChars);
-    StationLines::Line kind = lines.fast(rec, f);
+    // A record of the reader has readable bytes after it; CHR's copy not.
+    StationLines::Line kind = lines.fast(rec, f, !last);
     if (kind == StationLines::Line::kOther) {
       if (last) break;
       continue;
     }
     if (kind == StationLines::Line::kGeneral) {
+      if constexpr (kAhead) return false;
       textio::ReadResult r = decode_line(rec, pass, f);
       if (!r.ok()) {
         if (pass == Pass::kFirst) fail(place(in.name(), in.line()), r.cause);
@@ -112,12 +135,19 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
     bool level_row = pass == Pass::kFirst && f.text[0] == '2' && f.text.equals("2");
     if (!level_row && f.YEAR >= years.START_YEAR && f.YEAR <= years.END_YEAR) {
       int64_t iy = int64_t{f.YEAR} - years.START_YEAR + 1;
-      if (f.MONTH < 1 || f.MONTH > 12)
+      if (f.MONTH < 1 || f.MONTH > 12) {
+        if constexpr (kAhead) return false;
         fail(place(in.name(), in.line()), index_report("S_DAY", f.MONTH, "1 to 12", "month", f.MONTH));
+      }
       int32_t d = day_of_year(f.YEAR, f.MONTH, f.DAY);
-      if (d < 1 || d > lakes::DailySeries::kDayPlaces)
+      if (d < 1 || d > lakes::DailySeries::kDayPlaces) {
+        if constexpr (kAhead) return false;
         fail(place(in.name(), in.line()),
              index_report("OUTARRAY", d, "1 to 8784", "day of the year of day", f.DAY));
+      }
+      if constexpr (kAhead) {
+        if (d > lakes::DailySeries::kDenseDays) return false;  // kept sparse, by the run
+      }
       if (f.YEAR != days_year) {
         days_year = f.YEAR;
         days = OUTARRAY.days(iy, i);
@@ -151,6 +181,15 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
     state.chr_length = chr.size() < kLineChars ? chr.size() : kLineChars;
     std::memcpy(state.CHR, chr.data(), state.chr_length);
   }
+  return true;
+}
+
+}  // namespace
+
+void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
+                       lakes::DailySeries& OUTARRAY, YearRange years, textio::LineReader& in,
+                       textio::Out& log, const textio::FileName& name, ReaderState& state) {
+  read_lines<false>(i, pass, id, OUTARRAY, years, in, log, name, state);
 }
 
 namespace {
@@ -165,14 +204,142 @@ struct PassContext {
   ReaderState& state;
 };
 
-void read_lake(PassContext& c, int32_t i, Pass pass) {
+// CHR's length in a reader state that has read no line yet.
+constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+
+// The export file of one lake, read on a second thread while the run reads
+// the lake before it. The lake's days go straight into OUTARRAY (no other
+// lake's places are touched), its log records into memory, and the reader
+// state of this file alone is kept, for the run to take over.
+struct AheadFile {
+  int32_t lake = 0;
+  std::string path;
+  bool usable = false;        // read to its end by the fast decoder
+  ReaderState state;          // fields, CHR and flag of this file alone
+  textio::Out records{textio::Out::kFileBuffer};
+};
+
+class ExportsAhead {
+ public:
+  ExportsAhead(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY, YearRange years)
+      : table_(table), OUTARRAY_(OUTARRAY), years_(years),
+        thread_(textio::start_helper_thread([this] { run(); })) {}
+  ~ExportsAhead() {
+    stop_.store(true);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ExportsAhead(const ExportsAhead&) = delete;
+  ExportsAhead& operator=(const ExportsAhead&) = delete;
+
+  /// Starts reading the export file at `path` for `lake` (one at a time).
+  void post(int32_t lake, std::string path) {
+    auto a = std::make_unique<AheadFile>();
+    a->lake = lake;
+    a->path = std::move(path);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = std::move(a);
+      done_ = false;
+    }
+    changed_.notify_all();
+  }
+  /// The file read for `lake`, once read; nullptr when none was posted.
+  AheadFile* take(int32_t lake) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!job_ || job_->lake != lake) return nullptr;
+    changed_.wait(lock, [this] { return done_; });
+    return job_.get();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return quit_ || (job_ && !done_); });
+      if (quit_) return;
+      AheadFile& a = *job_;
+      lock.unlock();
+      read(a);
+      lock.lock();
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  void read(AheadFile& a) {
+    a.state.chr_length = kNoLine;
+    a.usable = false;
+    int fd = textio::os::open_read(a.path);
+    if (fd < 0) return;
+    try {
+      textio::LineReader in(fd, a.path, true);
+      const textio::FileName name(a.path);
+      a.usable = read_lines<true>(a.lake, Pass::kFirst, table_.IDSTA[lakes::LakeTable::at(a.lake)],
+                                  OUTARRAY_, years_, in, a.records, name, a.state, &stop_);
+    } catch (...) {
+      a.usable = false;  // the run reads the file itself, and reports
+    }
+  }
+
+  const lakes::LakeTable& table_;
+  lakes::DailySeries& OUTARRAY_;
+  const YearRange years_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::unique_ptr<AheadFile> job_;
+  bool done_ = false;
+  bool quit_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Lake i's days back to -1.0, as before the first pass (a file read ahead
+// whose result is not used may have stored some).
+void clear_lake(lakes::DailySeries& OUTARRAY, int32_t i) {
+  for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy) {
+    float* days = OUTARRAY.days(iy, i);
+    std::fill(days, days + lakes::DailySeries::kDenseDays, lakes::DailySeries::kMissing);
+  }
+}
+
+// Opens lake i's station file, reports the open, reads the file (or takes
+// over what was read ahead for it) and closes it.
+void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr) {
   int unit = textio::kUnitStationBase + i;
   textio::FileName& name = c.units.FLN(i);
-  if (c.units.open_old(unit, name.trimmed()) != 0) return;  // no file: nothing for this lake
+  // A file read ahead may have stored values; they count only when taken.
+  const bool stored_ahead = ahead && !ahead->records.contents().empty();
+  if (c.units.open_old(unit, name.trimmed()) != 0) {  // no file: nothing for this lake
+    if (stored_ahead) clear_lake(c.OUTARRAY, i);
+    return;
+  }
   free_form(c.log, "Opened unit=", unit, " filename=", name.first(30));
   free_form(c.con, "Opened unit=", unit, " filename=", name.first(30));
-  read_station_file(i, pass, c.table.IDSTA[lakes::LakeTable::at(i)], c.OUTARRAY, c.years,
-                    c.units.reader(unit), c.log, name, c.state);
+  // What was read ahead stands for the file when it was read to its end by
+  // the fast decoder, whose lines set every field (so the fields before it
+  // do not matter), and when the run would read its lines at all.
+  if (ahead && ahead->usable && c.state.fields.station.view() != "       ") {
+    std::size_t n = 0;
+    std::unique_ptr<char[]> block = ahead->records.release(n);
+    if (n > 0) c.log.put_block(std::move(block), n);
+    const ReaderState& a = ahead->state;
+    if (a.chr_length != kNoLine) {  // it read lines: the fields as they left them
+      if (a.fields.station.view() != Text<7>().view()) c.state.fields = a.fields;
+      c.state.fields.FLOW = a.fields.FLOW;
+      c.state.chr_length = a.chr_length;
+      std::memcpy(c.state.CHR, a.CHR, a.chr_length);
+    }
+    if (a.valid_flow) c.state.valid_flow = true;
+  } else {
+    if (stored_ahead) clear_lake(c.OUTARRAY, i);
+    read_station_file(i, pass, c.table.IDSTA[lakes::LakeTable::at(i)], c.OUTARRAY, c.years,
+                      c.units.reader(unit), c.log, name, c.state);
+  }
   // Closed at its end in both passes, so that no run holds hundreds of
   // files open; only the supplementary file's close is reported.
   c.units.close(unit);
@@ -182,11 +349,28 @@ void read_lake(PassContext& c, int32_t i, Pass pass) {
   }
 }
 
+// The first pass over lakes 1 .. n. Two threads read the export files: the
+// run reads one lake while the other thread reads the next; the run then
+// takes that one over (in lake order: the log and the console are written
+// by the run alone, in the order of a one-thread reading).
+void first_pass(PassContext& c, int32_t n, bool read_ahead) {
+  std::unique_ptr<ExportsAhead> ahead;
+  if (read_ahead && n >= 2) ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years);
+  for (int32_t i = 1; i <= n; ++i) {
+    AheadFile* a = ahead ? ahead->take(i) : nullptr;
+    if (!a && ahead && i < n) {
+      if (std::optional<std::string> path = c.units.locate(c.units.FLN(i + 1).trimmed()))
+        ahead->post(i + 1, std::move(*path));
+    }
+    read_lake(c, i, Pass::kFirst, a);
+  }
+}
+
 }  // namespace
 
 bool read_station_flows(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY,
                         YearRange years, bool natural, textio::FileUnits& units,
-                        textio::Console& console, lakes::Line& LINE) {
+                        textio::Console& console, lakes::Line& LINE, bool read_ahead) {
   auto state = std::make_unique<ReaderState>();
   PassContext c{table, OUTARRAY, years, units, console.out(), units.writer(textio::kUnitLog),
                 *state};
@@ -197,7 +381,7 @@ bool read_station_flows(const lakes::LakeTable& table, lakes::DailySeries& OUTAR
                           {table.IDSTA[lakes::LakeTable::at(i)], "_Daily_Flow_ts.csv"});
       units.FLN(i) = LINE.first(25);
     }
-    for (int32_t i = 1; i <= n; ++i) read_lake(c, i, Pass::kFirst);
+    first_pass(c, n, read_ahead);
   }
   free_form(c.con, "ng =", n);
   free_form(c.con, "is this ok?");

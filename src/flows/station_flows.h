@@ -39,9 +39,13 @@ struct ReaderState {
 /// the open and close reports, the per-value log records of the first pass,
 /// the summaries and the pause after the first pass. The first pass opens
 /// nothing when `natural` is true. Returns the valid-flow flag.
+///
+/// With `read_ahead`, a second thread reads the next lake's export file
+/// while the run reads one; the console, the log and OUTARRAY come out as
+/// from one thread (false: one thread, for comparing the two).
 bool read_station_flows(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY,
                         YearRange years, bool natural, textio::FileUnits& units,
-                        textio::Console& console, lakes::Line& LINE);
+                        textio::Console& console, lakes::Line& LINE, bool read_ahead = true);
 
 /// Reads one station file already open on `unit` (lake i) by the settings of
 /// the pass. Exposed for tests and benchmarks.

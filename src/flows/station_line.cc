@@ -20,12 +20,14 @@ StationLines::StationLines(const Text<7>& id, Pass pass)
   head_ok_ = std::endian::native == std::endian::little && id[0] != '\'' && id[0] != '"';
   for (std::size_t k = 0; k < 7; ++k) {
     char c = id[k];
-    if (c == ' ' || c == ',' || c == '/' || c == '*' || c == sep_) head_ok_ = false;
+    if (c == ' ' || c == ',' || c == '/' || c == '*' || c == sep_ || c == '\0') head_ok_ = false;
   }
   char head[8];
   std::memcpy(head, id.data(), 7);
   head[7] = ',';
   std::memcpy(&head_, head, 8);
+  const char marks[8] = {0, sep_, 0, 0, sep_, 0, 0, ','};
+  std::memcpy(&marks_, marks, 8);
   // identifier and comma, (P and comma,) the date and its comma
   min_size_ = 8 + (pass == Pass::kFirst ? 2 : 0) + 11;
 }

@@ -79,10 +79,18 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
     textio::ReadResult got = decode_line(line, pass, whole);
     ASSERT_EQ(got.status, want.status) << "[" << line << "]";
     ASSERT_TRUE(same_fields(whole, general)) << "[" << line << "]";
-    // The line as read and the line with its separator replaced.
-    for (std::string_view form : {line, prepared}) {
+    // The line as read and the line with its separator replaced; each
+    // also with bytes after it that would spoil a value read past its end.
+    std::string padded_line = std::string(line) + "9.9999,999";
+    std::string padded_prepared = std::string(prepared) + ".99999999";
+    const std::pair<std::string_view, bool> forms[] = {
+        {line, false},
+        {prepared, false},
+        {std::string_view(padded_line).substr(0, line.size()), true},
+        {std::string_view(padded_prepared).substr(0, prepared.size()), true}};
+    for (auto [form, padded] : forms) {
       StationFields fast = start;
-      StationLines::Line kind = lines.fast(form, fast);
+      StationLines::Line kind = lines.fast(form, fast, padded);
       ++tally.lines;
       if (!belongs) {
         ASSERT_EQ(kind, StationLines::Line::kOther) << "[" << form << "]";
@@ -215,6 +223,9 @@ TEST(StationLinePaths, AgreeOnOddLines) {
       "05AB001,1,1985/07/14,0.1234567",
       "05AB001,1,1985/07/14,1677721.7,B",  // eight digits: not one exact division
       "05AB001,1985-07-14,33554.433",
+      "05AB001,1,1985/07/14,1234.567",  // values that end at the eighth byte
+      "05AB001,1,1985/07/14,-123456.7,",
+      "05AB001,1985-07-14,.1234567 B",
   };
   // Characters that matter to one path or the other.
   const std::string tricky = ",/- '\"*.eEdD+0123456789Bx\t\r";

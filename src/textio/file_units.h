@@ -88,6 +88,8 @@ class FileUnits {
 
   /// Existence check by name.
   bool exists(std::string_view name);
+  /// The local path that open_old would open for `name`, if any.
+  std::optional<std::string> locate(std::string_view name) { return folders_.find(name); }
 
   /// Opens an existing file to read (status "old"). Returns 0 or the error
   /// number of the failure (a folder is not a file: EISDIR).

@@ -15,6 +15,13 @@ extern "C" void on_signal(int sig) { g_interrupt_signal = sig; }
 
 void install_interrupt_handlers() { os::catch_interrupts(on_signal); }
 
+std::thread start_helper_thread(std::function<void()> body) {
+  os::block_interrupts(true);
+  std::thread t(std::move(body));
+  os::block_interrupts(false);
+  return t;
+}
+
 void interrupted() {
   int sig = g_interrupt_signal;
   const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal";

@@ -6,6 +6,8 @@
 #define ZARVO_TEXTIO_INTERRUPT_H_
 
 #include <csignal>
+#include <functional>
+#include <thread>
 
 namespace zarvo::textio {
 
@@ -15,6 +17,10 @@ extern volatile std::sig_atomic_t g_interrupt_signal;
 void install_interrupt_handlers();
 
 [[noreturn]] void interrupted();
+
+/// Starts a helper thread with every signal blocked, so that SIGINT and
+/// SIGTERM always reach the run's own thread (and interrupt its reads).
+std::thread start_helper_thread(std::function<void()> body);
 
 /// Ends the run when a signal has arrived.
 inline void check_interrupt() {

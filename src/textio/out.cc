@@ -1,13 +1,9 @@
 #include "textio/out.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
-#ifndef _WIN32
-#include <pthread.h>
-#endif
-
+#include "textio/interrupt.h"
 #include "textio/platform.h"
 #include "textio/run_end.h"
 
@@ -15,19 +11,11 @@ namespace zarvo::textio {
 
 Out::Out() : buf_(new char[4096]), capacity_(4096), name_("memory") {}
 
-WriteBehind::WriteBehind() {
-#ifndef _WIN32
-  // The thread starts with every signal blocked, so that SIGINT and SIGTERM
-  // reach the run's thread and interrupt its reads.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  thread_ = std::thread([this] { run(); });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-#else
-  thread_ = std::thread([this] { run(); });
-#endif
-}
+Out::Out(std::size_t capacity)
+    : buf_(new char[capacity > 0 ? capacity : 1]), capacity_(capacity > 0 ? capacity : 1),
+      name_("memory") {}
+
+WriteBehind::WriteBehind() : thread_(start_helper_thread([this] { run(); })) {}
 
 WriteBehind::~WriteBehind() {
   {
@@ -46,6 +34,11 @@ void WriteBehind::submit(Job& job) {
     queue_.push_back(&job);
   }
   work_.notify_one();
+}
+
+bool WriteBehind::busy(const Job& job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return job.busy;
 }
 
 int WriteBehind::wait(Job& job) {
@@ -82,19 +75,62 @@ Out::Out(int fd, std::string name, std::size_t capacity, WriteBehind* behind)
 Out::~Out() { settle(); }
 
 void Out::settle() {
-  if (behind_ && job_.busy) behind_->wait(job_);
+  if (!behind_) return;
+  if (job_.busy) behind_->wait(job_);
+  for (Block& b : blocks_) behind_->wait(b.job);
+  blocks_.clear();
 }
 
-void Out::check_behind() {
-  if (!behind_ || !job_.busy) return;
-  if (int err = behind_->wait(job_)) {
+void Out::check_behind(bool blocks_too) {
+  if (!behind_) return;
+  int err = job_.busy ? behind_->wait(job_) : 0;
+  // The blocks handed over: wait for them all; the first failure counts.
+  while (blocks_too && !blocks_.empty()) {
+    int e = behind_->wait(blocks_.front().job);
+    if (err == 0) err = e;
+    blocks_.pop_front();
+  }
+  if (err) {
     size_ = 0;  // nothing more goes to a file that cannot be written
     fail(name_, std::string("write failed: ") + std::strerror(err));
   }
 }
 
+std::unique_ptr<char[]> Out::release(std::size_t& size) {
+  size = size_;
+  std::unique_ptr<char[]> out = std::move(buf_);
+  buf_.reset(new char[4096]);
+  capacity_ = 4096;
+  size_ = 0;
+  return out;
+}
+
+void Out::put_block(std::unique_ptr<char[]> block, std::size_t size) {
+  if (!behind_) {
+    put(std::string_view(block.get(), size));
+    return;
+  }
+  if (size_ > 0) hand_over();
+  // Blocks already written are let go (a failure among them is reported).
+  while (!blocks_.empty() && !behind_->busy(blocks_.front().job)) {
+    int err = blocks_.front().job.error;
+    blocks_.pop_front();
+    if (err) {
+      size_ = 0;
+      fail(name_, std::string("write failed: ") + std::strerror(err));
+    }
+  }
+  Block& b = blocks_.emplace_back();
+  b.data = std::move(block);
+  b.job.fd = fd_;
+  b.job.data = b.data.get();
+  b.job.n = size;
+  behind_->submit(b.job);
+  written_ += size;
+}
+
 void Out::hand_over() {
-  check_behind();  // the spare buffer is free again
+  check_behind(false);  // the spare buffer is free again
   job_.fd = fd_;
   job_.data = buf_.get();
   job_.n = size_;

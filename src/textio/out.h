@@ -44,6 +44,8 @@ class WriteBehind {
   void submit(Job& job);
   /// Waits until the job is written; returns its error (0 when it went well).
   int wait(Job& job);
+  /// Whether the job is still to be written (does not wait).
+  bool busy(const Job& job);
 
  private:
   void run();
@@ -60,6 +62,8 @@ class Out {
  public:
   /// Output kept in memory (for text variables and tests).
   Out();
+  /// Output kept in memory, with room for `capacity` bytes to begin with.
+  explicit Out(std::size_t capacity);
   /// Output to an open descriptor; `name` is what reports call the file.
   /// With `behind`, full buffers are written by that thread.
   Out(int fd, std::string name, std::size_t capacity = kFileBuffer,
@@ -109,6 +113,13 @@ class Out {
   std::string_view contents() const { return {buf_.get(), size_}; }
   void clear() { size_ = 0; }
 
+  /// Output kept in memory: hands over its buffer and its size, and starts
+  /// again empty.
+  std::unique_ptr<char[]> release(std::size_t& size);
+  /// Appends a block of bytes formatted elsewhere, after what is buffered.
+  /// Written behind, the block itself goes to the writer thread, uncopied.
+  void put_block(std::unique_ptr<char[]> block, std::size_t size);
+
   const std::string& name() const { return name_; }
   int fd() const { return fd_; }
   /// Bytes written to the descriptor and still buffered.
@@ -118,7 +129,9 @@ class Out {
   void make_room(std::size_t n);
 
   void hand_over();  // the full buffer to the writer thread
-  void check_behind();  // waits for the write in flight; a failure ends the run
+  // Waits for the write of the spare buffer (and of the blocks handed over,
+  // with blocks_too); a failure ends the run.
+  void check_behind(bool blocks_too = true);
 
   std::unique_ptr<char[]> buf_;
   std::size_t size_ = 0;
@@ -126,6 +139,11 @@ class Out {
   WriteBehind* behind_ = nullptr;
   std::unique_ptr<char[]> spare_;  // the buffer in flight, or free
   WriteBehind::Job job_;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    WriteBehind::Job job;
+  };
+  std::deque<Block> blocks_;  // blocks handed over, in flight or written
   int fd_ = -1;
   bool flush_each_ = false;
   unsigned long long written_ = 0;

@@ -70,6 +70,12 @@ void prepare_standard_streams();
 /// (Ctrl-C) or the system asks it to end. The handler only sets a flag; a
 /// read that waits on the console then returns EINTR.
 void catch_interrupts(void (*handler)(int));
+/// Blocks (true) or unblocks (false) SIGINT and SIGTERM in the calling
+/// thread. A thread started while they are blocked keeps them blocked, so
+/// that they always reach the run's own thread and interrupt its reads.
+/// Nothing to do on Windows, where console events come on a thread of their
+/// own.
+void block_interrupts(bool block);
 
 /// The local date and time.
 struct LocalTime {

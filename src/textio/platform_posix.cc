@@ -89,6 +89,14 @@ void catch_interrupts(void (*handler)(int)) {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
+void block_interrupts(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
 }  // namespace os
 
 uint64_t memory_available() {

@@ -200,6 +200,8 @@ void catch_interrupts(void (*handler)(int)) {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+void block_interrupts(bool) {}
+
 LocalTime local_time() {
   SYSTEMTIME t;
   GetLocalTime(&t);

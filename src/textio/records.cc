@@ -22,7 +22,7 @@ LineReader::LineReader(int fd, std::string name, bool own_fd, std::size_t block,
       own_fd_(own_fd),
       name_(std::move(name)),
       flush_first_(flush_first),
-      buf_(new char[block]),
+      buf_(new char[block + kPadding]),
       cap_(block) {}
 
 LineReader::~LineReader() {
@@ -49,7 +49,7 @@ bool LineReader::fill() {
       return false;
     }
     std::size_t cap = cap_ * 2;
-    std::unique_ptr<char[]> bigger(new char[cap]);
+    std::unique_ptr<char[]> bigger(new char[cap + kPadding]);
     std::memcpy(bigger.get(), buf_.get(), end_);
     buf_ = std::move(bigger);
     cap_ = cap;
@@ -70,9 +70,13 @@ bool LineReader::fill() {
     }
     if (n == 0) {
       eof_ = true;
+      std::memset(buf_.get() + end_, 0, kPadding);
       return false;
     }
     end_ += static_cast<std::size_t>(n);
+    // The bytes after the data are looked at (and ignored) by decoders
+    // that load several bytes at once: give them a value.
+    std::memset(buf_.get() + end_, 0, kPadding);
     return true;
   }
 }

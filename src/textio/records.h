@@ -6,11 +6,16 @@
 #ifndef ZARVO_TEXTIO_RECORDS_H_
 #define ZARVO_TEXTIO_RECORDS_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zarvo::textio {
 
@@ -62,6 +67,10 @@ class LineReader final : public RecordSource {
   LineReader& operator=(const LineReader&) = delete;
 
   static constexpr std::size_t kBlock = 1 << 20;
+  /// Every record that next() returns is followed by at least this many
+  /// readable bytes (its line end, later lines, or bytes of no meaning), so
+  /// that a decoder may load a few bytes at once near a record's end.
+  static constexpr std::size_t kPadding = 16;
   /// Longer lines are cut here; the rest of such a line is passed over.
   static constexpr std::size_t kMaxRecord = std::size_t{64} << 20;
 
@@ -69,8 +78,8 @@ class LineReader final : public RecordSource {
     // The common case inline: a whole line in the buffer.
     if (!skipping_) {
       char* base = buf_.get();
-      if (void* nl = std::memchr(base + begin_, '\n', end_ - begin_)) {
-        std::size_t stop = static_cast<std::size_t>(static_cast<char*>(nl) - base);
+      if (const char* nl = find_line_feed(base + begin_, base + end_)) {
+        std::size_t stop = static_cast<std::size_t>(nl - base);
         std::size_t len = stop - begin_;
         if (len > 0 && base[stop - 1] == '\r') --len;
         record = std::string_view(base + begin_, len);
@@ -96,6 +105,24 @@ class LineReader final : public RecordSource {
   std::string_view last() const { return last_; }
 
  private:
+  // The first line feed in [p, end), or nullptr. It may look at up to
+  // kPadding - 1 bytes past `end`, which the buffer holds.
+  static const char* find_line_feed(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; p < end; p += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+      if (hits != 0) {
+        const char* hit = p + std::countr_zero(hits);
+        return hit < end ? hit : nullptr;
+      }
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+#endif
+  }
   int next_slow(std::string_view& record);
   bool at_end_slow();
   bool fill();  // reads more bytes; false at the end of the file or on error

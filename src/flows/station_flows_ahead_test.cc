@@ -1,0 +1,209 @@
+// Reading the export files with a second thread that reads ahead gives the
+// console, the run log, the daily series and the valid-flow flag of a
+// one-thread reading, also when files need the general reader, depend on
+// the fields an earlier file left, or are missing.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "flows/station_flows.h"
+#include "lakes/daily_series.h"
+#include "lakes/lake_table.h"
+#include "textio/console.h"
+#include "textio/file_units.h"
+#include "textio/records.h"
+#include "textio/run_end.h"
+
+namespace zarvo::flows {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::string console;
+  std::string log;
+  std::vector<float> days;  // every dense place, then a few sparse ones
+  bool valid = false;
+};
+
+// A folder of station files; the reader runs with it as working folder.
+class StationFolder {
+ public:
+  StationFolder() {
+    char tmpl[] = "/tmp/zarvo-ahead-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+  }
+  ~StationFolder() { fs::remove_all(dir_); }
+  void write(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+  }
+  void remove(const std::string& name) { fs::remove(dir_ / name); }
+
+  Outcome read(const std::vector<std::string>& ids, YearRange years, bool ahead) {
+    struct InFolder {  // the working folder, for the reading only
+      fs::path before = fs::current_path();
+      explicit InFolder(const fs::path& dir) { fs::current_path(dir); }
+      ~InFolder() { fs::current_path(before); }
+    } in_folder(dir_);
+    Outcome o;
+    {
+      lakes::LakeTable table = lakes::create_lake_table(static_cast<int32_t>(ids.size()));
+      for (std::size_t k = 0; k < ids.size(); ++k) table.IDSTA[k] = ids[k];
+      lakes::DailySeries OUTARRAY;
+      const int64_t year_count = int64_t{years.END_YEAR} - years.START_YEAR + 1;
+      EXPECT_TRUE(OUTARRAY.create(year_count, table.lakes));
+      textio::FileUnits units;
+      EXPECT_EQ(units.open_new(textio::kUnitLog, "log.txt", false), 0);
+      textio::Out con;
+      textio::TextRecord enter("");
+      textio::Console console(con, enter);
+      lakes::Line LINE;
+      o.valid = read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead);
+      units.close_all();
+      o.console = std::string(con.contents());
+      for (int64_t iy = 1; iy <= year_count; ++iy)
+        for (int32_t k = 1; k <= table.lakes; ++k) {
+          const float* d = OUTARRAY.days(iy, k);
+          o.days.insert(o.days.end(), d, d + lakes::DailySeries::kDenseDays);
+          for (int day : {367, 374, 8784}) o.days.push_back(OUTARRAY.get(iy, day, k));
+        }
+    }
+    std::stringstream log;
+    log << std::ifstream(dir_ / "log.txt", std::ios::binary).rdbuf();
+    o.log = log.str();
+    return o;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+std::string lines(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& l : v) s += l + "\r\n";
+  return s;
+}
+
+// A plain export file: a title, the header, the days of two years.
+std::string export_file(const std::string& id, float scale) {
+  std::vector<std::string> v = {"\"Daily Discharge (m3/s)\"", " ID,PARAM,Date,Value,SYM"};
+  for (int y = 1999; y <= 2000; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 28; d += 3) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s,1,%04d/%02d/%02d,%.2f,%s", id.c_str(), y, m, d,
+                      static_cast<double>(scale * static_cast<float>(m * 31 + d)),
+                      d % 2 ? "B" : "");
+        v.push_back(line);
+      }
+  return lines(v);
+}
+
+void expect_same(const Outcome& one, const Outcome& two) {
+  EXPECT_EQ(one.console, two.console);
+  EXPECT_EQ(one.log, two.log);
+  EXPECT_EQ(one.valid, two.valid);
+  ASSERT_EQ(one.days.size(), two.days.size());
+  for (std::size_t k = 0; k < one.days.size(); ++k)
+    ASSERT_EQ(std::memcmp(&one.days[k], &two.days[k], sizeof(float)), 0) << "place " << k;
+}
+
+TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
+  // The run reads the odd lakes, the other thread the even ones: the files
+  // that need the run itself stand at even places.
+  StationFolder folder;
+  std::vector<std::string> ids;
+  for (int k = 1; k <= 12; ++k)
+    ids.push_back("01AA0" + std::string(k < 10 ? "0" : "") + std::to_string(k));
+  auto name = [&](int lake) { return ids[static_cast<std::size_t>(lake - 1)] + "_Daily_Flow_ts.csv"; };
+  auto id = [&](int lake) { return ids[static_cast<std::size_t>(lake - 1)]; };
+  for (int lake : {1, 3, 11})
+    folder.write(name(lake), export_file(id(lake), 0.5f + static_cast<float>(lake)));
+  // Lake 2: the name in other letter case.
+  folder.write(id(2) + "_daily_flow_TS.csv", export_file(id(2), 2.0f));
+  // Lake 4: a line only the general reader reads, after values were stored.
+  folder.write(name(4), export_file(id(4), 4.0f) + lines({id(4) + ", 1 , 2000/05/05 , 6.6E1"}));
+  // Lake 5 ends on a water-level row; lake 6 begins with a line whose PARAM
+  // is empty, so it keeps lake 5's 2 and is passed over as a level row too.
+  folder.write(name(5), export_file(id(5), 5.0f) + lines({id(5) + ",2,2000/06/06,254.5,"}));
+  folder.write(name(6), lines({"title", id(6) + ",,2000/07/07,12.5,", id(6) + ",1,2000/07/08,13.5,"}));
+  // Lake 7: a footer with a quoted notice. Lake 8: lines of another station
+  // only; so lake 9's first line, without its month, takes lake 7's last.
+  // Lake 10: a day place past 366. Lake 12: a header and nothing else.
+  folder.write(name(7), export_file(id(7), 7.0f) + lines({"", "DISCLAIMER", "\"Data, provisional\""}));
+  folder.write(name(8), export_file("99ZZ999", 8.0f));
+  folder.write(name(9), lines({"h", id(9) + ",1,2000//14,9.5,"}) + export_file(id(9), 9.0f));
+  folder.write(name(10), lines({"h", id(10) + ",1,1999/12/40,7.5,", id(10) + ",1,1999/12/31,8.5,"}));
+  folder.write(name(12), lines({" ID,PARAM,Date,Value,SYM"}));
+  // Supplementary files for two lakes.
+  folder.write("Flow_" + id(6) + ".csv", "ID,Date,Flow\n" + id(8) + ",2000-01-02,3.25\n");
+  folder.write("Flow_" + id(12) + ".csv", "ID,Date,Flow\n" + id(12) + ",1999-03-04,4.75\n");
+
+  for (YearRange years : {YearRange{1999, 2000}, YearRange{2000, 2000}, YearRange{2001, 2002}}) {
+    Outcome one = folder.read(ids, years, false);
+    Outcome two = folder.read(ids, years, true);
+    expect_same(one, two);
+    if (years.START_YEAR == 1999) {
+      EXPECT_NE(one.log.find(" 374 "), std::string::npos);
+      EXPECT_TRUE(one.valid);
+    }
+  }
+}
+
+TEST(StationFlowsAhead, AStationFieldLeftBlankEndsTheReadingOfLaterFiles) {
+  // Lake 3's identifier is a quote and six blanks; its quoted value of seven
+  // blanks leaves the station field blank, so no later file is read, though
+  // the other thread read lake 4's file before that was known.
+  StationFolder folder;
+  const std::vector<std::string> ids = {"03CC001", "03CC002", "\"      ", "03CC004", "03CC005"};
+  for (int k : {0, 1, 3, 4})
+    folder.write(ids[static_cast<std::size_t>(k)] + "_Daily_Flow_ts.csv",
+                 export_file(ids[static_cast<std::size_t>(k)], 1.0f + static_cast<float>(k)));
+  folder.write(ids[2] + "_Daily_Flow_ts.csv", lines({"h", "\"       \",1,1999/01/01,5.5,"}));
+  Outcome one = folder.read(ids, {1999, 2000}, false);
+  Outcome two = folder.read(ids, {1999, 2000}, true);
+  expect_same(one, two);
+  // Lake 3's value is stored; nothing of lakes 4 and 5 (the lake number
+  // stands in columns 32-43 of a record).
+  std::istringstream log(one.log);
+  int stored_3 = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.size() != 59) continue;  // 58 columns and the carriage return
+    EXPECT_NE(line.substr(31, 12), "           4");
+    EXPECT_NE(line.substr(31, 12), "           5");
+    if (line.substr(31, 12) == "           3") ++stored_3;
+  }
+  EXPECT_EQ(stored_3, 1);
+}
+
+TEST(StationFlowsAhead, AFileThatStopsTheRunStopsItTheSameWay) {
+  StationFolder folder;
+  const std::vector<std::string> ids = {"02BB001", "02BB002", "02BB003"};
+  folder.write(ids[0] + "_Daily_Flow_ts.csv", export_file(ids[0], 1.0f));
+  folder.write(ids[1] + "_Daily_Flow_ts.csv", export_file(ids[1], 2.0f));
+  folder.write(ids[2] + "_Daily_Flow_ts.csv", lines({"h", ids[2] + ",1,1999/13/01,1.5,"}));
+  std::string first, second;
+  for (bool ahead : {false, true}) {
+    try {
+      folder.read(ids, {1999, 2000}, ahead);
+      ADD_FAILURE() << "no stop";
+    } catch (const RunEnd& end) {
+      (ahead ? second : first) = end.text;
+      EXPECT_EQ(end.status, kExitError);
+    }
+  }
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.find("S_DAY"), std::string::npos) << first;
+}
+
+}  // namespace
+}  // namespace zarvo::flows
