@@ -216,7 +216,8 @@ struct AheadFile {
   std::string path;
   bool usable = false;        // read to its end by the fast decoder
   ReaderState state;          // fields, CHR and flag of this file alone
-  textio::Out records{textio::Out::kFileBuffer};
+  // Room for a century of daily records (2.2 MB) without growing.
+  textio::Out records{std::size_t{4} << 20};
 };
 
 class ExportsAhead {
