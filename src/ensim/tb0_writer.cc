@@ -1,8 +1,11 @@
 #include "ensim/tb0_writer.h"
 
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ensim/common.h"
@@ -92,17 +95,15 @@ void header(textio::Out& f, const HeaderTexts& h, const series::Year& y, const L
 
 }  // namespace
 
-void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailySeries& OUTARRAY) {
-  const int32_t n = y.lake_count;
-  std::vector<const float*> column(static_cast<std::size_t>(n > 0 ? n : 0));
-  for (int32_t j = 1; j <= n; ++j) column[LakeTable::at(j)] = OUTARRAY.days(y.index, j);
-  const std::size_t width = 20 + 12 * static_cast<std::size_t>(n);
-  for (int32_t d = 1; d <= y.day_count; ++d) {
-    textio::check_interrupt();
-    if (n == 0) {  // 20X followed by no field adds nothing
-      out.end_record();
-      continue;
-    }
+namespace {
+
+// Rows `first` to `last` (days, 1-based): 20 blanks, then one F12.3 field
+// per column.
+void format_rows(textio::Out& out, const std::vector<const float*>& column, int32_t first,
+                 int32_t last, bool check_interrupts) {
+  const std::size_t width = 20 + 12 * column.size();
+  for (int32_t d = first; d <= last; ++d) {
+    if (check_interrupts) textio::check_interrupt();
     char* p = out.reserve(width + 2);
     std::memset(p, ' ', 20);
     char* q = p + 20;
@@ -114,6 +115,52 @@ void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailyS
     q[1] = '\n';
     out.commit(width + 2);
   }
+}
+
+// From this many columns on, a helper thread formats half of the rows.
+constexpr int32_t kSplitColumns = 64;
+
+}  // namespace
+
+void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailySeries& OUTARRAY) {
+  const int32_t n = y.lake_count;
+  if (n <= 0) {  // 20X followed by no field adds nothing
+    for (int32_t d = 1; d <= y.day_count; ++d) {
+      textio::check_interrupt();
+      out.end_record();
+    }
+    return;
+  }
+  std::vector<const float*> column(static_cast<std::size_t>(n));
+  for (int32_t j = 1; j <= n; ++j) column[LakeTable::at(j)] = OUTARRAY.days(y.index, j);
+  if (n < kSplitColumns) {
+    format_rows(out, column, 1, y.day_count, true);
+    return;
+  }
+  // A wide year: the second half of the rows is formatted into memory on a
+  // helper thread meanwhile, and follows the first half as one block.
+  const int32_t half = y.day_count / 2;
+  const std::size_t row = 22 + 12 * static_cast<std::size_t>(n);
+  textio::Out second(static_cast<std::size_t>(y.day_count - half) * row);
+  std::exception_ptr failure;
+  std::thread helper = textio::start_helper_thread([&] {
+    try {
+      format_rows(second, column, half + 1, y.day_count, false);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    format_rows(out, column, 1, half, true);
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (failure) std::rethrow_exception(failure);
+  std::size_t size = 0;
+  std::unique_ptr<char[]> block = second.release(size);
+  out.put_block(std::move(block), size);
 }
 
 void write_rel_tb0(const series::Year& y, const HeaderTexts& h, int32_t CHOICE, bool natural,
