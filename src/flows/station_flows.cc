@@ -81,6 +81,9 @@ namespace {
 // fast decoder takes are read: any other line of the station, a value out
 // of range, a day place past 366 or a read problem make it give up (false),
 // and the run reads the file itself. `stop` asks it to give up early.
+// The most log records a file read ahead may hold in memory.
+constexpr std::size_t kAheadRecordsLimit = std::size_t{64} << 20;
+
 template <bool kAhead>
 bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, lakes::DailySeries& OUTARRAY,
                 YearRange years, textio::LineReader& in, textio::Out& log,
@@ -149,6 +152,11 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, lakes::DailySe
         if (d > lakes::DailySeries::kDenseDays) return false;  // kept sparse, by the run
       }
       if (f.YEAR != days_year) {
+        if constexpr (kAhead) {
+          // An unusually long file is left to the run, which writes its
+          // records as it goes rather than holding them.
+          if (log.contents().size() > kAheadRecordsLimit) return false;
+        }
         days_year = f.YEAR;
         days = OUTARRAY.days(iy, i);
         stored.set_year(static_cast<int32_t>(iy), f.YEAR);
