@@ -15,8 +15,9 @@ textio::ReadResult decode_general(std::string_view line, Pass pass, StationField
 StationLines::StationLines(const Text<7>& id, Pass pass)
     : id_(id), pass_(pass), sep_(date_separator(pass)) {
   // The common shape needs an identifier that reads as itself: no quote
-  // first, nothing in it that ends or splits a value, and little-endian
-  // bytes for the eight-byte comparisons.
+  // first, nothing in it that ends or splits a value, no zero byte (the
+  // mark of fields not set yet), and little-endian bytes for the eight-byte
+  // comparisons.
   head_ok_ = std::endian::native == std::endian::little && id[0] != '\'' && id[0] != '"';
   for (std::size_t k = 0; k < 7; ++k) {
     char c = id[k];
