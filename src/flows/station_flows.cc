@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
@@ -215,12 +216,11 @@ struct PassContext {
 // CHR's length in a reader state that has read no line yet.
 constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 
-// The export file of one lake, read on a second thread while the run reads
-// the lake before it. The lake's days go straight into OUTARRAY (no other
-// lake's places are touched), its log records into memory, and the reader
-// state of this file alone is kept, for the run to take over.
+// The export file of one lake, read into memory ahead of its turn: the
+// lake's days go straight into OUTARRAY (no other lake's places are
+// touched), its log records into memory, and the reader state of this file
+// alone is kept, for the run to take over in lake order.
 struct AheadFile {
-  int32_t lake = 0;
   std::string path;
   bool usable = false;        // read to its end by the fast decoder
   ReaderState state;          // fields, CHR and flag of this file alone
@@ -228,11 +228,19 @@ struct AheadFile {
   textio::Out records{std::size_t{4} << 20};
 };
 
+// The export files of the first pass, shared out between the run and a
+// helper thread. Each lake is claimed once, by whichever is free: the
+// helper reads the lakes it claims into memory; the run reads a lake it
+// claims in its turn straight into the log, or into memory when it would
+// otherwise wait for the helper. The run takes over the lakes read into
+// memory in lake order, so the log and the console come out in the order of
+// a one-thread reading. At most kInMemory lakes are held at a time.
 class ExportsAhead {
  public:
-  ExportsAhead(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY, YearRange years)
-      : table_(table), OUTARRAY_(OUTARRAY), years_(years),
-        thread_(textio::start_helper_thread([this] { run(); })) {}
+  ExportsAhead(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY, YearRange years,
+               std::vector<std::optional<std::string>> paths)
+      : table_(table), OUTARRAY_(OUTARRAY), years_(years), paths_(std::move(paths)),
+        files_(paths_.size()), thread_(textio::start_helper_thread([this] { run(); })) {}
   ~ExportsAhead() {
     stop_.store(true);
     {
@@ -245,63 +253,108 @@ class ExportsAhead {
   ExportsAhead(const ExportsAhead&) = delete;
   ExportsAhead& operator=(const ExportsAhead&) = delete;
 
-  /// Starts reading the export file at `path` for `lake` (one at a time).
-  void post(int32_t lake, std::string path) {
-    auto a = std::make_unique<AheadFile>();
-    a->lake = lake;
-    a->path = std::move(path);
+  /// The run's turn for `lake`: true when nobody has claimed it yet (the
+  /// run now has it, to read straight into the log).
+  bool claim_in_turn(int32_t lake) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (next_ != lake) return false;
+    ++next_;
+    return true;
+  }
+  /// The lake read into memory, once read; nullptr while it is being read.
+  AheadFile* done(int32_t lake) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot& s = slot(lake);
+    return s.done ? s.file.get() : nullptr;
+  }
+  /// Reads the next unclaimed lake into memory on the run's thread, rather
+  /// than wait; false when there is none or memory holds enough.
+  bool read_one_more() {
+    int32_t lake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      job_ = std::move(a);
-      done_ = false;
+      if (!claimable()) return false;
+      lake = next_++;
+      ++in_memory_;
+    }
+    read_into_memory(lake);
+    return true;
+  }
+  /// Waits for a lake being read on the helper thread.
+  AheadFile* wait(int32_t lake) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return slot(lake).done; });
+    return slot(lake).file.get();
+  }
+  /// The run has taken the lake over: its memory goes.
+  void release(int32_t lake) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot(lake).file.reset();
+      --in_memory_;
     }
     changed_.notify_all();
   }
-  /// The file read for `lake`, once read; nullptr when none was posted.
-  AheadFile* take(int32_t lake) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!job_ || job_->lake != lake) return nullptr;
-    changed_.wait(lock, [this] { return done_; });
-    return job_.get();
-  }
 
  private:
+  struct Slot {
+    std::unique_ptr<AheadFile> file;
+    bool done = false;
+  };
+  static constexpr int kInMemory = 4;
+
+  Slot& slot(int32_t lake) { return files_[static_cast<std::size_t>(lake - 1)]; }
+  bool claimable() const {
+    return next_ <= static_cast<int32_t>(paths_.size()) && in_memory_ < kInMemory;
+  }
+
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return quit_ || (job_ && !done_); });
+      changed_.wait(lock, [this] { return quit_ || claimable(); });
       if (quit_) return;
-      AheadFile& a = *job_;
+      int32_t lake = next_++;
+      ++in_memory_;
       lock.unlock();
-      read(a);
+      read_into_memory(lake);
       lock.lock();
-      done_ = true;
-      changed_.notify_all();
     }
   }
 
-  void read(AheadFile& a) {
-    a.state.chr_length = kNoLine;
-    a.usable = false;
-    int fd = textio::os::open_read(a.path);
-    if (fd < 0) return;
-    try {
-      textio::LineReader in(fd, a.path, true);
-      const textio::FileName name(a.path);
-      a.usable = read_lines<true>(a.lake, Pass::kFirst, table_.IDSTA[lakes::LakeTable::at(a.lake)],
-                                  OUTARRAY_, years_, in, a.records, name, a.state, &stop_);
-    } catch (...) {
-      a.usable = false;  // the run reads the file itself, and reports
+  void read_into_memory(int32_t lake) {
+    auto a = std::make_unique<AheadFile>();
+    a->state.chr_length = kNoLine;
+    if (const std::optional<std::string>& path = paths_[static_cast<std::size_t>(lake - 1)]) {
+      a->path = *path;
+      int fd = textio::os::open_read(a->path);
+      if (fd >= 0) {
+        try {
+          textio::LineReader in(fd, a->path, true);
+          const textio::FileName name(a->path);
+          a->usable = read_lines<true>(lake, Pass::kFirst, table_.IDSTA[lakes::LakeTable::at(lake)],
+                                       OUTARRAY_, years_, in, a->records, name, a->state, &stop_);
+        } catch (...) {
+          a->usable = false;  // the run reads the file itself, and reports
+        }
+      }
     }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot(lake).file = std::move(a);
+      slot(lake).done = true;
+    }
+    changed_.notify_all();
   }
 
   const lakes::LakeTable& table_;
   lakes::DailySeries& OUTARRAY_;
   const YearRange years_;
+  const std::vector<std::optional<std::string>> paths_;  // lake i's file at i - 1
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::unique_ptr<AheadFile> job_;
-  bool done_ = false;
+  std::vector<Slot> files_;
+  int32_t next_ = 1;     // the first lake nobody has claimed
+  int in_memory_ = 0;    // lakes claimed for memory and not yet taken over
   bool quit_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -358,20 +411,30 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   }
 }
 
-// The first pass over lakes 1 .. n. Two threads read the export files: the
-// run reads one lake while the other thread reads the next; the run then
-// takes that one over (in lake order: the log and the console are written
-// by the run alone, in the order of a one-thread reading).
+// The first pass over lakes 1 .. n. With read_ahead, two threads read the
+// export files (ExportsAhead); the log and the console are written by the
+// run alone, in lake order.
 void first_pass(PassContext& c, int32_t n, bool read_ahead) {
   std::unique_ptr<ExportsAhead> ahead;
-  if (read_ahead && n >= 2) ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years);
+  if (read_ahead && n >= 2) {
+    std::vector<std::optional<std::string>> paths;
+    paths.reserve(static_cast<std::size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) paths.push_back(c.units.locate(c.units.FLN(i).trimmed()));
+    ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths));
+  }
   for (int32_t i = 1; i <= n; ++i) {
-    AheadFile* a = ahead ? ahead->take(i) : nullptr;
-    if (!a && ahead && i < n) {
-      if (std::optional<std::string> path = c.units.locate(c.units.FLN(i + 1).trimmed()))
-        ahead->post(i + 1, std::move(*path));
+    if (!ahead || ahead->claim_in_turn(i)) {
+      read_lake(c, i, Pass::kFirst);
+      continue;
     }
+    AheadFile* a = ahead->done(i);
+    while (!a && ahead->read_one_more()) a = ahead->done(i);
+    if (!a) a = ahead->wait(i);
+    // The file read ahead counts only if the run would open the same one.
+    if (c.units.locate(c.units.FLN(i).trimmed()) != std::optional<std::string>(a->path))
+      a->usable = false;
     read_lake(c, i, Pass::kFirst, a);
+    ahead->release(i);
   }
 }
 

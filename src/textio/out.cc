@@ -68,32 +68,46 @@ Out::Out(int fd, std::string name, std::size_t capacity, WriteBehind* behind)
       capacity_(capacity),
       behind_(fd >= 0 ? behind : nullptr),
       fd_(fd),
-      name_(std::move(name)) {
-  if (behind_) spare_.reset(new char[capacity]);
-}
+      name_(std::move(name)) {}
 
 Out::~Out() { settle(); }
 
 void Out::settle() {
   if (!behind_) return;
-  if (job_.busy) behind_->wait(job_);
   for (Block& b : blocks_) behind_->wait(b.job);
   blocks_.clear();
 }
 
-void Out::check_behind(bool blocks_too) {
-  if (!behind_) return;
-  int err = job_.busy ? behind_->wait(job_) : 0;
-  // The blocks handed over: wait for them all; the first failure counts.
-  while (blocks_too && !blocks_.empty()) {
-    int e = behind_->wait(blocks_.front().job);
-    if (err == 0) err = e;
+void Out::let_go(std::size_t keep) {
+  // The oldest blocks first: written ones go (their buffers kept for
+  // reuse when they have the buffer's size), and while more than `keep`
+  // are in flight the oldest is waited for. A failure ends the run.
+  while (!blocks_.empty() && (blocks_.size() > keep || !behind_->busy(blocks_.front().job))) {
+    Block& b = blocks_.front();
+    int err = behind_->wait(b.job);
+    if (b.size == capacity_ && !err) spare_.push_back(std::move(b.data));
     blocks_.pop_front();
+    if (err) {
+      size_ = 0;  // nothing more goes to a file that cannot be written
+      fail(name_, std::string("write failed: ") + std::strerror(err));
+    }
   }
-  if (err) {
-    size_ = 0;  // nothing more goes to a file that cannot be written
-    fail(name_, std::string("write failed: ") + std::strerror(err));
-  }
+}
+
+void Out::check_behind() {
+  if (behind_) let_go(0);
+}
+
+void Out::submit(std::unique_ptr<char[]> data, std::size_t buffer_size, std::size_t n) {
+  let_go(kInFlight - 1);
+  Block& b = blocks_.emplace_back();
+  b.data = std::move(data);
+  b.size = buffer_size;
+  b.job.fd = fd_;
+  b.job.data = b.data.get();
+  b.job.n = n;
+  behind_->submit(b.job);
+  written_ += n;
 }
 
 std::unique_ptr<char[]> Out::release(std::size_t& size) {
@@ -111,33 +125,22 @@ void Out::put_block(std::unique_ptr<char[]> block, std::size_t size) {
     return;
   }
   if (size_ > 0) hand_over();
-  // Blocks already written are let go (a failure among them is reported).
-  while (!blocks_.empty() && !behind_->busy(blocks_.front().job)) {
-    int err = blocks_.front().job.error;
-    blocks_.pop_front();
-    if (err) {
-      size_ = 0;
-      fail(name_, std::string("write failed: ") + std::strerror(err));
-    }
-  }
-  Block& b = blocks_.emplace_back();
-  b.data = std::move(block);
-  b.job.fd = fd_;
-  b.job.data = b.data.get();
-  b.job.n = size;
-  behind_->submit(b.job);
-  written_ += size;
+  submit(std::move(block), 0, size);
 }
 
 void Out::hand_over() {
-  check_behind(false);  // the spare buffer is free again
-  job_.fd = fd_;
-  job_.data = buf_.get();
-  job_.n = size_;
-  behind_->submit(job_);
-  written_ += size_;
-  buf_.swap(spare_);
+  std::unique_ptr<char[]> next;
+  if (!spare_.empty()) {
+    next = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    next.reset(new char[capacity_]);
+  }
+  std::unique_ptr<char[]> full = std::move(buf_);
+  buf_ = std::move(next);
+  std::size_t n = size_;
   size_ = 0;
+  submit(std::move(full), capacity_, n);
 }
 
 int write_all(int fd, const char* data, std::size_t n) {
@@ -184,10 +187,7 @@ void Out::make_room(std::size_t n) {
   std::unique_ptr<char[]> bigger(new char[cap]);
   std::memcpy(bigger.get(), buf_.get(), size_);
   buf_ = std::move(bigger);
-  if (behind_) {  // both buffers keep the same size
-    check_behind();
-    spare_.reset(new char[cap]);
-  }
+  spare_.clear();  // buffers of the old size are not reused
   capacity_ = cap;
 }
 

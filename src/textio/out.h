@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace zarvo::textio {
 
@@ -129,21 +130,30 @@ class Out {
   void make_room(std::size_t n);
 
   void hand_over();  // the full buffer to the writer thread
-  // Waits for the write of the spare buffer (and of the blocks handed over,
-  // with blocks_too); a failure ends the run.
-  void check_behind(bool blocks_too = true);
+  // Hands `data` (n bytes to write; a buffer of buffer_size bytes, 0 for a
+  // block) to the writer thread, after waiting while kInFlight are.
+  void submit(std::unique_ptr<char[]> data, std::size_t buffer_size, std::size_t n);
+  // Lets go of the written blocks, oldest first, waiting for the oldest
+  // while more than `keep` are in flight; a failed write ends the run.
+  void let_go(std::size_t keep);
+  // Waits until everything handed over is written; a failure ends the run.
+  void check_behind();
+
+  // Buffers handed to the writer thread at most at a time: enough slack for
+  // the run to go on formatting while the system holds a write back.
+  static constexpr std::size_t kInFlight = 8;
 
   std::unique_ptr<char[]> buf_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   WriteBehind* behind_ = nullptr;
-  std::unique_ptr<char[]> spare_;  // the buffer in flight, or free
-  WriteBehind::Job job_;
   struct Block {
     std::unique_ptr<char[]> data;
+    std::size_t size = 0;  // the buffer's size when it is one of ours
     WriteBehind::Job job;
   };
-  std::deque<Block> blocks_;  // blocks handed over, in flight or written
+  std::deque<Block> blocks_;  // handed over, in flight or written, oldest first
+  std::vector<std::unique_ptr<char[]>> spare_;  // written buffers, for reuse
   int fd_ = -1;
   bool flush_each_ = false;
   unsigned long long written_ = 0;
