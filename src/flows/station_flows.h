@@ -40,9 +40,10 @@ struct ReaderState {
 /// the summaries and the pause after the first pass. The first pass opens
 /// nothing when `natural` is true. Returns the valid-flow flag.
 ///
-/// With `read_ahead`, a second thread reads the next lake's export file
-/// while the run reads one; the console, the log and OUTARRAY come out as
-/// from one thread (false: one thread, for comparing the two).
+/// With `read_ahead`, the export files are shared out between the run and a
+/// helper thread and taken over in lake order; the console, the log and
+/// OUTARRAY come out as from one thread (false: one thread, for comparing
+/// the two).
 bool read_station_flows(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY,
                         YearRange years, bool natural, textio::FileUnits& units,
                         textio::Console& console, lakes::Line& LINE, bool read_ahead = true);
