@@ -423,6 +423,7 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
     ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths));
   }
   for (int32_t i = 1; i <= n; ++i) {
+    textio::check_interrupt();
     if (!ahead || ahead->claim_in_turn(i)) {
       read_lake(c, i, Pass::kFirst);
       continue;
