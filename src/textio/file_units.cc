@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "textio/interrupt.h"
 #include "textio/platform.h"
 #include "textio/run_end.h"
 
@@ -178,13 +179,34 @@ int FileUnits::open_new(int number, std::string_view name, bool replace_atomical
   } else {
     if (path.empty()) return ENOENT;
     bool is_folder = false;
-    if (os::probe(path, is_folder) == 0 && is_folder) return EISDIR;
+    if (os::probe(path, is_folder) == 0) {
+      if (is_folder) return EISDIR;
+      set_aside(path);
+    }
     int fd = os::open_write(path, false);
     if (fd < 0) return errno;
     u.out = std::make_unique<OutFile>(fd, path, std::string(), shown, behind_.get());
   }
   units_.emplace(number, std::move(u));
   return 0;
+}
+
+void FileUnits::set_aside(const std::string& path) {
+  // Emptying a large earlier file (a long run's log) stalls while its cached
+  // pages are dropped, and makes the file system write the new one out at
+  // close; a fresh file costs neither. So the earlier file is moved aside
+  // and removed on a helper thread while the run goes on.
+  std::string folder, base;
+  split(path, folder, base);
+  std::string aside = join(folder, "." + base + ".zarvo-" +
+                                       std::to_string(os::process_number()) + ".old");
+  if (os::replace(path, aside) != 0) return;  // then it is emptied in place
+  finish_removal();
+  removal_ = start_helper_thread([aside] { os::remove(aside); });
+}
+
+void FileUnits::finish_removal() {
+  if (removal_.joinable()) removal_.join();
 }
 
 void FileUnits::open_discarding(int number, std::string_view name) {
@@ -216,12 +238,14 @@ void FileUnits::close(int number) {
 
 void FileUnits::close_all() {
   while (!units_.empty()) close(units_.begin()->first);
+  finish_removal();
 }
 
 void FileUnits::abandon_all() {
   for (auto& [number, u] : units_)
     if (u.out) u.out->discard();
   units_.clear();
+  finish_removal();
 }
 
 }  // namespace zarvo::textio

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "textio/out.h"
@@ -119,12 +120,18 @@ class FileUnits {
     std::unique_ptr<OutFile> out;
   };
   Unit& unit(int number);
+  /// Moves an earlier file of a plain (not atomically replaced) output aside
+  /// and removes it on a helper thread.
+  void set_aside(const std::string& path);
+  /// Waits until the file set aside is gone.
+  void finish_removal();
 
   std::vector<FileName> fln_;
   // Declared before the units, so that it outlives their buffers.
   std::unique_ptr<WriteBehind> behind_;
   std::map<int, Unit> units_;
   FolderCache folders_;
+  std::thread removal_;
 };
 
 }  // namespace zarvo::textio
