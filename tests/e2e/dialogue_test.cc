@@ -174,6 +174,9 @@ TEST(Dialogue, ASecondRunReplacesTheRunLog) {
   EXPECT_EQ(first.find('x'), std::string::npos);
   ASSERT_EQ(p.run(answers(2001, 2001)).status, 0);
   EXPECT_EQ(p.read("Zarvo_info.txt"), first);
+  // The earlier log, set aside while the new one is written, is gone.
+  for (const auto& e : fs::directory_iterator(p.wsc()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST(Dialogue, ArgumentsBesideTheRun) {
