@@ -100,14 +100,7 @@ int LineReader::next_slow(std::string_view& record) {
     }
     void* nl = std::memchr(base + begin_, '\n', end_ - begin_);
     if (nl) {
-      std::size_t stop = static_cast<std::size_t>(static_cast<char*>(nl) - base);
-      std::size_t len = stop - begin_;
-      if (len > 0 && base[stop - 1] == '\r') --len;
-      record = std::string_view(base + begin_, len);
-      last_ = record;
-      last_in_buf_ = true;
-      begin_ = stop + 1;
-      ++line_;
+      take_line(static_cast<std::size_t>(static_cast<char*>(nl) - base), record);
       return kStatusOk;
     }
     if (fill()) continue;

@@ -79,14 +79,7 @@ class LineReader final : public RecordSource {
     if (!skipping_) {
       char* base = buf_.get();
       if (const char* nl = find_line_feed(base + begin_, base + end_)) {
-        std::size_t stop = static_cast<std::size_t>(nl - base);
-        std::size_t len = stop - begin_;
-        if (len > 0 && base[stop - 1] == '\r') --len;
-        record = std::string_view(base + begin_, len);
-        last_ = record;
-        last_in_buf_ = true;
-        begin_ = stop + 1;
-        ++line_;
+        take_line(static_cast<std::size_t>(nl - base), record);
         return 0;
       }
     }
@@ -122,6 +115,18 @@ class LineReader final : public RecordSource {
 #else
     return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
 #endif
+  }
+  // The line from begin_ to the line feed at `stop` becomes the record (a
+  // carriage return before the line feed is not part of it).
+  void take_line(std::size_t stop, std::string_view& record) {
+    char* base = buf_.get();
+    std::size_t len = stop - begin_;
+    if (len > 0 && base[stop - 1] == '\r') --len;
+    record = std::string_view(base + begin_, len);
+    last_ = record;
+    last_in_buf_ = true;
+    begin_ = stop + 1;
+    ++line_;
   }
   int next_slow(std::string_view& record);
   bool at_end_slow();
