@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need cmake make g++-mingw-w64-x86-64-posix
+need "the MinGW-w64 cross compiler" cmake make g++-mingw-w64-x86-64-posix
 
 cmake -S . -B build/windows --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "$@" >/dev/null

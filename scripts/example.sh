@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need cmake g++ make libsqlite3-dev
+need "the build tools and SQLite" cmake g++ make libsqlite3-dev
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZARVO_TESTS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" >/dev/null

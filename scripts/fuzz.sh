@@ -18,7 +18,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need cmake make clang-14 libclang-rt-14-dev python3
+need "clang and its fuzzing runtime" cmake make clang-14 libclang-rt-14-dev python3
 
 mode=time
 if [ "${1:-}" = "--runs" ]; then
@@ -36,7 +36,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=cl
 # shellcheck disable=SC2086
 cmake --build "$build" -j 2 --target $(printf 'fuzz_%s ' $targets) >/dev/null
 
-realdata=../shared/realdata/wsc
+realdata=tests/data/wsc
 rm -rf "$build/seeds"
 python3 fuzz/make_seeds.py "$build/seeds" "$realdata"
 mkdir -p "$build/findings" "$build/logs" "$build/corpus"

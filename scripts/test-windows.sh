@@ -60,7 +60,10 @@ for dll in $dlls; do
   esac
 done
 echo "Golden cases, zarvo.exe under Wine:"
-python3 tests/golden/run_golden.py "$work/zarvo" || status=1
+golden=0
+python3 tests/golden/run_golden.py "$work/zarvo" || golden=$?
+# 77: the shared cases are not beside the repository (the line above says so).
+[ "$golden" = 0 ] || [ "$golden" = 77 ] || status=1
 echo "End-to-end tests, zarvo.exe under Wine:"
 ZARVO_PROGRAM="$work/zarvo" "$e2e" --gtest_brief=1 || status=1
 echo "zarvo.exe under Wine against the Linux zarvo, then interrupted (Ctrl-C):"

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 quick=no
 [ "${1:-}" = "--quick" ] && quick=yes
-need cmake g++ make libsqlite3-dev libgtest-dev python3
+need "the build tools, SQLite and GoogleTest" cmake g++ make libsqlite3-dev libgtest-dev python3
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
 
@@ -26,7 +26,7 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 [ "$quick" = yes ] && exit 0
 
 echo "== Windows build under Wine"
-need g++-mingw-w64-x86-64-posix wine64 || true
+need "the MinGW-w64 cross compiler and Wine" g++-mingw-w64-x86-64-posix wine64 || true
 if [ ! -x /usr/lib/wine/wine64 ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   echo "SKIPPED: the Windows build under Wine (wine64 or the MinGW-w64 compiler is not installed)"
 else

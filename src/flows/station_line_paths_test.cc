@@ -151,7 +151,9 @@ std::vector<std::string> lines_of_file(const fs::path& p) {
 std::vector<fs::path> fixture_files() {
   std::vector<fs::path> files;
   const fs::path source = ZARVO_SOURCE_DIR;
-  const fs::path roots[] = {source / "example", fs::path(ZARVO_REALDATA) / "wsc",
+  // The shared golden cases add their inputs where they stand beside the
+  // repository; the real survey files are copied into the test data.
+  const fs::path roots[] = {source / "example", fs::path(ZARVO_TEST_DATA) / "wsc",
                             source / ".." / "shared" / "golden" / "cases"};
   for (const fs::path& root : roots) {
     if (!fs::exists(root)) continue;
@@ -173,13 +175,13 @@ TEST(StationLinePaths, AgreeOnEveryLineOfTheFixtureFiles) {
   ASSERT_FALSE(files.empty());
   bool realdata = false;
   for (const fs::path& f : files) {
-    if (f.string().find("realdata") != std::string::npos) realdata = true;
+    if (f.string().find("/wsc/") != std::string::npos) realdata = true;
     for (const std::string& line : lines_of_file(f)) {
       check_all_ways(line, tally);
       if (HasFatalFailure()) FAIL() << "in " << f;
     }
   }
-  EXPECT_TRUE(realdata) << "the real survey files were not found at " << ZARVO_REALDATA;
+  EXPECT_TRUE(realdata) << "the real survey files were not found in " << ZARVO_TEST_DATA;
   // The common lines of the real files take the fast path.
   Tally one;
   StationFields f;

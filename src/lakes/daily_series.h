@@ -59,6 +59,8 @@ class DailySeries {
     return dense_.data() + offset(iy, k);
   }
 
+  /// Day places held densely: 366 per year and lake.
+  std::size_t dense_places() const { return dense_.size(); }
   /// Day places past 366 that hold a stored value.
   std::size_t sparse_places() const { return sparse_.size(); }
 

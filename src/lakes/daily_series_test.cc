@@ -22,6 +22,15 @@ TEST(DailySeries, BehavesAsTheWholeArrayPresetToMissing) {
   EXPECT_EQ(s.sparse_places(), 2u);
 }
 
+TEST(DailySeries, HoldsThreeHundredSixtySixDensePlacesPerYearAndLake) {
+  DailySeries s;
+  ASSERT_TRUE(s.create(100, 30));
+  EXPECT_EQ(s.dense_places(), 100u * 30u * 366u);  // not 8784 per year and lake
+  for (int d = 367; d <= DailySeries::kDayPlaces; d += 401) s.set(100, d, 30, 1.0f);
+  EXPECT_EQ(s.dense_places(), 100u * 30u * 366u);
+  EXPECT_EQ(s.sparse_places(), 21u);
+}
+
 TEST(DailySeries, IndexOutOfRangeNamesTheArray) {
   DailySeries s;
   ASSERT_TRUE(s.create(1, 1));

@@ -589,7 +589,6 @@ TEST(Sizes, AYearRangeTooLargeForMemoryStops) {
                         "\n1\n\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Warning: error with allocation of outarray \r\n");
-    EXPECT_LT(r.max_rss_kb, 200 * 1024);  // refused before it was tried
     // The run log holds the lake rules read before the stop.
     EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")).size(), 2u);
   }

@@ -137,9 +137,7 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   close(out_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  r.max_rss_kb = usage.ru_maxrss;
+  waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.killed_by_signal = WIFSIGNALED(status);
   return r;

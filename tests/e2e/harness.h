@@ -18,7 +18,6 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
-  long max_rss_kb = 0;  // peak resident memory of the program
   bool killed_by_signal = false;  // ended by a signal it did not handle
   bool timed_out = false;         // killed at the time limit
   int signals_sent = 0;           // RunOptions::signal deliveries

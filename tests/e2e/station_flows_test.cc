@@ -174,8 +174,8 @@ TEST(StationFlows, RealSurveyFiles) {
   Project p;
   p.write("lake_rules.csv", rules_table({"-80.33,43.42,1,02GA047,0,0,0,0,0,1,1,1",
                                          "-79.9,47.5,2,04JD005,0,0,0,0,0,1,1,1"}));
-  p.write("02GA047_daily_flow_ts.CSV", read_file(fs::path(ZARVO_REALDATA) / "wsc/wateroffice/02GA047.csv"));
-  p.write("04JD005_Daily_Flow_ts.csv", read_file(fs::path(ZARVO_REALDATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv"));
+  p.write("02GA047_daily_flow_ts.CSV", read_file(fs::path(ZARVO_TEST_DATA) / "wsc/wateroffice/02GA047.csv"));
+  p.write("04JD005_Daily_Flow_ts.csv", read_file(fs::path(ZARVO_TEST_DATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv"));
   RunResult r = p.run(answers(2003, 2004));
   ASSERT_EQ(r.status, 0) << r.err;
   std::string y2003 = p.read(p.root() / "resrl" / "20030101_rel.tb0");
@@ -184,7 +184,7 @@ TEST(StationFlows, RealSurveyFiles) {
   EXPECT_EQ(cell(y2003, 365, 1), value("21.400"));
   std::string y2004 = p.read(p.root() / "resrl" / "20040101_rel.tb0");
   EXPECT_EQ(lines_of(y2004).size(), 36u + 366u);
-  std::string export_text = read_file(fs::path(ZARVO_REALDATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv");
+  std::string export_text = read_file(fs::path(ZARVO_TEST_DATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv");
   std::size_t at = export_text.find("04JD005,1,2004/02/29,");
   ASSERT_NE(at, std::string::npos);
   std::string v = export_text.substr(at + 21, export_text.find(',', at + 21) - at - 21);

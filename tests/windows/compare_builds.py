@@ -29,16 +29,31 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, os.path.join(HERE, "..", "golden"))
-from run_golden import GOLDEN, make_writable, restore_folders  # noqa: E402
+from run_golden import GOLDEN, golden_available, make_writable  # noqa: E402
 
-REALDATA = os.path.join(ROOT, "..", "shared", "realdata", "wsc")
+REALDATA = os.path.join(ROOT, "tests", "data", "wsc")
 CREATION = re.compile(rb"^(:CreationDate       ).*$", re.M)
 REPORT = b"zarvo: interrupted by SIGINT; the file being written was removed\r\n"
 YEARLY = re.compile(r"^(\d{4})0101_(rel\.tb0|ill\.pt2)$")
 
 
+def restore_folders(case_dir):
+    """The output folders a stored case cannot keep empty: every folder that
+    holds a file after the run existed before it."""
+    expected = os.path.join(case_dir, "expected", "proj")
+    given = os.path.join(case_dir, "input", "proj")
+    for dirpath, _, filenames in os.walk(expected):
+        if filenames:
+            os.makedirs(os.path.join(given, os.path.relpath(dirpath, expected)), exist_ok=True)
+
+
 def golden_projects(tmp):
-    """(name, project folder, answers) for the input of each golden case."""
+    """(name, project folder, answers) for the input of each golden case (none
+    where the shared cases are not beside the repository)."""
+    if not golden_available():
+        print("compare_builds: the shared golden cases are not at %s; comparing the other"
+              " projects" % os.path.normpath(GOLDEN))
+        return
     copy = os.path.join(tmp, "golden")
     shutil.copytree(os.path.join(GOLDEN, "cases"), copy)
     make_writable(copy)
