@@ -59,6 +59,8 @@ bool reference_same_station(std::string_view line, const Text<7>& id, Pass pass)
   return true;
 }
 
+// Tries of a line of the station (in both passes, of which only its own
+// can decode it fast), and those the fast path decoded.
 struct Tally {
   long lines = 0;
   long decoded_fast = 0;
@@ -91,12 +93,12 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
     for (auto [form, padded] : forms) {
       StationFields fast = start;
       StationLines::Line kind = lines.fast(form, fast, padded);
-      ++tally.lines;
       if (!belongs) {
         ASSERT_EQ(kind, StationLines::Line::kOther) << "[" << form << "]";
         ASSERT_TRUE(same_fields(fast, start)) << "[" << form << "]";
         continue;
       }
+      ++tally.lines;
       ASSERT_NE(kind, StationLines::Line::kOther) << "[" << form << "]";
       if (kind == StationLines::Line::kDecoded) {
         ++tally.decoded_fast;
@@ -192,6 +194,8 @@ TEST(StationLinePaths, AgreeOnEveryLineOfTheFixtureFiles) {
             StationLines::Line::kDecoded);
   EXPECT_EQ(StationLines(Text<7>("05PC018"), Pass::kSecond).fast("05PC018,2005-02-20,85.15", f),
             StationLines::Line::kDecoded);
+  // Each line is tried in both passes and decodes fast in one at most: more
+  // than a quarter of the tries means more than half of the lines.
   EXPECT_GT(tally.decoded_fast, tally.lines / 4);
 }
 
