@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,11 +55,8 @@ struct Random {
   int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
 };
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int month_days(int y, int m) {
-  static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : d[m - 1];
-}
+// Station files hold real dates: Gregorian months.
+int month_days(int y, int m) { return zarvo::gregorian::days_in_month(y, m); }
 
 // A buffered output file; every failure ends the program.
 class File {
@@ -316,8 +315,8 @@ int main(int argc, char** argv) {
   answers.put("n\n\n" + std::to_string(first) + "\n" + std::to_string(last) + "\n1\n\n");
   answers.close();
 
-  int leap_years = 0;  // by the run's rule: divisible by 4
-  for (int y = first; y <= last; ++y) leap_years += y % 4 == 0;
+  int leap_years = 0;  // the yearly files follow the run's calendar
+  for (int y = first; y <= last; ++y) leap_years += zarvo::run_calendar::leap(y);
   File m(root / "manifest.txt");
   auto kv = [&](const char* k, unsigned long long v) {
     m.put(std::string(k) + "=" + std::to_string(v) + "\n");

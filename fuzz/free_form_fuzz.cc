@@ -13,8 +13,8 @@
 
 #include "fuzz_support.h"
 #include "textio/free_form_in.h"
-#include "textio/records.h"
-#include "textio/text.h"
+#include "io/records.h"
+#include "base/text.h"
 
 using namespace zarvo;
 
@@ -76,13 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     p = q + 1;
   }
 
-  textio::LineReader reader(fuzz::memory_fd(in.data, in.size), "fuzz input", true, block);
+  io::LineReader reader(fuzz::memory_fd(in.data, in.size), "fuzz input", true, block);
   for (int reads = 0; reads < 4096; ++reads) {
     textio::ReadResult r = textio::read_free(reader, items);
     if (r.done > items.size() || r.assigned > r.done) std::abort();
-    if (r.status == textio::kStatusEnd) break;
-    if (r.status != textio::kStatusOk && r.status != textio::kStatusBadValue &&
-        r.status != textio::kStatusOverflow)
+    if (r.outcome == textio::ReadOutcome::kEnd) break;
+    if (r.outcome == textio::ReadOutcome::kReadError)
       std::abort();  // a file in memory cannot fail to be read
   }
   return 0;

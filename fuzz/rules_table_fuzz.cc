@@ -5,14 +5,14 @@
 
 #include "fuzz_support.h"
 #include "lakes/coordinates.h"
-#include "lakes/daily_series.h"
+#include "series/daily_series.h"
 #include "lakes/lake_table.h"
 #include "lakes/rules_table.h"
 #include "lakes/sub_basin.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
-#include "textio/records.h"
-#include "textio/run_end.h"
+#include "io/console.h"
+#include "io/file_units.h"
+#include "io/records.h"
+#include "base/run_end.h"
 
 using namespace zarvo;
 
@@ -20,23 +20,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::enter_project_tree();
   fuzz::put_file("lake_rules.csv",
                  std::string_view(reinterpret_cast<const char*>(data), size));
-  textio::Out con;
-  textio::TextRecord answer("UTM", "console input");
-  textio::Console console(con, answer);
-  textio::FileUnits units;
-  units.open_discarding(textio::kUnitLog, "Zarvo_info.txt");
+  io::Out con;
+  io::TextRecord answer("UTM", "console input");
+  io::Console console(con, answer);
+  io::FileUnits units;
+  units.open_discarding(io::kUnitLog, "Zarvo_info.txt");
   units.FLN(1) = "lake_rules.csv";
   try {
-    if (units.open_old(textio::kUnitRules, "lake_rules.csv") != 0) std::abort();
-    lakes::Line LINE;
+    if (units.open_old(io::kUnitRules, "lake_rules.csv") != 0) std::abort();
+    Line LINE;
     const int32_t lakes_read = lakes::count_lakes(units, console, LINE);
     lakes::LakeTable table = lakes::create_lake_table(lakes_read);
     lakes::read_sub_basin_list(table, units, console);
     lakes::read_lake_table(table, 1, units, console, LINE);
     lakes::CoordSys COORDSYS_TEMP("LatLong");
     lakes::settle_coordinate_system(table, console, COORDSYS_TEMP);
-    lakes::DailySeries OUTARRAY;
-    lakes::create_output_arrays(table, 2, OUTARRAY);
+    series::DailySeries OUTARRAY;
+    series::create_daily_series(OUTARRAY, 2, table.lakes);
+    lakes::fill_column_texts(table);
     if (table.lake_count != table.lakes || OUTARRAY.lakes() != table.lakes) std::abort();
     units.close_all();
   } catch (const RunEnd& end) {

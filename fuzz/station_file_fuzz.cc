@@ -9,9 +9,9 @@
 
 #include "flows/station_flows.h"
 #include "fuzz_support.h"
-#include "lakes/daily_series.h"
-#include "textio/out.h"
-#include "textio/run_end.h"
+#include "series/daily_series.h"
+#include "io/out.h"
+#include "base/run_end.h"
 
 using namespace zarvo;
 
@@ -23,18 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const lakes::StationId id(id_text);
 
   const flows::YearRange years{1980, 2020};
-  lakes::DailySeries OUTARRAY;
+  series::DailySeries OUTARRAY;
   if (!OUTARRAY.create(years.END_YEAR - years.START_YEAR + 1, 1)) std::abort();
   auto state = std::make_unique<flows::ReaderState>();
-  textio::Out log;
-  const textio::FileName name("fuzz_Daily_Flow_ts.csv");
-  const std::size_t block = (flags & 4) ? 1 + flags % 61 : textio::LineReader::kBlock;
+  io::Out log;
+  const io::FileName name("fuzz_Daily_Flow_ts.csv");
+  const std::size_t block = (flags & 4) ? 1 + flags % 61 : io::LineReader::kBlock;
 
   try {
     for (flows::Pass pass : {flows::Pass::kFirst, flows::Pass::kSecond}) {
       bool wanted = pass == flows::Pass::kFirst ? (flags & 1) != 0 : (flags & 2) != 0;
       if (!wanted && !(pass == flows::Pass::kSecond && (flags & 3) == 0)) continue;
-      textio::LineReader reader(fuzz::memory_fd(in.data, in.size), std::string(name.trimmed()), true,
+      io::LineReader reader(fuzz::memory_fd(in.data, in.size), std::string(name.trimmed()), true,
                                 block);
       flows::read_station_file(1, pass, id, OUTARRAY, years, reader, log, name, *state);
       log.clear();

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (flows::decode_fast(line, pass, fast)) {
     if (!want.ok() || !same(fast, general)) {
       std::fprintf(stderr, "pass %d, line [%s]: general status %d (%s)\n",
-                   pass == flows::Pass::kFirst ? 1 : 2, line.c_str(), want.status,
+                   pass == flows::Pass::kFirst ? 1 : 2, line.c_str(), static_cast<int>(want.outcome),
                    want.cause.c_str());
       show("fast   ", fast);
       show("general", general);
@@ -65,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   flows::StationFields both = start;
   textio::ReadResult got = flows::decode_line(line, pass, both);
-  if (got.status != want.status || !same(both, general)) std::abort();
+  if (got.outcome != want.outcome || !same(both, general)) std::abort();
   return 0;
 }

@@ -7,10 +7,10 @@
 #include "fuzz_support.h"
 #include "lakes/lake_table.h"
 #include "lakes/sub_basin.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
-#include "textio/records.h"
-#include "textio/run_end.h"
+#include "io/console.h"
+#include "io/file_units.h"
+#include "io/records.h"
+#include "base/run_end.h"
 
 using namespace zarvo;
 
@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in{data, size};
   const int32_t lakes = in.byte() % 64;
   fuzz::put_file(lakes::kSubBasinFile, in.rest());
-  textio::Out con;
-  textio::TextRecord no_answer("", "console input");
-  textio::Console console(con, no_answer);
-  textio::FileUnits units;
+  io::Out con;
+  io::TextRecord no_answer("", "console input");
+  io::Console console(con, no_answer);
+  io::FileUnits units;
   lakes::LakeTable table = lakes::create_lake_table(lakes);
   try {
     lakes::read_sub_basin_list(table, units, console);

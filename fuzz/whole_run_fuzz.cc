@@ -23,10 +23,10 @@
 
 #include "driver/run.h"
 #include "fuzz_support.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
-#include "textio/out.h"
-#include "textio/records.h"
+#include "io/console.h"
+#include "io/file_units.h"
+#include "io/out.h"
+#include "io/records.h"
 
 using namespace zarvo;
 
@@ -114,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int status;
   std::string report;
   {
-    textio::Out con;
-    textio::LineReader answer_lines(
+    io::Out con;
+    io::LineReader answer_lines(
         fuzz::memory_fd(reinterpret_cast<const uint8_t*>(answers.data()), answers.size()),
         "console input", true, 4096, &con);
-    textio::Console console(con, answer_lines);
-    textio::FileUnits units;
+    io::Console console(con, answer_lines);
+    io::FileUnits units;
     status = driver::run_and_close(console, units, report);
   }
   if (status < 0 || status > 2) std::abort();

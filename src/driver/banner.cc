@@ -3,7 +3,7 @@
 #include <string>
 
 #include "textio/free_form_out.h"
-#include "textio/text.h"
+#include "base/text.h"
 
 namespace zarvo::driver {
 namespace {
@@ -30,7 +30,7 @@ std::string centred(std::string_view art) {
 
 }  // namespace
 
-void write_banner(textio::Out& con, bool closing) {
+void write_banner(io::Out& con, bool closing) {
   const std::string stars(56, '*');
   const std::string frame = framed("");
   textio::free_form(con, stars);

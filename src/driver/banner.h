@@ -2,13 +2,13 @@
 #ifndef ZARVO_DRIVER_BANNER_H_
 #define ZARVO_DRIVER_BANNER_H_
 
-#include "textio/out.h"
+#include "io/out.h"
 
 namespace zarvo::driver {
 
 /// 19 rows of 56 characters and an empty record. The closing banner names
 /// the pt2 files in row 12 where the opening one says tb0.
-void write_banner(textio::Out& console, bool closing);
+void write_banner(io::Out& console, bool closing);
 
 }  // namespace zarvo::driver
 

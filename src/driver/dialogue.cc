@@ -1,14 +1,15 @@
 #include "driver/dialogue.h"
 
+#include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
-#include "textio/run_end.h"
+#include "base/run_end.h"
 
 namespace zarvo::driver {
 namespace {
 
 using textio::free_form;
 
-void instructions(textio::Out& con) {
+void instructions(io::Out& con) {
   free_form(con, "Run this program in the resrl\\WSC_data directory");
   free_form(con, "required files:");
   free_form(con, "resrl\\WSC_data\\lake_rules.csv");
@@ -20,14 +21,14 @@ void instructions(textio::Out& con) {
   free_form(con);
 }
 
-void natural_flows_question(textio::Console& console, RunSettings& s) {
-  textio::Out& con = console.out();
+void natural_flows_question(io::Console& console, RunSettings& s) {
+  io::Out& con = console.out();
   free_form(con, "Would you like to run with natural flows y/n?");
   free_form(con, "Natural flows are based on the weir formula");
   free_form(con, "Release data is ignored");
   free_form(con, "and coefficients are taken from lake_rules.csv");
   free_form(con);
-  console.read({s.natural_answer});
+  textio::read_answers(console, {s.natural_answer});
   s.natural = s.natural_answer[0] == 'y' || s.natural_answer[0] == 'Y';
   if (s.natural) return;
   free_form(con);
@@ -37,23 +38,23 @@ void natural_flows_question(textio::Console& console, RunSettings& s) {
   console.pause("Hit enter to continue");
 }
 
-void years(textio::Console& console, RunSettings& s) {
-  textio::Out& con = console.out();
+void years(io::Console& console, RunSettings& s) {
+  io::Out& con = console.out();
   free_form(con);
   free_form(con, "What year would you like to start with yyyy?");
   free_form(con);
-  console.read({s.START_YEAR});
+  textio::read_answers(console, {s.START_YEAR});
   free_form(con);
   free_form(con, "enter the last year:");
-  console.read({s.END_YEAR});
+  textio::read_answers(console, {s.END_YEAR});
   s.year_count = int64_t{s.END_YEAR} - int64_t{s.START_YEAR} + 1;
 }
 
 }  // namespace
 
-RunSettings hold_dialogue(textio::Console& console, textio::FileUnits& units) {
+RunSettings hold_dialogue(io::Console& console, io::FileUnits& units) {
   RunSettings s;
-  textio::Out& con = console.out();
+  io::Out& con = console.out();
   instructions(con);
   natural_flows_question(console, s);
   years(console, s);
@@ -63,14 +64,14 @@ RunSettings hold_dialogue(textio::Console& console, textio::FileUnits& units) {
   free_form(con, "2   lake_rules_mrbhm.csv");
   free_form(con, "3   lake_rules_natural.csv");
   free_form(con, "2 & 3 are for the Mackenzie river only");
-  console.read({s.CHOICE});
+  textio::read_answers(console, {s.CHOICE});
   units.FLN(1) = "lake_rules.csv";
   units.FLN(2) = "lake_rules_mrbhm.csv";
   units.FLN(3) = "lake_rules_natural.csv";
 
   // An answer that names no table has an empty name: it is not found.
-  textio::FileName name{""};
-  if (s.CHOICE >= 1 && s.CHOICE <= textio::kFlnSlots) name = units.FLN(s.CHOICE).view();
+  io::FileName name{""};
+  if (s.CHOICE >= 1 && s.CHOICE <= io::kFlnSlots) name = units.FLN(s.CHOICE).view();
   bool EXISTS = !name.all_blank() && units.exists(name.trimmed());
   if (!EXISTS) {
     free_form(con, name.first(50), "file NOT found");
@@ -80,7 +81,7 @@ RunSettings hold_dialogue(textio::Console& console, textio::FileUnits& units) {
   }
   free_form(con, name.first(50), "file found");
 
-  int ios = units.open_old(textio::kUnitRules, name.trimmed());
+  int ios = units.open_old(io::kUnitRules, name.trimmed());
   if (ios != 0) {
     free_form(con, "problem opening lake_rules.csv");
     free_form(con, "lake_rules.csv must be in the resrl_cws_data dir");

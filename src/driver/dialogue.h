@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "textio/console.h"
-#include "textio/file_units.h"
-#include "textio/text.h"
+#include "io/console.h"
+#include "io/file_units.h"
+#include "base/text.h"
 
 namespace zarvo::driver {
 
@@ -23,7 +23,7 @@ struct RunSettings {
 
 /// The instructions and the dialogue. Ends with the chosen rules table open
 /// on unit 99, or with the stop of a missing or unopenable table.
-RunSettings hold_dialogue(textio::Console& console, textio::FileUnits& units);
+RunSettings hold_dialogue(io::Console& console, io::FileUnits& units);
 
 }  // namespace zarvo::driver
 

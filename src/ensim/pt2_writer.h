@@ -6,21 +6,20 @@
 
 #include <cstdint>
 
-#include "ensim/header_texts.h"
+#include "ensim/header.h"
+#include "ensim/yearly_file.h"
 #include "lakes/lake_table.h"
-#include "lakes/rules_table.h"
-#include "series/year_step.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
+#include "io/console.h"
+#include "io/file_units.h"
 
 namespace zarvo::ensim {
 
 /// Writes the level file of the year under ..\..\level\ (or level_mrbhm,
 /// level_natural by CHOICE): 29 header lines, then one 67-character row per
 /// lake. A file that cannot be opened ends the run after its report.
-void write_ill_pt2(const series::Year& year, const HeaderTexts& texts, int32_t CHOICE,
-                   const lakes::LakeTable& table, textio::FileUnits& units,
-                   textio::Console& console, lakes::Line& LINE);
+void write_ill_pt2(const Year& year, const HeaderTexts& texts, int32_t CHOICE,
+                   const lakes::LakeTable& table, io::FileUnits& units,
+                   io::Console& console, Line& LINE);
 
 }  // namespace zarvo::ensim
 

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "ensim/tb0_writer.h"
-#include "lakes/daily_series.h"
-#include "series/year_step.h"
+#include "series/daily_series.h"
+#include "base/calendar.h"
 #include "textio/numbers.h"
-#include "textio/out.h"
+#include "io/out.h"
 
 namespace zarvo::ensim {
 namespace {
 
-std::string expected_rows(const lakes::DailySeries& s, int64_t iy, int32_t days, int32_t lakes) {
+std::string expected_rows(const series::DailySeries& s, int64_t iy, int32_t days, int32_t lakes) {
   std::string out;
   for (int32_t d = 1; d <= days; ++d) {
     if (lakes > 0) out += std::string(20, ' ');  // 20X adds nothing without a field after it
@@ -30,7 +30,7 @@ std::string expected_rows(const lakes::DailySeries& s, int64_t iy, int32_t days,
 
 TEST(DayRows, NarrowAndWideYearsReadAsWrittenRowByRow) {
   for (int32_t lakes : {0, 1, 3, 63, 64, 150}) {
-    lakes::DailySeries s;
+    series::DailySeries s;
     ASSERT_TRUE(s.create(2, lakes));
     uint32_t x = 12345;
     for (int64_t iy = 1; iy <= 2; ++iy)
@@ -41,12 +41,12 @@ TEST(DayRows, NarrowAndWideYearsReadAsWrittenRowByRow) {
           s.set(iy, d, k, d % 7 == 0 ? -1.0f : v);
         }
     for (int32_t year : {1999, 2000}) {
-      series::Year y;
+      Year y;
       y.year = year;
       y.index = year - 1998;
-      y.day_count = series::days_in_year(year);
+      y.day_count = run_calendar::days_in_year(year);
       y.lake_count = lakes;
-      textio::Out out;
+      io::Out out;
       write_day_rows(out, y, s);
       EXPECT_TRUE(out.contents() == expected_rows(s, y.index, y.day_count, lakes))
           << lakes << " lakes, " << year;

@@ -8,12 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "ensim/common.h"
+#include "ensim/header.h"
+#include "ensim/yearly_file.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
-#include "textio/interrupt.h"
+#include "base/interrupt.h"
 #include "textio/numbers.h"
-#include "textio/run_end.h"
+#include "base/run_end.h"
 
 namespace zarvo::ensim {
 namespace {
@@ -25,20 +26,8 @@ using textio::FieldList;
 const OutputFolders kFolders{"..\\..\\resrl\\", "..\\..\\resrl_mrbhm\\",
                              "..\\..\\resrl_natural\\"};
 
-void projection_block(textio::Out& f, const HeaderTexts& h) {
-  std::string_view cs = h.COORDSYS_TEMP.view();
-  if (cs.substr(0, 7) == "LatLong") {
-    textio::write_fixed(f, a20_a10(), {":Ellipsoid          ", h.ellipsoid});
-  } else if (cs.substr(0, 3) == "UTM") {
-    textio::write_fixed(f, a20_a10(), {":Ellipsoid          ", h.ellipsoid});
-    textio::write_fixed(f, a20_a10(), {":Zone               ", h.zone});
-  } else if (cs.substr(0, 2) == "PS") {
-    textio::write_fixed(f, a20_a10(), {":Ellipsoid          ", h.ellipsoid});
-  }
-}
-
 // One metadata line: a 20-character keyword, then one field per lake.
-void metadata_line(textio::Out& f, const FieldList& list, std::string_view keyword,
+void metadata_line(io::Out& f, const FieldList& list, std::string_view keyword,
                    std::vector<Field>& fields, int32_t n,
                    const std::function<Field(std::size_t)>& value) {
   fields.clear();
@@ -47,12 +36,12 @@ void metadata_line(textio::Out& f, const FieldList& list, std::string_view keywo
   textio::write_fixed(f, list, fields);
 }
 
-void column_metadata(textio::Out& f, const HeaderTexts& h, const LakeTable& t, int32_t n) {
+void column_metadata(io::Out& f, const HeaderTexts& h, const LakeTable& t, int32_t n) {
   static const FieldList texts("(A20, 999A12)");
   static const FieldList lat_long("(A20, 999F12.4)");
   static const FieldList other("(A20, 999F12.0)");
   static const FieldList coeffs("(A20, 999E12.4)");
-  const FieldList& location = h.COORDSYS_TEMP.first(7) == "LatLong" ? lat_long : other;
+  const FieldList& location = lat_long_coordinates(h) ? lat_long : other;
   std::vector<Field> fields;
   fields.reserve(static_cast<std::size_t>(n) + 1);
   metadata_line(f, texts, "   :ColumnUnits     ", fields, n,
@@ -72,13 +61,13 @@ void column_metadata(textio::Out& f, const HeaderTexts& h, const LakeTable& t, i
                   [&](std::size_t i) { return Field(t.coeff(c)[i]); });
 }
 
-void header(textio::Out& f, const HeaderTexts& h, const series::Year& y, const LakeTable& t) {
+void header(io::Out& f, const HeaderTexts& h, const Year& y, const LakeTable& t) {
   header_start(f, h, ":FileType tb0  ASCII  EnSim 1.0         ",
                "# DataType               Time Series    ");
   textio::write_fixed(f, a20_a40(), {":Name               ", h.series_name});
   put_line(f, "#                                       ");
   textio::write_fixed(f, a20_a10(), {":Projection         ", h.COORDSYS_TEMP});
-  projection_block(f, h);
+  projection_block_by_prefix(f, h);
   put_line(f, "#                                       ");
   textio::write_fixed(f, a20_a10(), {":StartDate          ", y.start_date});
   textio::write_fixed(f, a20_a10(), {":StartTime          ", h.start_time});
@@ -99,11 +88,11 @@ namespace {
 
 // Rows `first` to `last` (days, 1-based): 20 blanks, then one F12.3 field
 // per column.
-void format_rows(textio::Out& out, const std::vector<const float*>& column, int32_t first,
+void format_rows(io::Out& out, const std::vector<const float*>& column, int32_t first,
                  int32_t last, bool check_interrupts) {
   const std::size_t width = 20 + 12 * column.size();
   for (int32_t d = first; d <= last; ++d) {
-    if (check_interrupts) textio::check_interrupt();
+    if (check_interrupts) check_interrupt();
     char* p = out.reserve(width + 2);
     std::memset(p, ' ', 20);
     char* q = p + 20;
@@ -122,11 +111,11 @@ constexpr int32_t kSplitColumns = 64;
 
 }  // namespace
 
-void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailySeries& OUTARRAY) {
+void write_day_rows(io::Out& out, const Year& y, const series::DailySeries& OUTARRAY) {
   const int32_t n = y.lake_count;
   if (n <= 0) {  // 20X followed by no field adds nothing
     for (int32_t d = 1; d <= y.day_count; ++d) {
-      textio::check_interrupt();
+      check_interrupt();
       out.end_record();
     }
     return;
@@ -141,9 +130,9 @@ void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailyS
   // helper thread meanwhile, and follows the first half as one block.
   const int32_t half = y.day_count / 2;
   const std::size_t row = 22 + 12 * static_cast<std::size_t>(n);
-  textio::Out second(static_cast<std::size_t>(y.day_count - half) * row);
+  io::Out second(static_cast<std::size_t>(y.day_count - half) * row);
   std::exception_ptr failure;
-  std::thread helper = textio::start_helper_thread([&] {
+  std::thread helper = start_helper_thread([&] {
     try {
       format_rows(second, column, half + 1, y.day_count, false);
     } catch (...) {
@@ -163,19 +152,19 @@ void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailyS
   out.put_block(std::move(block), size);
 }
 
-void write_rel_tb0(const series::Year& y, const HeaderTexts& h, int32_t CHOICE, bool natural,
-                   bool valid_flow, const LakeTable& t, const lakes::DailySeries& OUTARRAY,
-                   textio::FileUnits& units, textio::Console& console, lakes::Line& LINE) {
-  const int unit = textio::kUnitRelease;
-  textio::Out& con = console.out();
-  textio::Out& f = open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_rel.tb0",
+void write_rel_tb0(const Year& y, const HeaderTexts& h, int32_t CHOICE, bool natural,
+                   bool valid_flow, const LakeTable& t, const series::DailySeries& OUTARRAY,
+                   io::FileUnits& units, io::Console& console, Line& LINE) {
+  const int unit = io::kUnitRelease;
+  io::Out& con = console.out();
+  io::Out& f = open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_rel.tb0",
                                     "Do you have the \\resrl directory?", units, con, LINE);
-  const textio::FileName& name = units.FLN(unit);
+  const io::FileName& name = units.FLN(unit);
   header(f, h, y, t);
   if (!natural && valid_flow) write_day_rows(f, y, OUTARRAY);
-  textio::check_interrupt();
+  check_interrupt();
   units.close(unit);
-  close_report(units.writer(textio::kUnitLog), con, unit, name, 40);
+  close_report(units.writer(io::kUnitLog), con, unit, name, 40);
 }
 
 }  // namespace zarvo::ensim

@@ -5,13 +5,12 @@
 
 #include <cstdint>
 
-#include "ensim/header_texts.h"
-#include "lakes/daily_series.h"
+#include "ensim/header.h"
+#include "ensim/yearly_file.h"
+#include "series/daily_series.h"
 #include "lakes/lake_table.h"
-#include "lakes/rules_table.h"
-#include "series/year_step.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
+#include "io/console.h"
+#include "io/file_units.h"
 
 namespace zarvo::ensim {
 
@@ -19,15 +18,15 @@ namespace zarvo::ensim {
 /// resrl_natural by CHOICE): the 27 header lines with the column metadata,
 /// then one row per day unless the run uses natural flows or no valid flow
 /// was found. A file that cannot be opened ends the run after its report.
-void write_rel_tb0(const series::Year& year, const HeaderTexts& texts, int32_t CHOICE,
+void write_rel_tb0(const Year& year, const HeaderTexts& texts, int32_t CHOICE,
                    bool natural, bool valid_flow, const lakes::LakeTable& table,
-                   const lakes::DailySeries& OUTARRAY, textio::FileUnits& units,
-                   textio::Console& console, lakes::Line& LINE);
+                   const series::DailySeries& OUTARRAY, io::FileUnits& units,
+                   io::Console& console, Line& LINE);
 
 /// The day rows alone: 20 blanks, then OUTARRAY(iy, d, j) as F12.3 for
 /// every output position j.
-void write_day_rows(textio::Out& out, const series::Year& year,
-                    const lakes::DailySeries& OUTARRAY);
+void write_day_rows(io::Out& out, const Year& year,
+                    const series::DailySeries& OUTARRAY);
 
 }  // namespace zarvo::ensim
 

@@ -12,12 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/calendar.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
-#include "textio/interrupt.h"
+#include "base/interrupt.h"
 #include "textio/numbers.h"
-#include "textio/platform.h"
-#include "textio/run_end.h"
+#include "port/platform.h"
+#include "base/run_end.h"
 
 namespace zarvo::flows {
 namespace {
@@ -43,7 +44,7 @@ const textio::FieldList& decode_error_record() {
 // them, the day and the flow.
 class StoredValueLog {
  public:
-  StoredValueLog(textio::Out& log, int32_t i) : log_(log) {
+  StoredValueLog(io::Out& log, int32_t i) : log_(log) {
     std::memset(prefix_, ' ', sizeof prefix_);
     textio::format_i(prefix_ + 31, i, textio::kFreeI4Width);
   }
@@ -63,7 +64,7 @@ class StoredValueLog {
   }
 
  private:
-  textio::Out& log_;
+  io::Out& log_;
   char prefix_[43];  // iy, YEAR, a blank day field, i
 };
 
@@ -86,9 +87,9 @@ namespace {
 constexpr std::size_t kAheadRecordsLimit = std::size_t{64} << 20;
 
 template <bool kAhead>
-bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, lakes::DailySeries& OUTARRAY,
-                YearRange years, textio::LineReader& in, textio::Out& log,
-                const textio::FileName& name, ReaderState& state,
+bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailySeries& OUTARRAY,
+                YearRange years, io::LineReader& in, io::Out& log,
+                const io::FileName& name, ReaderState& state,
                 const std::atomic<bool>* stop = nullptr) {
   StationFields& f = state.fields;
   StoredValueLog stored(log, i);
@@ -106,9 +107,9 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, lakes::DailySe
     f.FLOW = -1.0f;
     int st = in.next(rec);
     bool last = false;
-    if (st == textio::kStatusOk) {
+    if (st == io::kStatusOk) {
       read_a_line = true;
-    } else if (st == textio::kStatusEnd) {
+    } else if (st == io::kStatusEnd) {
       break;
     } else {
       if constexpr (kAhead) return false;
@@ -143,14 +144,14 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, lakes::DailySe
         if constexpr (kAhead) return false;
         fail(place(in.name(), in.line()), index_report("S_DAY", f.MONTH, "1 to 12", "month", f.MONTH));
       }
-      int32_t d = day_of_year(f.YEAR, f.MONTH, f.DAY);
-      if (d < 1 || d > lakes::DailySeries::kDayPlaces) {
+      int32_t d = run_calendar::day_of_year(f.YEAR, f.MONTH, f.DAY);
+      if (d < 1 || d > series::DailySeries::kDayPlaces) {
         if constexpr (kAhead) return false;
         fail(place(in.name(), in.line()),
              index_report("OUTARRAY", d, "1 to 8784", "day of the year of day", f.DAY));
       }
       if constexpr (kAhead) {
-        if (d > lakes::DailySeries::kDenseDays) return false;  // kept sparse, by the run
+        if (d > series::DailySeries::kDenseDays) return false;  // kept sparse, by the run
       }
       if (f.YEAR != days_year) {
         if constexpr (kAhead) {
@@ -164,16 +165,16 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, lakes::DailySe
       }
       float v;
       if (pass == Pass::kFirst) {
-        if (d <= lakes::DailySeries::kDenseDays)
+        if (d <= series::DailySeries::kDenseDays)
           days[d - 1] = f.FLOW;
         else
           OUTARRAY.set(iy, d, i, f.FLOW);
         stored.write(d, f.FLOW);
         v = f.FLOW;
       } else {
-        v = d <= lakes::DailySeries::kDenseDays ? days[d - 1] : OUTARRAY.get(iy, d, i);
+        v = d <= series::DailySeries::kDenseDays ? days[d - 1] : OUTARRAY.get(iy, d, i);
         if (v < 0.0f) {
-          if (d <= lakes::DailySeries::kDenseDays)
+          if (d <= series::DailySeries::kDenseDays)
             days[d - 1] = f.FLOW;
           else
             OUTARRAY.set(iy, d, i, f.FLOW);
@@ -196,8 +197,8 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, lakes::DailySe
 }  // namespace
 
 void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
-                       lakes::DailySeries& OUTARRAY, YearRange years, textio::LineReader& in,
-                       textio::Out& log, const textio::FileName& name, ReaderState& state) {
+                       series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
+                       io::Out& log, const io::FileName& name, ReaderState& state) {
   read_lines<false>(i, pass, id, OUTARRAY, years, in, log, name, state);
 }
 
@@ -205,11 +206,11 @@ namespace {
 
 struct PassContext {
   const lakes::LakeTable& table;
-  lakes::DailySeries& OUTARRAY;
+  series::DailySeries& OUTARRAY;
   YearRange years;
-  textio::FileUnits& units;
-  textio::Out& con;
-  textio::Out& log;
+  io::FileUnits& units;
+  io::Out& con;
+  io::Out& log;
   ReaderState& state;
 };
 
@@ -225,7 +226,7 @@ struct AheadFile {
   bool usable = false;        // read to its end by the fast decoder
   ReaderState state;          // fields, CHR and flag of this file alone
   // Room for a century of daily records (2.2 MB) without growing.
-  textio::Out records{std::size_t{4} << 20};
+  io::Out records{std::size_t{4} << 20};
 };
 
 // The export files of the first pass, shared out between the run and a
@@ -237,10 +238,10 @@ struct AheadFile {
 // a one-thread reading. At most kInMemory lakes are held at a time.
 class ExportsAhead {
  public:
-  ExportsAhead(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY, YearRange years,
+  ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
                std::vector<std::optional<std::string>> paths)
       : table_(table), OUTARRAY_(OUTARRAY), years_(years), paths_(std::move(paths)),
-        files_(paths_.size()), thread_(textio::start_helper_thread([this] { run(); })) {}
+        files_(paths_.size()), thread_(start_helper_thread([this] { run(); })) {}
   ~ExportsAhead() {
     stop_.store(true);
     {
@@ -326,11 +327,11 @@ class ExportsAhead {
     a->state.chr_length = kNoLine;
     if (const std::optional<std::string>& path = paths_[static_cast<std::size_t>(lake - 1)]) {
       a->path = *path;
-      int fd = textio::os::open_read(a->path);
+      int fd = port::open_read(a->path);
       if (fd >= 0) {
         try {
-          textio::LineReader in(fd, a->path, true);
-          const textio::FileName name(a->path);
+          io::LineReader in(fd, a->path, true);
+          const io::FileName name(a->path);
           a->usable = read_lines<true>(lake, Pass::kFirst, table_.IDSTA[lakes::LakeTable::at(lake)],
                                        OUTARRAY_, years_, in, a->records, name, a->state, &stop_);
         } catch (...) {
@@ -347,7 +348,7 @@ class ExportsAhead {
   }
 
   const lakes::LakeTable& table_;
-  lakes::DailySeries& OUTARRAY_;
+  series::DailySeries& OUTARRAY_;
   const YearRange years_;
   const std::vector<std::optional<std::string>> paths_;  // lake i's file at i - 1
   std::mutex mutex_;
@@ -362,18 +363,18 @@ class ExportsAhead {
 
 // Lake i's days back to -1.0, as before the first pass (a file read ahead
 // whose result is not used may have stored some).
-void clear_lake(lakes::DailySeries& OUTARRAY, int32_t i) {
+void clear_lake(series::DailySeries& OUTARRAY, int32_t i) {
   for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy) {
     float* days = OUTARRAY.days(iy, i);
-    std::fill(days, days + lakes::DailySeries::kDenseDays, lakes::DailySeries::kMissing);
+    std::fill(days, days + series::DailySeries::kDenseDays, series::DailySeries::kMissing);
   }
 }
 
 // Opens lake i's station file, reports the open, reads the file (or takes
 // over what was read ahead for it) and closes it.
 void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr) {
-  int unit = textio::kUnitStationBase + i;
-  textio::FileName& name = c.units.FLN(i);
+  int unit = io::kUnitStationBase + i;
+  io::FileName& name = c.units.FLN(i);
   // A file read ahead may have stored values; they count only when taken.
   const bool stored_ahead = ahead && !ahead->records.contents().empty();
   if (c.units.open_old(unit, name.trimmed()) != 0) {  // no file: nothing for this lake
@@ -423,7 +424,7 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
     ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths));
   }
   for (int32_t i = 1; i <= n; ++i) {
-    textio::check_interrupt();
+    check_interrupt();
     if (!ahead || ahead->claim_in_turn(i)) {
       read_lake(c, i, Pass::kFirst);
       continue;
@@ -441,11 +442,11 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
 
 }  // namespace
 
-bool read_station_flows(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY,
-                        YearRange years, bool natural, textio::FileUnits& units,
-                        textio::Console& console, lakes::Line& LINE, bool read_ahead) {
+bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
+                        YearRange years, bool natural, io::FileUnits& units,
+                        io::Console& console, Line& LINE, bool read_ahead) {
   auto state = std::make_unique<ReaderState>();
-  PassContext c{table, OUTARRAY, years, units, console.out(), units.writer(textio::kUnitLog),
+  PassContext c{table, OUTARRAY, years, units, console.out(), units.writer(io::kUnitLog),
                 *state};
   const int32_t n = table.lakes;
   if (!natural) {

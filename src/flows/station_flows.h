@@ -8,16 +8,13 @@
 #include <cstdint>
 
 #include "flows/station_line.h"
-#include "lakes/daily_series.h"
+#include "series/daily_series.h"
 #include "lakes/lake_table.h"
 #include "lakes/rules_table.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
+#include "io/console.h"
+#include "io/file_units.h"
 
 namespace zarvo::flows {
-
-/// Day of the year on which each month begins in a year of 365 days.
-inline constexpr int32_t S_DAY[12] = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 
 struct YearRange {
   int32_t START_YEAR;
@@ -44,22 +41,16 @@ struct ReaderState {
 /// helper thread and taken over in lake order; the console, the log and
 /// OUTARRAY come out as from one thread (false: one thread, for comparing
 /// the two).
-bool read_station_flows(const lakes::LakeTable& table, lakes::DailySeries& OUTARRAY,
-                        YearRange years, bool natural, textio::FileUnits& units,
-                        textio::Console& console, lakes::Line& LINE, bool read_ahead = true);
+bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
+                        YearRange years, bool natural, io::FileUnits& units,
+                        io::Console& console, Line& LINE, bool read_ahead = true);
 
 /// Reads one station file already open on `unit` (lake i) by the settings of
 /// the pass. Exposed for tests and benchmarks.
 void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
-                       lakes::DailySeries& OUTARRAY, YearRange years,
-                       textio::LineReader& in, textio::Out& log,
-                       const textio::FileName& name, ReaderState& state);
-
-/// Day of the year of a date: S_DAY(month) + day - 1, one more from March on
-/// in a year divisible by 4. The month must be 1 to 12.
-inline int32_t day_of_year(int32_t year, int32_t month, int32_t day) {
-  return S_DAY[month - 1] + day - 1 + ((year % 4 == 0 && month >= 3) ? 1 : 0);
-}
+                       series::DailySeries& OUTARRAY, YearRange years,
+                       io::LineReader& in, io::Out& log,
+                       const io::FileName& name, ReaderState& state);
 
 }  // namespace zarvo::flows
 

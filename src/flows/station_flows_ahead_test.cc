@@ -16,12 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "flows/station_flows.h"
-#include "lakes/daily_series.h"
+#include "series/daily_series.h"
 #include "lakes/lake_table.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
-#include "textio/records.h"
-#include "textio/run_end.h"
+#include "io/console.h"
+#include "io/file_units.h"
+#include "io/records.h"
+#include "base/run_end.h"
 
 namespace zarvo::flows {
 namespace {
@@ -58,22 +58,22 @@ class StationFolder {
     {
       lakes::LakeTable table = lakes::create_lake_table(static_cast<int32_t>(ids.size()));
       for (std::size_t k = 0; k < ids.size(); ++k) table.IDSTA[k] = ids[k];
-      lakes::DailySeries OUTARRAY;
+      series::DailySeries OUTARRAY;
       const int64_t year_count = int64_t{years.END_YEAR} - years.START_YEAR + 1;
       EXPECT_TRUE(OUTARRAY.create(year_count, table.lakes));
-      textio::FileUnits units;
-      EXPECT_EQ(units.open_new(textio::kUnitLog, "log.txt", false), 0);
-      textio::Out con;
-      textio::TextRecord enter("");
-      textio::Console console(con, enter);
-      lakes::Line LINE;
+      io::FileUnits units;
+      EXPECT_EQ(units.open_new(io::kUnitLog, "log.txt", false), 0);
+      io::Out con;
+      io::TextRecord enter("");
+      io::Console console(con, enter);
+      Line LINE;
       o.valid = read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead);
       units.close_all();
       o.console = std::string(con.contents());
       for (int64_t iy = 1; iy <= year_count; ++iy)
         for (int32_t k = 1; k <= table.lakes; ++k) {
           const float* d = OUTARRAY.days(iy, k);
-          o.days.insert(o.days.end(), d, d + lakes::DailySeries::kDenseDays);
+          o.days.insert(o.days.end(), d, d + series::DailySeries::kDenseDays);
           for (int day : {367, 374, 8784}) o.days.push_back(OUTARRAY.get(iy, day, k));
         }
     }

@@ -6,7 +6,7 @@
 namespace zarvo::flows {
 
 textio::ReadResult decode_general(std::string_view line, Pass pass, StationFields& f) {
-  textio::TextRecord rec(line);
+  io::TextRecord rec(line);
   if (pass == Pass::kFirst)
     return textio::read_free(rec, {f.station, f.text, f.YEAR, f.MONTH, f.DAY, f.FLOW});
   return textio::read_free(rec, {f.station, f.YEAR, f.MONTH, f.DAY, f.FLOW});

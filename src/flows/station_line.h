@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "textio/free_form_in.h"
-#include "textio/text.h"
+#include "base/text.h"
 
 namespace zarvo::flows {
 

@@ -79,7 +79,7 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
     textio::ReadResult want = decode_general(prepared, pass, general);
     StationFields whole = start;
     textio::ReadResult got = decode_line(line, pass, whole);
-    ASSERT_EQ(got.status, want.status) << "[" << line << "]";
+    ASSERT_EQ(got.outcome, want.outcome) << "[" << line << "]";
     ASSERT_TRUE(same_fields(whole, general)) << "[" << line << "]";
     // The line as read and the line with its separator replaced; each
     // also with bytes after it that would spoil a value read past its end.

@@ -123,13 +123,5 @@ TEST(StationLine, FastPathAgreesWithTheGeneralReaderOnOddLines) {
   }
 }
 
-TEST(StationLine, DayOfYear) {
-  struct Case { int year, month, day, d; };
-  const Case cases[] = {{1984, 2, 29, 60}, {1984, 3, 1, 61}, {1985, 3, 1, 60}, {1900, 3, 1, 61},
-                        {1985, 2, 29, 60}, {1985, 12, 40, 374}, {1985, 1, 1, 1},
-                        {1985, 12, 31, 365}, {2000, 12, 31, 366}, {1985, 7, 14, 195}};
-  for (const Case& c : cases) EXPECT_EQ(day_of_year(c.year, c.month, c.day), c.d) << c.year << "/" << c.month << "/" << c.day;
-}
-
 }  // namespace
 }  // namespace zarvo::flows

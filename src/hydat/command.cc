@@ -1,18 +1,13 @@
 #include "hydat/command.h"
 
 #include <charconv>
-#include <csignal>
-#include <exception>
-#include <new>
 #include <string_view>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "base/interrupt.h"
+#include "base/report.h"
+#include "base/run_end.h"
 #include "hydat/station_list.h"
-#include "textio/interrupt.h"
-#include "textio/out.h"
-#include "textio/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::hydat {
 namespace {
@@ -39,8 +34,6 @@ const char* kUsage =
     "HYDAT (a warning names it; the others are written), 2 a usage error or a\n"
     "database or file that cannot be used.\n";
 
-void to_stream(int fd, const std::string& text) { textio::write_all(fd, text.data(), text.size()); }
-
 std::optional<int64_t> parse_year(std::string_view text) {
   int64_t v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -49,8 +42,8 @@ std::optional<int64_t> parse_year(std::string_view text) {
 }
 
 int run(const Command& c) {
-  struct stat st;
-  if (::stat(c.request.out_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  bool folder = false;
+  if (port::probe(c.request.out_dir, folder) != 0 || !folder)
     fail(c.request.out_dir, "the output folder does not exist");
   ExportRequest request = c.request;
   if (request.stations.empty())
@@ -58,7 +51,7 @@ int run(const Command& c) {
   else
     request.stations = without_repeats(request.stations);
   HydatDb db(c.db);
-  ExportSummary s = export_stations(db, request, ::isatty(STDERR_FILENO) == 1);
+  ExportSummary s = export_stations(db, request, port::is_terminal(port::kStdErr));
   return s.missing > 0 ? kExitMissing : 0;
 }
 
@@ -133,39 +126,26 @@ Parsed parse_command(const std::vector<std::string>& args) {
 }
 
 int main_entry(int argc, char** argv) {
-  g_program_name = kProgram;
+  set_program(kProgram, "\n");
   Parsed p = parse_command(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (p.command.help) {
-    to_stream(STDOUT_FILENO, kUsage);
+    write_stream(port::kStdOut, kUsage);
     return 0;
   }
   if (p.command.version) {
-    to_stream(STDOUT_FILENO, std::string(kProgram) + " " ZARVO_VERSION "\n");
+    write_stream(port::kStdOut, std::string(kProgram) + " " ZARVO_VERSION "\n");
     return 0;
   }
   if (!p.error.empty()) {
-    to_stream(STDERR_FILENO, std::string(kProgram) + ": " + p.error + "\n" + kUsage);
+    write_stream(port::kStdErr, std::string(kProgram) + ": " + p.error + "\n" + kUsage);
     return kExitError;
   }
 
-  std::signal(SIGPIPE, SIG_IGN);
-  textio::install_interrupt_handlers();
-  std::string report;
-  int status = 0;
-  try {
-    status = run(p.command);
-  } catch (const RunEnd& end) {
-    status = end.status;
-    report = end.text;
-  } catch (const std::bad_alloc&) {
-    status = kExitError;
-    report = std::string(kProgram) + ": out of memory";
-  } catch (const std::exception& e) {
-    status = kExitError;
-    report = std::string(kProgram) + ": internal error: " + e.what();
-  }
-  if (!report.empty()) to_stream(STDERR_FILENO, report + "\n");
-  return status;
+  port::prepare_standard_streams();
+  install_interrupt_handlers();
+  Ending e = run_guarded([&] { return run(p.command); });
+  if (!e.report.empty()) report(e.report);
+  return e.status;
 }
 
 }  // namespace zarvo::hydat

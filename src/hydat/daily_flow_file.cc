@@ -24,12 +24,12 @@ char* format_flow(char* out, float v) {
   return std::to_chars(out, out + kFlowChars, v, std::chars_format::fixed).ptr;
 }
 
-void write_daily_flow_header(textio::Out& out) {
+void write_daily_flow_header(io::Out& out) {
   out.put(kDailyFlowHeader);
   out.end_record();
 }
 
-int write_daily_flow_month(textio::Out& out, std::string_view id, const MonthRow& row) {
+int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row) {
   // "ID,1,YYYY/MM/" is the same on every line of the month.
   char date[8];
   char* p = two_digits(date, row.YEAR / 100);  // YEAR is 1 .. 9999: four digits

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "hydat/hydat_db.h"
-#include "textio/out.h"
+#include "io/out.h"
 
 namespace zarvo::hydat {
 
@@ -26,11 +26,11 @@ inline constexpr std::size_t kFlowChars = 64;
 char* format_flow(char* out, float v);
 
 /// The header line.
-void write_daily_flow_header(textio::Out& out);
+void write_daily_flow_header(io::Out& out);
 
 /// One line per day 1 .. NO_DAYS of the month: a day without a flow has an
 /// empty value, a day without a symbol an empty symbol. Returns the lines.
-int write_daily_flow_month(textio::Out& out, std::string_view id, const MonthRow& row);
+int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row);
 
 }  // namespace zarvo::hydat
 

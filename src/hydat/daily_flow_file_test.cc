@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hydat/hydat_db.h"
-#include "textio/out.h"
+#include "io/out.h"
 
 namespace zarvo::hydat {
 namespace {
@@ -52,7 +52,7 @@ TEST(DailyFlowFile, MonthLinesWithEmptyValuesAndSymbols) {
   row.has_flow[3] = false;              // no value, a symbol
   row.SYMBOL[3] = "B";
   row.SYMBOL[28] = "E";
-  textio::Out out;
+  io::Out out;
   write_daily_flow_header(out);
   EXPECT_EQ(write_daily_flow_month(out, "05AA008", row), 29);
   std::string text(out.contents());
@@ -64,16 +64,6 @@ TEST(DailyFlowFile, MonthLinesWithEmptyValuesAndSymbols) {
             std::string::npos);
   EXPECT_TRUE(text.ends_with("\r\n05AA008,1,2000/02/29,29.5,E\r\n"));
   EXPECT_EQ(daily_flow_file_name("05AA008"), "05AA008_Daily_Flow_ts.csv");
-}
-
-TEST(DailyFlowFile, DaysOfTheGregorianMonth) {
-  EXPECT_EQ(days_in_month(2000, 2), 29);
-  EXPECT_EQ(days_in_month(1900, 2), 28);
-  EXPECT_EQ(days_in_month(2004, 2), 29);
-  EXPECT_EQ(days_in_month(2001, 2), 28);
-  EXPECT_EQ(days_in_month(2001, 4), 30);
-  EXPECT_EQ(days_in_month(2001, 12), 31);
-  EXPECT_EQ(days_in_month(2001, 13), 0);
 }
 
 }  // namespace

@@ -5,23 +5,19 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 #include "hydat/daily_flow_file.h"
-#include "textio/file_units.h"
-#include "textio/interrupt.h"
-#include "textio/out.h"
-#include "textio/run_end.h"
+#include "io/file_units.h"
+#include "base/interrupt.h"
+#include "io/out.h"
+#include "base/report.h"
+#include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::hydat {
 namespace {
 
 // Up to this many stations, each gets its own progress line.
 constexpr std::size_t kLinesPerStationUpTo = 20;
-
-void to_stderr(const std::string& text) {
-  textio::write_all(STDERR_FILENO, text.data(), text.size());
-}
 
 std::string years_text(const ExportRequest& r) {
   using L = std::numeric_limits<int64_t>;
@@ -41,7 +37,7 @@ class Progress {
 
   void warn(const std::string& text) {
     end_updating_line();
-    to_stderr(std::string(g_program_name) + ": warning: " + text + "\n");
+    zarvo::warn(text);
   }
 
   void station(std::size_t done, const std::string& id, const std::string& name, int months,
@@ -49,11 +45,11 @@ class Progress {
     if (!on_) return;
     std::string count = "[" + std::to_string(done) + "/" + std::to_string(stations_) + "] ";
     if (updating_) {
-      to_stderr("\r" + count + id + ": " + std::to_string(days) + " rows\033[K");
+      write_stream(port::kStdErr, "\r" + count + id + ": " + std::to_string(days) + " rows\033[K");
       shown_ = true;
       return;
     }
-    to_stderr(count + id + (name.empty() ? "" : " " + name) + ": " + std::to_string(days) +
+    write_stream(port::kStdErr, count + id + (name.empty() ? "" : " " + name) + ": " + std::to_string(days) +
               " rows (" + std::to_string(months) + " months) -> " + path + "\n");
   }
 
@@ -66,13 +62,13 @@ class Progress {
     if (s.missing > 0)
       text += "; " + std::to_string(s.missing) + " station" + (s.missing == 1 ? "" : "s") +
               " without daily flows in HYDAT";
-    to_stderr(std::string(g_program_name) + ": " + text + "\n");
+    report(std::string(program_name()) + ": " + text);
   }
 
  private:
   void end_updating_line() {
     if (!shown_) return;
-    to_stderr("\n");
+    write_stream(port::kStdErr, "\n");
     shown_ = false;
   }
 
@@ -97,7 +93,7 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   MonthRow row;
   std::size_t done = 0;
   for (const std::string& id : request.stations) {
-    textio::check_interrupt();
+    check_interrupt();
     ++done;
     std::optional<std::string> name = db.station_name(id);
     if (!db.has_flows(id)) {
@@ -109,16 +105,16 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
       continue;
     }
     const std::string path = station_file_path(request.out_dir, id);
-    std::unique_ptr<textio::OutFile> file;
-    if (int err = textio::open_replacement(path, file))
+    std::unique_ptr<io::OutFile> file;
+    if (int err = io::open_replacement(path, file))
       fail(path, std::string("cannot create the file: ") + std::strerror(err));
-    textio::Out& out = file->out();
+    io::Out& out = file->out();
     write_daily_flow_header(out);
     int months = 0;
     int64_t days = 0;
     db.select_months(id, request.first_year, request.last_year);
     while (db.next_month(row)) {
-      textio::check_interrupt();
+      check_interrupt();
       days += write_daily_flow_month(out, id, row);
       ++months;
     }

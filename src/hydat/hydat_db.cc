@@ -7,9 +7,10 @@
 #include <string>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
-#include "textio/run_end.h"
+#include "base/calendar.h"
+#include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::hydat {
 namespace {
@@ -35,18 +36,11 @@ std::string two_digits(int v) {
 
 }  // namespace
 
-int days_in_month(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
-  struct stat st;
-  if (::stat(path_.c_str(), &st) != 0)
-    fail(path_, std::string("cannot open the database: ") + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) fail(path_, "cannot open the database: it is a folder");
+  bool folder = false;
+  if (int err = port::probe(path_, folder))
+    fail(path_, std::string("cannot open the database: ") + std::strerror(err));
+  if (folder) fail(path_, "cannot open the database: it is a folder");
   // A constructor that ends the run does not reach the destructor: what was
   // opened so far is released here.
   try {
@@ -176,7 +170,7 @@ void HydatDb::read_month(MonthRow& row) {
     fail(station + ", " + std::to_string(row.YEAR),
          "MONTH " + std::to_string(key[1]) + " is outside 1 to 12");
   row.MONTH = static_cast<int>(key[1]);
-  const int days = days_in_month(row.YEAR, row.MONTH);
+  const int days = gregorian::days_in_month(row.YEAR, row.MONTH);
   if (key[2] < 1 || key[2] > days)
     fail_row(row, "NO_DAYS " + std::to_string(key[2]) + " is outside 1 to " +
                       std::to_string(days) + ", the days of the month");

@@ -31,9 +31,6 @@ struct MonthRow {
   std::array<std::string_view, kMaxDays> SYMBOL{};
 };
 
-/// Days of a month of the Gregorian calendar.
-int days_in_month(int year, int month);
-
 class HydatDb {
  public:
   /// Opens the database read-only. A file that cannot be opened, is not a

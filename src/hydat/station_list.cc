@@ -5,39 +5,36 @@
 #include <optional>
 #include <set>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include "textio/file_units.h"
+#include "io/file_units.h"
+#include "port/platform.h"
 #include "textio/free_form_in.h"
-#include "textio/records.h"
-#include "textio/run_end.h"
-#include "textio/text.h"
+#include "io/records.h"
+#include "base/run_end.h"
+#include "base/text.h"
 
 namespace zarvo::hydat {
 
 std::vector<std::string> read_rules_stations(std::string_view name) {
-  textio::FolderCache folders;
+  io::FolderCache folders;
   std::optional<std::string> path = folders.find(name);
-  int fd = path ? ::open(path->c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  if (fd < 0) fail(name, std::string("cannot open: ") + std::strerror(path ? errno : ENOENT));
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    fail(name, "cannot open: it is a folder");
+  int fd = path ? port::open_read(*path) : -1;
+  if (fd < 0) {
+    const int err = path ? errno : ENOENT;
+    fail(name, err == EISDIR ? std::string("cannot open: it is a folder")
+                             : std::string("cannot open: ") + std::strerror(err));
   }
-  textio::LineReader in(fd, std::string(name), true);
+  io::LineReader in(fd, std::string(name), true);
 
   std::vector<std::string> ids;
   std::string_view record;
   int status = in.next(record);  // the header, whatever it holds
-  while (status == textio::kStatusOk && (status = in.next(record)) == textio::kStatusOk) {
+  while (status == io::kStatusOk && (status = in.next(record)) == io::kStatusOk) {
     // Each row is read on its own, so a short row cannot take values from
     // the next one.
-    textio::TextRecord row(record);
+    io::TextRecord row(record);
     Text<64> x, y, number, id(std::string_view{});
     textio::ReadResult r = textio::read_free(row, {x, y, number, id});
-    if (r.done == 0 && r.status == textio::kStatusEnd) continue;  // a blank line
+    if (r.done == 0 && r.outcome == textio::ReadOutcome::kEnd) continue;  // a blank line
     if (id.all_blank())
       fail(place(in.name(), in.line()), "no station identifier in column 4");
     ids.emplace_back(id.trimmed());

@@ -2,25 +2,24 @@
 
 #include <cmath>
 
+#include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
-#include "textio/run_end.h"
 
 namespace zarvo::lakes {
 
-void settle_coordinate_system(const LakeTable& t, textio::Console& console,
+void settle_coordinate_system(const LakeTable& t, io::Console& console,
                               CoordSys& COORDSYS_TEMP) {
   if (t.lakes < 1) return;
   float y = t.YSTA[0];
   if (!(std::fabs(y) > 90.0f)) return;
-  textio::Out& con = console.out();
+  io::Out& con = console.out();
   textio::free_form(con, "ysta(1) = ", y);
   textio::free_form(con, "Coors system = not LatLong");
   textio::free_form(con, "So what is it?  UTM/PS/CART/LC");
-  console.read({COORDSYS_TEMP});
+  textio::read_answers(console, {COORDSYS_TEMP});
 }
 
-void create_output_arrays(LakeTable& t, int64_t year_count, DailySeries& OUTARRAY) {
-  if (!OUTARRAY.create(year_count, t.lakes)) stop("Warning: error with allocation of outarray ");
+void fill_column_texts(LakeTable& t) {
   for (int32_t k = 1; k <= t.lakes; ++k) {
     t.COLUMNUNITS[LakeTable::at(k)] = "        m3/s";
     t.COLUMNTYPE[LakeTable::at(k)] = "       float";

@@ -1,14 +1,13 @@
-// The coordinate system of the lake table and the set-up of the daily
-// series and the per-lake column texts.
+// The coordinate system of the lake table, and the per-lake column texts of
+// the release files.
 #ifndef ZARVO_LAKES_COORDINATES_H_
 #define ZARVO_LAKES_COORDINATES_H_
 
 #include <cstdint>
 
-#include "lakes/daily_series.h"
+#include "base/text.h"
+#include "io/console.h"
 #include "lakes/lake_table.h"
-#include "textio/console.h"
-#include "textio/text.h"
 
 namespace zarvo::lakes {
 
@@ -18,13 +17,11 @@ using CoordSys = Text<10>;
 /// table is not lat-long: the user is asked which system it is and the
 /// answer (ten characters, case kept) replaces COORDSYS_TEMP. A table
 /// without lakes asks nothing.
-void settle_coordinate_system(const LakeTable& table, textio::Console& console,
+void settle_coordinate_system(const LakeTable& table, io::Console& console,
                               CoordSys& COORDSYS_TEMP);
 
-/// Creates OUTARRAY for the year count and the lakes, preset to -1.0 (the
-/// allocation stop when it cannot be held), and fills COLUMNUNITS and
-/// COLUMNTYPE.
-void create_output_arrays(LakeTable& table, int64_t year_count, DailySeries& OUTARRAY);
+/// Fills COLUMNUNITS ("m3/s") and COLUMNTYPE ("float") of every lake.
+void fill_column_texts(LakeTable& table);
 
 }  // namespace zarvo::lakes
 

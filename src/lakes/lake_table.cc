@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "textio/platform.h"
-#include "textio/run_end.h"
+#include "port/platform.h"
+#include "base/run_end.h"
 
 namespace zarvo::lakes {
 
@@ -22,7 +22,7 @@ LakeTable create_lake_table(int32_t lakes) {
   std::size_t n = lakes > 0 ? static_cast<std::size_t>(lakes) : 0;
   const uint64_t per_lake = 10 * sizeof(float) + sizeof(StationId) + sizeof(int32_t) +
                             2 * sizeof(ColumnText);
-  if (n * per_lake > textio::memory_available()) stop(kStop);
+  if (n * per_lake > port::memory_available()) stop(kStop);
   LakeTable t;
   try {
     t.lakes = static_cast<int32_t>(n);

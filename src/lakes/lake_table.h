@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "textio/text.h"
+#include "base/text.h"
 
 namespace zarvo::lakes {
 

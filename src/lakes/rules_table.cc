@@ -1,15 +1,16 @@
 #include "lakes/rules_table.h"
 
 #include "textio/fixed_field.h"
+#include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
-#include "textio/run_end.h"
+#include "base/run_end.h"
 
 namespace zarvo::lakes {
 namespace {
 
 using textio::free_form;
-using textio::kUnitLog;
-using textio::kUnitRules;
+using io::kUnitLog;
+using io::kUnitRules;
 
 // The run-log record of one lake, 135 characters.
 const textio::FieldList& lake_log_record() {
@@ -19,7 +20,7 @@ const textio::FieldList& lake_log_record() {
 
 // Console record of a lake's values; the station number stands between y
 // and the identifier in the echo of a row, and not in "Last line read:".
-void echo_lake(textio::Out& con, const LakeTable& t, int32_t k, const int32_t* STA_NO) {
+void echo_lake(io::Out& con, const LakeTable& t, int32_t k, const int32_t* STA_NO) {
   std::size_t i = LakeTable::at(k);
   textio::FreeForm f(con);
   f.real(t.XSTA[i]).real(t.YSTA[i]);
@@ -31,13 +32,13 @@ void echo_lake(textio::Out& con, const LakeTable& t, int32_t k, const int32_t* S
 
 }  // namespace
 
-int32_t count_lakes(textio::FileUnits& units, textio::Console& console, Line& LINE) {
-  textio::LineReader& in = units.reader(kUnitRules);
+int32_t count_lakes(io::FileUnits& units, io::Console& console, Line& LINE) {
+  io::LineReader& in = units.reader(kUnitRules);
   textio::read_free_or_fail(in, {});  // the header, whatever it holds
   int32_t count = 0;
   for (;;) {
     textio::ReadResult r = textio::read_free(in, {LINE});
-    if (r.status == textio::kStatusEnd) break;
+    if (r.outcome == textio::ReadOutcome::kEnd) break;
     if (!r.ok()) fail(place(in.name(), r.line), r.cause);
     ++count;
   }
@@ -46,10 +47,10 @@ int32_t count_lakes(textio::FileUnits& units, textio::Console& console, Line& LI
   return count;
 }
 
-void read_lake_table(LakeTable& t, int32_t choice, textio::FileUnits& units,
-                     textio::Console& console, Line& LINE) {
-  textio::Out& con = console.out();
-  textio::FileName& name = units.FLN(choice);
+void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units,
+                     io::Console& console, Line& LINE) {
+  io::Out& con = console.out();
+  io::FileName& name = units.FLN(choice);
   bool EXISTS1 = units.exists(name.trimmed());
   // A table that vanished since the dialogue checked it fails like an open.
   int ios = EXISTS1 ? units.open_old(kUnitRules, name.trimmed()) : ENOENT;
@@ -59,9 +60,9 @@ void read_lake_table(LakeTable& t, int32_t choice, textio::FileUnits& units,
     free_form(con);
     stop("Program aborted @ 276");
   }
-  textio::Out& log = units.writer(kUnitLog);
+  io::Out& log = units.writer(kUnitLog);
   free_form(log, "Lake rules:");
-  textio::LineReader& in = units.reader(kUnitRules);
+  io::LineReader& in = units.reader(kUnitRules);
   textio::read_free_or_fail(in, {LINE});
   free_form(con, LINE.first(60));
 

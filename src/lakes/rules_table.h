@@ -8,26 +8,23 @@
 #include <cstdint>
 
 #include "lakes/lake_table.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
-#include "textio/text.h"
+#include "io/console.h"
+#include "io/file_units.h"
+#include "base/text.h"
 
 namespace zarvo::lakes {
-
-/// The run's 512-character text buffer.
-using Line = Text<512>;
 
 /// Counting pass over the table already open on unit 99: passes the header,
 /// counts the records that hold a value, shows "no locations found =" and
 /// closes the unit.
-int32_t count_lakes(textio::FileUnits& units, textio::Console& console, Line& LINE);
+int32_t count_lakes(io::FileUnits& units, io::Console& console, Line& LINE);
 
 /// Reading pass: opens the table named by FLN(choice) again on unit 99,
 /// writes "Lake rules:" and one record per lake to the run log, echoes the
 /// header's first value and every row on the console, and closes the unit.
 /// A row that cannot be read ends the run with its messages.
-void read_lake_table(LakeTable& table, int32_t choice, textio::FileUnits& units,
-                     textio::Console& console, Line& LINE);
+void read_lake_table(LakeTable& table, int32_t choice, io::FileUnits& units,
+                     io::Console& console, Line& LINE);
 
 }  // namespace zarvo::lakes
 

@@ -5,7 +5,7 @@
 
 #include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
-#include "textio/run_end.h"
+#include "base/run_end.h"
 
 namespace zarvo::lakes {
 namespace {
@@ -19,21 +19,19 @@ namespace {
 
 }  // namespace
 
-void read_sub_basin_list(LakeTable& t, textio::FileUnits& units, textio::Console& console) {
+void read_sub_basin_list(LakeTable& t, io::FileUnits& units, io::Console& console) {
   bool EXISTS = units.exists(kSubBasinFile);
   if (EXISTS) {
-    int ios = units.open_old(textio::kUnitRules, kSubBasinFile);
+    int ios = units.open_old(io::kUnitRules, kSubBasinFile);
     if (ios != 0) fail(std::string(kSubBasinFile) + " (unit 99)",
                        std::string("cannot open: ") + std::strerror(ios));
-    textio::LineReader& in = units.reader(textio::kUnitRules);
+    io::LineReader& in = units.reader(io::kUnitRules);
     int32_t count = 0;
     int32_t VALUE_LAKE = 0;
     for (;;) {
       textio::ReadResult r = textio::read_free(in, {VALUE_LAKE});
-      if (r.status == textio::kStatusEnd) break;
-      if (r.status > 0 && r.status != textio::kStatusBadValue &&
-          r.status != textio::kStatusOverflow)
-        fail(place(in.name(), r.line), r.cause);
+      if (r.outcome == textio::ReadOutcome::kEnd) break;
+      if (r.outcome == textio::ReadOutcome::kReadError) fail(place(in.name(), r.line), r.cause);
       if (!r.ok() || r.assigned == 0)
         refuse(r.line, r.ok() ? "the record's first value is empty" : r.cause +
                                                                           " (an entry is a lake number)",

@@ -4,8 +4,8 @@
 #define ZARVO_LAKES_SUB_BASIN_H_
 
 #include "lakes/lake_table.h"
-#include "textio/console.h"
-#include "textio/file_units.h"
+#include "io/console.h"
+#include "io/file_units.h"
 
 namespace zarvo::lakes {
 
@@ -16,7 +16,7 @@ inline constexpr const char* kSubBasinFile = "sub_basin_lakes.txt";
 /// not a lake number of the table, or one more entry than the table has
 /// lakes, stops the run with a line naming the file, line and entry. The
 /// list stays open on unit 99 until the unit is opened again.
-void read_sub_basin_list(LakeTable& table, textio::FileUnits& units, textio::Console& console);
+void read_sub_basin_list(LakeTable& table, io::FileUnits& units, io::Console& console);
 
 }  // namespace zarvo::lakes
 

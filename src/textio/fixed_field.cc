@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cstring>
-#include <stdexcept>
 
+#include "base/run_end.h"
 #include "textio/numbers.h"
 
 namespace zarvo::textio {
@@ -134,19 +134,23 @@ class Parser {
     ++pos_;
   }
   [[noreturn]] void error(const std::string& what) const {
-    throw std::invalid_argument("field list " + std::string(s_) + ": " + what);
+    fail("field list " + std::string(s_), what);
   }
 
   std::string_view s_;
   std::size_t pos_ = 0;
 };
 
+// A field list used in a way the program never means to (a programming
+// error): it ends the run like any other error.
+[[noreturn]] void misused(const char* what) { fail("fixed-field record", what); }
+
 // Renders one data field into out.
-void data_field(Out& out, const FieldList::Atom& a, const Field& item) {
+void data_field(io::Out& out, const FieldList::Atom& a, const Field& item) {
   using Op = FieldList::Op;
   if (a.op == Op::kA) {
     if (item.kind != Field::Kind::kText)
-      throw std::invalid_argument("A field given a number");
+      misused("A field given a number");
     std::string_view s = item.s;
     std::size_t w = a.w == 0 ? s.size() : static_cast<std::size_t>(a.w);
     if (s.size() >= w) {
@@ -160,7 +164,7 @@ void data_field(Out& out, const FieldList::Atom& a, const Field& item) {
     return;
   }
   if (item.kind == Field::Kind::kText)
-    throw std::invalid_argument("number field given a text");
+    misused("number field given a text");
   std::size_t w = static_cast<std::size_t>(a.w);
   char* p = out.reserve(w);
   if (a.op == Op::kI) {
@@ -188,7 +192,7 @@ FieldList::FieldList(std::string_view list) {
   p.finish();
 }
 
-void write_fixed(Out& out, const FieldList& list, std::span<const Field> items) {
+void write_fixed(io::Out& out, const FieldList& list, std::span<const Field> items) {
   const auto& atoms = list.atoms();
   std::size_t next = 0;  // next item
   std::size_t pos = 0;   // next atom
@@ -197,7 +201,7 @@ void write_fixed(Out& out, const FieldList& list, std::span<const Field> items) 
   for (;;) {
     if (pos == atoms.size()) {
       if (next == items.size()) break;
-      if (!any_data) throw std::invalid_argument("field list takes no items");
+      if (!any_data) misused("field list takes no items");
       out.end_record();  // the list runs out: a new record, from the reversion point
       pending_blanks = 0;
       pos = list.reversion();
@@ -230,12 +234,12 @@ void write_fixed(Out& out, const FieldList& list, std::span<const Field> items) 
 
 void write_fixed_text(char* text, std::size_t length, const FieldList& list,
                       std::span<const Field> items) {
-  Out mem;
+  io::Out mem;
   write_fixed(mem, list, items);
   std::string_view s = mem.contents();
   s.remove_suffix(2);  // the record end
   if (s.find("\r\n") != std::string_view::npos)
-    throw std::invalid_argument("a text variable holds one record");
+    misused("a text variable holds one record");
   std::size_t n = s.size() < length ? s.size() : length;
   std::memcpy(text, s.data(), n);
   std::memset(text + n, ' ', length - n);
@@ -250,7 +254,7 @@ void read_fixed(std::string_view record, const FieldList& list,
       col += static_cast<std::size_t>(a.w);
       continue;
     }
-    if (a.op != FieldList::Op::kA) throw std::invalid_argument("only A and X are read");
+    if (a.op != FieldList::Op::kA) misused("only A and X are read");
     if (next == items.size()) return;
     const TextTarget& t = items[next++];
     std::size_t w = a.w == 0 ? t.length : static_cast<std::size_t>(a.w);

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/out.h"
-#include "textio/text.h"
+#include "io/out.h"
+#include "base/text.h"
 
 namespace zarvo::textio {
 
@@ -47,7 +47,7 @@ struct Field {
 class FieldList {
  public:
   /// Parses a list such as "(A20, I4, A12)"; a malformed list is a
-  /// programming error and throws std::invalid_argument.
+  /// programming error and ends the run (RunEnd, status 2).
   explicit FieldList(std::string_view list);
 
   enum class Op { kA, kI, kF, kE, kX, kLiteral };
@@ -67,8 +67,8 @@ class FieldList {
 };
 
 /// Writes the items by the list to `out`, ending every record it makes.
-void write_fixed(Out& out, const FieldList& list, std::span<const Field> items);
-inline void write_fixed(Out& out, const FieldList& list,
+void write_fixed(io::Out& out, const FieldList& list, std::span<const Field> items);
+inline void write_fixed(io::Out& out, const FieldList& list,
                         std::initializer_list<Field> items) {
   write_fixed(out, list, std::span<const Field>(items.begin(), items.size()));
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_end.h"
+
 namespace zarvo::textio {
 namespace {
 
 std::string write(std::string_view list, std::initializer_list<Field> items) {
-  Out out;
+  io::Out out;
   write_fixed(out, FieldList(list), items);
   return std::string(out.contents());
 }
@@ -64,9 +66,9 @@ TEST(FixedField, Reading) {
 }
 
 TEST(FixedField, MalformedListsAreRefused) {
-  EXPECT_THROW(FieldList("(A12"), std::invalid_argument);
-  EXPECT_THROW(FieldList("(Q3)"), std::invalid_argument);
-  EXPECT_THROW(FieldList("(F12)"), std::invalid_argument);
+  EXPECT_THROW(FieldList("(A12"), RunEnd);
+  EXPECT_THROW(FieldList("(Q3)"), RunEnd);
+  EXPECT_THROW(FieldList("(F12)"), RunEnd);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "textio/run_end.h"
+#include "base/run_end.h"
 
 namespace zarvo::textio {
 namespace {
@@ -19,21 +19,21 @@ bool ends_value(char c) { return c == ' ' || c == ',' || c == '/'; }
 
 // The reading position: the current record and a place in it.
 struct Cursor {
-  RecordSource& src;
+  io::RecordSource& src;
   std::string_view rec;
   std::size_t pos = 0;
 
   bool at_record_end() const { return pos >= rec.size(); }
   char peek() const { return rec[pos]; }
 
-  // Skips blanks, going on into later records; returns the status of a
-  // record that could not be had (the end of the file or an error).
+  // Skips blanks, going on into later records; returns the status code of
+  // a record that could not be had (the end of the file or a read error).
   int skip_blanks() {
     for (;;) {
       while (pos < rec.size() && rec[pos] == ' ') ++pos;
-      if (pos < rec.size()) return kStatusOk;
+      if (pos < rec.size()) return io::kStatusOk;
       int st = src.next(rec);
-      if (st != kStatusOk) return st;
+      if (st != io::kStatusOk) return st;
       pos = 0;
     }
   }
@@ -84,29 +84,29 @@ void assign_text(const ReadItem& item, std::string_view s) {
   std::memset(t + n, ' ', item.length - n);
 }
 
-// Stores a value into an item; returns 0 or the status of a failed
-// conversion with its cause.
-int store(const ReadItem& item, const Value& v, std::string& cause) {
+// Stores a value into an item; a conversion that fails gives its outcome
+// and cause.
+ReadOutcome store(const ReadItem& item, const Value& v, std::string& cause) {
   std::string_view s = v.text();
   switch (item.kind) {
     case ReadItem::Kind::kText:
       assign_text(item, s);
-      return kStatusOk;
+      return ReadOutcome::kOk;
     case ReadItem::Kind::kReal: {
       std::optional<float> f = v.is_quoted ? std::nullopt : parse_real(s);
       if (!f) {
         cause = "'" + std::string(s) + "' is not a number";
-        return kStatusBadValue;
+        return ReadOutcome::kBadValue;
       }
       *static_cast<float*>(item.target) = *f;
-      return kStatusOk;
+      return ReadOutcome::kOk;
     }
     case ReadItem::Kind::kI2:
     case ReadItem::Kind::kI4: {
       std::optional<int64_t> i = v.is_quoted ? std::nullopt : parse_integer(s);
       if (!i) {
         cause = "'" + std::string(s) + "' is not a whole number";
-        return kStatusBadValue;
+        return ReadOutcome::kBadValue;
       }
       bool two = item.kind == ReadItem::Kind::kI2;
       int64_t lo = two ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
@@ -114,16 +114,16 @@ int store(const ReadItem& item, const Value& v, std::string& cause) {
       if (*i < lo || *i > hi) {
         cause = "'" + std::string(s) + "' is out of range for a " +
                 (two ? "2-byte" : "4-byte") + " integer";
-        return kStatusOverflow;
+        return ReadOutcome::kOutOfRange;
       }
       if (two)
         *static_cast<int16_t*>(item.target) = static_cast<int16_t>(*i);
       else
         *static_cast<int32_t*>(item.target) = static_cast<int32_t>(*i);
-      return kStatusOk;
+      return ReadOutcome::kOk;
     }
   }
-  return kStatusOk;
+  return ReadOutcome::kOk;
 }
 
 }  // namespace
@@ -180,23 +180,37 @@ std::optional<float> parse_real(std::string_view s) {
   return std::nullopt;
 }
 
-ReadResult read_free(RecordSource& src, std::span<const ReadItem> items) {
+namespace {
+
+// A record that could not be had: the end of the file or a read error.
+void missing_record(ReadResult& res, int status_code) {
+  if (status_code == io::kStatusEnd) {
+    res.outcome = ReadOutcome::kEnd;
+    res.cause = "end of file";
+  } else {
+    res.outcome = ReadOutcome::kReadError;
+    res.error = status_code;
+    res.cause = std::strerror(status_code);
+  }
+}
+
+}  // namespace
+
+ReadResult read_free(io::RecordSource& src, std::span<const ReadItem> items) {
   ReadResult res;
   Cursor c{src, {}};
   int st = src.next(c.rec);
-  if (st != kStatusOk) {
-    res.status = st;
+  if (st != io::kStatusOk) {
+    missing_record(res, st);
     res.line = src.line();
-    res.cause = st == kStatusEnd ? "end of file" : std::strerror(st);
     return res;
   }
   std::size_t idx = 0;
   bool after_value = false;  // a value was just read: a comma here separates
   while (idx < items.size()) {
     st = c.skip_blanks();
-    if (st != kStatusOk) {
-      res.status = st;
-      res.cause = st == kStatusEnd ? "end of file" : std::strerror(st);
+    if (st != io::kStatusOk) {
+      missing_record(res, st);
       break;
     }
     char ch = c.peek();
@@ -222,7 +236,7 @@ ReadResult read_free(RecordSource& src, std::span<const ReadItem> items) {
         // r*c or r*: a repeat count.
         std::optional<int64_t> r = parse_integer(c.rec.substr(start, k - start));
         if (!r || *r <= 0) {
-          res.status = kStatusBadValue;
+          res.outcome = ReadOutcome::kBadValue;
           res.cause = "bad repeat count";
           break;
         }
@@ -240,14 +254,14 @@ ReadResult read_free(RecordSource& src, std::span<const ReadItem> items) {
     }
     for (std::size_t r = 0; r < repeat && idx < items.size(); ++r, ++idx) {
       if (null_repeat) continue;
-      int cs = store(items[idx], v, res.cause);
-      if (cs != kStatusOk) {
-        res.status = cs;
+      ReadOutcome stored = store(items[idx], v, res.cause);
+      if (stored != ReadOutcome::kOk) {
+        res.outcome = stored;
         break;
       }
       ++res.assigned;
     }
-    if (res.status != kStatusOk) break;
+    if (!res.ok()) break;
     after_value = true;
   }
   res.done = idx;
@@ -255,7 +269,15 @@ ReadResult read_free(RecordSource& src, std::span<const ReadItem> items) {
   return res;
 }
 
-void read_free_or_fail(RecordSource& src, std::initializer_list<ReadItem> items) {
+void read_answers(io::Console& console, std::initializer_list<ReadItem> items) {
+  ReadResult r = read_free(console.in(), items);
+  if (r.ok()) return;
+  if (r.outcome == ReadOutcome::kEnd)
+    fail(place(console.in().name(), r.line), "end of input while an answer was awaited");
+  fail(place(console.in().name(), r.line), r.cause);
+}
+
+void read_free_or_fail(io::RecordSource& src, std::initializer_list<ReadItem> items) {
   ReadResult r = read_free(src, items);
   if (!r.ok()) fail(place(src.name(), r.line), r.cause);
 }

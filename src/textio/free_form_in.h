@@ -17,8 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "textio/records.h"
-#include "textio/text.h"
+#include "base/text.h"
+#include "io/console.h"
+#include "io/records.h"
 
 namespace zarvo::textio {
 
@@ -37,24 +38,38 @@ struct ReadItem {
   ReadItem(char* text, std::size_t n) : kind(Kind::kText), target(text), length(n) {}
 };
 
+/// How a free-form read ended.
+enum class ReadOutcome {
+  kOk,          // every item taken (or the read ended at a slash)
+  kEnd,         // the end of the source before the items were filled
+  kBadValue,    // a value that does not convert to its item
+  kOutOfRange,  // a whole number beyond its item's range
+  kReadError,   // a record could not be read (error holds the errno)
+};
+
 struct ReadResult {
-  int status = kStatusOk;  // 0, kStatusEnd, or a positive error number
-  std::size_t done = 0;    // items taken (filled or null) before the read ended
+  ReadOutcome outcome = ReadOutcome::kOk;
+  int error = 0;             // the system's error number of a read error
+  std::size_t done = 0;      // items taken (filled or null) before the read ended
   std::size_t assigned = 0;  // items that received a value
-  long line = 0;           // line of the record where the read ended
-  std::string cause;       // what went wrong, when status is not 0
-  bool ok() const { return status == kStatusOk; }
+  long line = 0;             // line of the record where the read ended
+  std::string cause;         // what went wrong, when the read is not ok
+  bool ok() const { return outcome == ReadOutcome::kOk; }
 };
 
 /// One free-form read. With no items it passes over exactly one record.
-ReadResult read_free(RecordSource& src, std::span<const ReadItem> items);
-inline ReadResult read_free(RecordSource& src, std::initializer_list<ReadItem> items) {
+ReadResult read_free(io::RecordSource& src, std::span<const ReadItem> items);
+inline ReadResult read_free(io::RecordSource& src, std::initializer_list<ReadItem> items) {
   return read_free(src, std::span<const ReadItem>(items.begin(), items.size()));
 }
 
+/// A read of the console's answers: the end of the input or a value that
+/// does not convert ends the run (status 2) with a report.
+void read_answers(io::Console& console, std::initializer_list<ReadItem> items);
+
 /// A read that takes no status code: any failure ends the run with a report
 /// naming the source, its line and the cause (status 2).
-void read_free_or_fail(RecordSource& src, std::initializer_list<ReadItem> items);
+void read_free_or_fail(io::RecordSource& src, std::initializer_list<ReadItem> items);
 
 /// Conversions of one value, as free-form input takes them.
 std::optional<int64_t> parse_integer(std::string_view token);

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "textio/out.h"
-#include "textio/text.h"
+#include "io/out.h"
+#include "base/text.h"
 
 namespace zarvo::textio {
 
@@ -20,7 +20,7 @@ inline constexpr int kFreeFormLineLimit = 80;
 
 class FreeForm {
  public:
-  explicit FreeForm(Out& out) : out_(out) {}
+  explicit FreeForm(io::Out& out) : out_(out) {}
 
   FreeForm& text(std::string_view s);
   FreeForm& i4(int32_t v);
@@ -43,14 +43,14 @@ class FreeForm {
  private:
   char* number_field(int width);
 
-  Out& out_;
+  io::Out& out_;
   int col_ = 0;
   bool after_number_ = false;
 };
 
 /// One free-form write of the items in order; with no items, an empty record.
 template <typename... Items>
-void free_form(Out& out, const Items&... items) {
+void free_form(io::Out& out, const Items&... items) {
   FreeForm f(out);
   (f.item(items), ...);
   f.end();

@@ -8,7 +8,7 @@ namespace {
 
 template <typename... Items>
 std::string ff(const Items&... items) {
-  Out out;
+  io::Out out;
   free_form(out, items...);
   return std::string(out.contents());
 }
@@ -27,7 +27,7 @@ TEST(FreeFormOut, ItemsAndSeparators) {
 TEST(FreeFormOut, WrapsAtEightyColumnsWithoutSplittingAnItem) {
   // The echo of a rules row: two reals, an integer, a 7-character text and
   // eight more reals take three lines of 80, 75 and 15 columns.
-  Out out;
+  io::Out out;
   FreeForm f(out);
   f.real(-115.5721f).real(51.1784f).i4(1).text("05AB001");
   for (int k = 0; k < 8; ++k) f.real(1.0f);
@@ -54,7 +54,7 @@ struct Items {
 };
 
 ReadResult read(std::string_view input, std::initializer_list<ReadItem> items) {
-  TextRecord rec(input);
+  io::TextRecord rec(input);
   return read_free(rec, items);
 }
 
@@ -118,7 +118,7 @@ TEST(FreeFormIn, NumbersInEveryAcceptedForm) {
   for (const char* bad : {"12.5B", "1e", "inf", "nan", ".", "-", "1.2.3", "0x10", "1e39", "'5'"}) {
     float f = 99.0f;
     ReadResult r = read(bad, {f});
-    EXPECT_EQ(r.status, kStatusBadValue) << bad;
+    EXPECT_EQ(r.outcome, ReadOutcome::kBadValue) << bad;
     EXPECT_EQ(f, 99.0f) << bad;
   }
 }
@@ -126,19 +126,19 @@ TEST(FreeFormIn, NumbersInEveryAcceptedForm) {
 TEST(FreeFormIn, IntegerRanges) {
   Items v;
   EXPECT_TRUE(read("32767", {v.i2}).ok());
-  EXPECT_EQ(read("32768", {v.i2}).status, kStatusOverflow);
-  EXPECT_EQ(read("-32769", {v.i2}).status, kStatusOverflow);
+  EXPECT_EQ(read("32768", {v.i2}).outcome, ReadOutcome::kOutOfRange);
+  EXPECT_EQ(read("-32769", {v.i2}).outcome, ReadOutcome::kOutOfRange);
   EXPECT_TRUE(read("-2147483648", {v.i4}).ok());
-  EXPECT_EQ(read("2147483648", {v.i4}).status, kStatusOverflow);
-  EXPECT_EQ(read("99999999999999999999999", {v.i4}).status, kStatusOverflow);
-  EXPECT_EQ(read("1990.0", {v.i4}).status, kStatusBadValue);
+  EXPECT_EQ(read("2147483648", {v.i4}).outcome, ReadOutcome::kOutOfRange);
+  EXPECT_EQ(read("99999999999999999999999", {v.i4}).outcome, ReadOutcome::kOutOfRange);
+  EXPECT_EQ(read("1990.0", {v.i4}).outcome, ReadOutcome::kBadValue);
   EXPECT_EQ(v.i4, -2147483648);
 }
 
 TEST(FreeFormIn, FailedReadKeepsTheItemsBeforeTheFailure) {
   Items v;
   ReadResult r = read("42,abc,1", {v.i4, v.i2, v.r});
-  EXPECT_EQ(r.status, kStatusBadValue);
+  EXPECT_EQ(r.outcome, ReadOutcome::kBadValue);
   EXPECT_EQ(r.done, 1u);
   EXPECT_EQ(v.i4, 42);
   EXPECT_EQ(v.i2, -7);
@@ -147,18 +147,18 @@ TEST(FreeFormIn, FailedReadKeepsTheItemsBeforeTheFailure) {
 TEST(FreeFormIn, ATextRecordEndsTheRead) {
   Items v;
   // A single comma after the last value: the record ends where a value is due.
-  EXPECT_EQ(read("14,", {v.i4, v.r}).status, kStatusEnd);
-  EXPECT_EQ(read("", {v.i4}).status, kStatusEnd);
+  EXPECT_EQ(read("14,", {v.i4, v.r}).outcome, ReadOutcome::kEnd);
+  EXPECT_EQ(read("", {v.i4}).outcome, ReadOutcome::kEnd);
 }
 
 // Records of a stream, as a file or the console gives them.
-class Lines : public RecordSource {
+class Lines : public io::RecordSource {
  public:
   explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   int next(std::string_view& rec) override {
-    if (at_ == lines_.size()) return kStatusEnd;
+    if (at_ == lines_.size()) return io::kStatusEnd;
     rec = lines_[at_++];
-    return kStatusOk;
+    return io::kStatusOk;
   }
   long line() const override { return static_cast<long>(at_); }
   const std::string& name() const override { return name_; }
@@ -180,7 +180,7 @@ TEST(FreeFormIn, StreamsPassOverBlankRecordsAndGoOnToTheNextRecord) {
   EXPECT_EQ(a, 7);
   EXPECT_EQ(b, 8);
   EXPECT_TRUE(read_free(src, {}).ok());     // no items: passes one record
-  EXPECT_EQ(read_free(src, {c}).status, kStatusEnd);
+  EXPECT_EQ(read_free(src, {c}).outcome, ReadOutcome::kEnd);
 }
 
 }  // namespace

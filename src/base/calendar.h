@@ -1,0 +1,49 @@
+// The two calendars of the programs, each in one place.
+//
+// The run's calendar is the one the yearly files and the daily series follow:
+// every fourth year is a leap year, and that is the whole rule (1900 and 2100
+// have 366 days too). HYDAT's months follow the Gregorian calendar, which the
+// station files written from it keep.
+#ifndef ZARVO_BASE_CALENDAR_H_
+#define ZARVO_BASE_CALENDAR_H_
+
+#include <cstdint>
+
+namespace zarvo {
+
+namespace run_calendar {
+
+/// Day of the year on which each month begins in a year of 365 days.
+inline constexpr int32_t S_DAY[12] = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+
+/// A year divisible by 4.
+constexpr bool leap(int64_t year) { return year % 4 == 0; }
+
+/// 366 in a leap year of the run, else 365.
+constexpr int32_t days_in_year(int64_t year) { return leap(year) ? 366 : 365; }
+
+/// Day of the year of a date: S_DAY(month) + day - 1, one more from March
+/// on in a leap year. The month must be 1 to 12; the day is not checked (a
+/// day 40 lands past the month).
+constexpr int32_t day_of_year(int32_t year, int32_t month, int32_t day) {
+  return S_DAY[month - 1] + day - 1 + ((leap(year) && month >= 3) ? 1 : 0);
+}
+
+}  // namespace run_calendar
+
+namespace gregorian {
+
+/// Days of a month (0 for a month outside 1 to 12): February has 29 in a
+/// year divisible by 4 but not by 100, or by 400.
+constexpr int days_in_month(int year, int month) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+}  // namespace gregorian
+
+}  // namespace zarvo
+
+#endif  // ZARVO_BASE_CALENDAR_H_

@@ -1,0 +1,65 @@
+// How a run ends early, and how every ending becomes an exit status.
+//
+// Errors below the driver take one of two forms:
+// - A failure that ends the run is thrown as a RunEnd and caught once, in
+//   each program's main (run_guarded below): stop() for one of the run's stop
+//   messages (status 1), fail() for a file, read or index error that no one
+//   handles (status 2, a one-line report naming the file or the console, the
+//   line where one applies and the cause), an interruption (128 + the
+//   signal, base/interrupt.h).
+// - An outcome the caller decides on is returned as a value: the status code
+//   of an open (0, or the system's error number that a report shows after
+//   "ios="), the status code of a record read (io/records.h), a free-form
+//   read's ReadResult (textio/free_form_in.h), a bool.
+// Nothing else is thrown on purpose; an exception of another kind reaching
+// main (out of memory, say) is reported as an error, status 2.
+#ifndef ZARVO_BASE_RUN_END_H_
+#define ZARVO_BASE_RUN_END_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/report.h"
+
+namespace zarvo {
+
+/// The text with every byte outside printable ASCII written as \xNN, so
+/// that a report quoting bytes from a file stays one line on the terminal
+/// (a carriage return, a NUL, an escape) and shows what is really there (a
+/// byte-order mark, a byte that is not UTF-8).
+std::string printable(std::string_view text);
+
+inline constexpr int kExitStop = 1;
+inline constexpr int kExitError = 2;
+
+struct RunEnd {
+  int status;
+  std::string text;  // written alone on standard error as one record
+};
+
+/// A stop with one of the run's stop messages (status 1).
+[[noreturn]] void stop(std::string_view message);
+
+/// An unhandled file, read or index error (status 2). `where` names the file
+/// (or the console) and the line where one applies; `cause` says what failed.
+[[noreturn]] void fail(std::string_view where, std::string_view cause);
+
+/// "name, line n" or "name" when there is no line.
+std::string place(std::string_view name, long line);
+
+/// How a run ended: its exit status and the report for standard error
+/// (empty when there is none).
+struct Ending {
+  int status = 0;
+  std::string report;
+};
+
+/// Runs `body` and maps how it ends to an exit status: the status it
+/// returns; a RunEnd's status and text; out of memory or another exception
+/// as an error (status 2) with a report naming the program.
+Ending run_guarded(const std::function<int()>& body);
+
+}  // namespace zarvo
+
+#endif  // ZARVO_BASE_RUN_END_H_

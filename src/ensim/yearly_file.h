@@ -1,0 +1,54 @@
+// What the two yearly writers share around their headers and rows: the year
+// they write, the path chosen by the rules table, the open with its failure
+// report and the close report.
+#ifndef ZARVO_ENSIM_YEARLY_FILE_H_
+#define ZARVO_ENSIM_YEARLY_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "base/text.h"
+#include "io/file_units.h"
+#include "io/out.h"
+
+namespace zarvo::ensim {
+
+/// What the writers of a year need to know about it.
+struct Year {
+  int32_t year = 0;        // the current year
+  int64_t index = 0;       // year - START_YEAR + 1, the first index of OUTARRAY
+  Text<10> start_date;     // the year as I4, then "/01/01"
+  int32_t day_count = 0;   // days of the year in the run's calendar
+  int32_t lake_count = 0;  // output positions 1 .. lake_count
+};
+
+/// One of the three output folders of each kind, chosen by the rules table.
+struct OutputFolders {
+  const char* table1;  // CHOICE 1
+  const char* table2;  // CHOICE 2
+  const char* table3;  // CHOICE 3 and any other answer
+};
+
+/// Composes folder + year (I4) + suffix in LINE and puts it, up to its first
+/// blank, into FLN(slot).
+void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, int32_t CHOICE,
+                  int32_t year, std::string_view suffix);
+
+/// Composes the year's path into FLN(unit), opens it (replacing a file of
+/// that name when it is closed) and reports the open on the console. When it
+/// cannot be opened: "Error opening" with the name and unit, "ios = " with
+/// the error, the release writer's folder question (if given), an empty
+/// record, and the stop "in write_r2c @ 83".
+io::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE, int32_t year,
+                          std::string_view suffix, const char* folder_question,
+                          io::FileUnits& units, io::Out& con, Line& LINE);
+
+/// The close report: "Closed unit ", the unit, " Filename=  " and the first
+/// `name_chars` characters of the file's name; run log, then console.
+void close_report(io::Out& log, io::Out& con, int unit, const io::FileName& name,
+                  std::size_t name_chars);
+
+}  // namespace zarvo::ensim
+
+#endif  // ZARVO_ENSIM_YEARLY_FILE_H_

@@ -1,0 +1,34 @@
+#include "io/console.h"
+
+#include "port/platform.h"
+#include "base/run_end.h"
+
+namespace zarvo::io {
+
+Console::Console()
+    : own_out_(std::make_unique<Out>(port::kStdOut, "standard output", 1 << 16)),
+      own_in_(std::make_unique<LineReader>(port::kStdIn, "console input", false, 1 << 16,
+                                           own_out_.get())),
+      out_(own_out_.get()),
+      in_(own_in_.get()) {
+  // Progress shows at once on a terminal; piped output goes in big writes.
+  if (port::is_terminal(port::kStdOut)) out_->set_flush_each(true);
+}
+
+Console::Console(Out& out, RecordSource& input) : out_(&out), in_(&input) {}
+
+void Console::pause(std::string_view text) {
+  for (;;) {
+    out_->put(text);
+    out_->put('\n');
+    out_->flush();
+    std::string_view line;
+    int st = in_->next(line);
+    if (st == kStatusEnd)
+      fail(place(in_->name(), in_->line()), "end of input at the pause \"" + std::string(text) + "\"");
+    if (st != kStatusOk) fail(place(in_->name(), in_->line()), "cannot read the console");
+    if (line.empty()) return;
+  }
+}
+
+}  // namespace zarvo::io

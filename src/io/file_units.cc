@@ -1,0 +1,130 @@
+#include "io/file_units.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/interrupt.h"
+#include "port/platform.h"
+#include "base/run_end.h"
+
+namespace zarvo::io {
+FileUnits::FileUnits() : fln_(kFlnSlots, FileName(std::string_view())) {}
+
+FileUnits::~FileUnits() { abandon_all(); }
+
+FileName& FileUnits::FLN(long slot) {
+  if (slot < 1 || slot > kFlnSlots)
+    fail("FLN", "index " + std::to_string(slot) + " is out of range 1 to " +
+                    std::to_string(kFlnSlots) + " (the file-name table has " +
+                    std::to_string(kFlnSlots) + " slots)");
+  return fln_[static_cast<std::size_t>(slot - 1)];
+}
+
+bool FileUnits::exists(std::string_view name) { return folders_.find(name).has_value(); }
+
+FileUnits::Unit& FileUnits::unit(int number) {
+  auto it = units_.find(number);
+  if (it == units_.end()) fail("unit " + std::to_string(number), "no file is open on it");
+  return it->second;
+}
+
+bool FileUnits::is_open(int number) const { return units_.count(number) != 0; }
+
+int FileUnits::open_old(int number, std::string_view name) {
+  if (is_open(number)) close(number);
+  std::optional<std::string> path = folders_.find(name);
+  if (!path) return ENOENT;
+  int fd = port::open_read(*path);
+  if (fd < 0) return errno;
+  Unit u;
+  u.in = std::make_unique<LineReader>(
+      fd, std::string(name) + " (unit " + std::to_string(number) + ")", true);
+  units_.emplace(number, std::move(u));
+  return 0;
+}
+
+int FileUnits::open_new(int number, std::string_view name, bool replace_atomically) {
+  if (is_open(number)) close(number);
+  std::string path = port::native_path(name);
+  // Reports name the file as it was composed, backslashes and all.
+  const std::string shown = std::string(name) + " (unit " + std::to_string(number) + ")";
+  // Big outputs (the run log, the release files) are written behind.
+  if (!behind_) behind_ = std::make_unique<WriteBehind>();
+  Unit u;
+  if (replace_atomically) {
+    if (int err = open_replacement(path, u.out, shown, behind_.get())) return err;
+  } else {
+    if (path.empty()) return ENOENT;
+    bool is_folder = false;
+    if (port::probe(path, is_folder) == 0) {
+      if (is_folder) return EISDIR;
+      set_aside(path);
+    }
+    int fd = port::open_write(path, false);
+    if (fd < 0) return errno;
+    u.out = std::make_unique<OutFile>(fd, path, std::string(), shown, behind_.get());
+  }
+  units_.emplace(number, std::move(u));
+  return 0;
+}
+
+void FileUnits::set_aside(const std::string& path) {
+  // Emptying a large earlier file (a long run's log) stalls while its cached
+  // pages are dropped, and makes the file system write the new one out at
+  // close; a fresh file costs neither. So the earlier file is moved aside
+  // and removed on a helper thread while the run goes on.
+  std::string folder, base;
+  port::split_path(path, folder, base);
+  std::string aside = port::join_path(folder, "." + base + ".zarvo-" +
+                                       std::to_string(port::process_number()) + ".old");
+  if (port::replace(path, aside) != 0) return;  // then it is emptied in place
+  finish_removal();
+  removal_ = start_helper_thread([aside] { port::remove(aside); });
+}
+
+void FileUnits::finish_removal() {
+  if (removal_.joinable()) removal_.join();
+}
+
+void FileUnits::open_discarding(int number, std::string_view name) {
+  if (is_open(number)) close(number);
+  Unit u;
+  u.out = std::make_unique<OutFile>(Out::kDiscard, std::string(name), std::string());
+  units_.emplace(number, std::move(u));
+}
+
+LineReader& FileUnits::reader(int number) {
+  Unit& u = unit(number);
+  if (!u.in) fail("unit " + std::to_string(number), "not open for reading");
+  return *u.in;
+}
+
+Out& FileUnits::writer(int number) {
+  Unit& u = unit(number);
+  if (!u.out) fail("unit " + std::to_string(number), "not open for writing");
+  return u.out->out();
+}
+
+void FileUnits::close(int number) {
+  auto it = units_.find(number);
+  if (it == units_.end()) return;
+  Unit u = std::move(it->second);
+  units_.erase(it);
+  if (u.out) u.out->close();
+}
+
+void FileUnits::close_all() {
+  while (!units_.empty()) close(units_.begin()->first);
+  finish_removal();
+}
+
+void FileUnits::abandon_all() {
+  for (auto& [number, u] : units_)
+    if (u.out) u.out->discard();
+  units_.clear();
+  finish_removal();
+}
+
+}  // namespace zarvo::io

@@ -1,0 +1,165 @@
+// Buffered record output to a file descriptor or to memory.
+//
+// Records are formatted straight into one large buffer that goes to the file
+// in big writes. Every write is checked: a failed write ends the run with a
+// report that names the file and the cause.
+//
+// A file's output may be written behind: a full buffer is handed to a writer
+// thread, and the run formats on into a second buffer meanwhile. The bytes
+// and their order are the same; only the write calls move to the other
+// thread. Flushing waits for the write in flight, so a flushed or closed
+// file holds everything written to it.
+#ifndef ZARVO_IO_OUT_H_
+#define ZARVO_IO_OUT_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace zarvo::io {
+
+/// One thread that writes the buffers handed to it, in the order given.
+/// Signals are left to the run's own thread.
+class WriteBehind {
+ public:
+  WriteBehind();
+  /// Finishes the writes handed over, then ends the thread.
+  ~WriteBehind();
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  struct Job {
+    int fd = -1;
+    const char* data = nullptr;
+    std::size_t n = 0;
+    bool busy = false;  // handed over and not yet written
+    int error = 0;      // errno of a failed write
+  };
+  /// Hands over a job that is not busy; its data must stay until wait().
+  void submit(Job& job);
+  /// Waits until the job is written; returns its error (0 when it went well).
+  int wait(Job& job);
+  /// Whether the job is still to be written (does not wait).
+  bool busy(const Job& job);
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Job*> queue_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+class Out {
+ public:
+  /// Output kept in memory (for text variables and tests).
+  Out();
+  /// Output kept in memory, with room for `capacity` bytes to begin with.
+  explicit Out(std::size_t capacity);
+  /// Output to an open descriptor; `name` is what reports call the file.
+  /// With `behind`, full buffers are written by that thread.
+  Out(int fd, std::string name, std::size_t capacity = kFileBuffer,
+      WriteBehind* behind = nullptr);
+  /// Output that goes nowhere (a run log that could not be created).
+  static constexpr int kDiscard = -2;
+  ~Out();
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+
+  static constexpr std::size_t kFileBuffer = 1 << 20;
+
+  /// Room for n more bytes; write them, then call commit(n).
+  char* reserve(std::size_t n) {
+    if (size_ + n > capacity_) make_room(n);
+    return buf_.get() + size_;
+  }
+  void commit(std::size_t n) { size_ += n; }
+
+  void put(std::string_view s) {
+    char* p = reserve(s.size());
+    if (!s.empty()) std::char_traits<char>::copy(p, s.data(), s.size());
+    size_ += s.size();
+  }
+  void put(char c) {
+    *reserve(1) = c;
+    ++size_;
+  }
+  /// Ends a record: carriage return and line feed.
+  void end_record() {
+    put("\r\n", 2);
+    if (flush_each_) flush();
+  }
+  void put(const char* s, std::size_t n) { put(std::string_view(s, n)); }
+
+  /// Sends everything buffered to the descriptor (no-op in memory) and
+  /// waits for a write in flight.
+  void flush();
+  /// Waits for a write in flight without reporting its failure (for output
+  /// that is being abandoned); nothing buffered is written.
+  void settle();
+  /// Flush after every record (for a terminal).
+  void set_flush_each(bool on) { flush_each_ = on; }
+  bool flush_each() const { return flush_each_; }
+
+  /// Everything written so far, for output kept in memory.
+  std::string_view contents() const { return {buf_.get(), size_}; }
+  void clear() { size_ = 0; }
+
+  /// Output kept in memory: hands over its buffer and its size, and starts
+  /// again empty.
+  std::unique_ptr<char[]> release(std::size_t& size);
+  /// Appends a block of bytes formatted elsewhere, after what is buffered.
+  /// Written behind, the block itself goes to the writer thread, uncopied.
+  void put_block(std::unique_ptr<char[]> block, std::size_t size);
+
+  const std::string& name() const { return name_; }
+  int fd() const { return fd_; }
+  /// Bytes written to the descriptor and still buffered.
+  unsigned long long bytes() const { return written_ + size_; }
+
+ private:
+  void make_room(std::size_t n);
+
+  void hand_over();  // the full buffer to the writer thread
+  // Hands `data` (n bytes to write; a buffer of buffer_size bytes, 0 for a
+  // block) to the writer thread, after waiting while kInFlight are.
+  void submit(std::unique_ptr<char[]> data, std::size_t buffer_size, std::size_t n);
+  // Lets go of the written blocks, oldest first, waiting for the oldest
+  // while more than `keep` are in flight; a failed write ends the run.
+  void let_go(std::size_t keep);
+  // Waits until everything handed over is written; a failure ends the run.
+  void check_behind();
+
+  // Buffers handed to the writer thread at most at a time: enough slack for
+  // the run to go on formatting while the system holds a write back.
+  static constexpr std::size_t kInFlight = 8;
+
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  WriteBehind* behind_ = nullptr;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;  // the buffer's size when it is one of ours
+    WriteBehind::Job job;
+  };
+  std::deque<Block> blocks_;  // handed over, in flight or written, oldest first
+  std::vector<std::unique_ptr<char[]>> spare_;  // written buffers, for reuse
+  int fd_ = -1;
+  bool flush_each_ = false;
+  unsigned long long written_ = 0;
+  std::string name_;
+};
+
+}  // namespace zarvo::io
+
+#endif  // ZARVO_IO_OUT_H_

@@ -1,0 +1,98 @@
+#include "io/records.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/interrupt.h"
+#include "base/run_end.h"
+
+namespace zarvo::io {
+namespace {
+
+// The records of a byte string, read through a pipe in small blocks.
+std::vector<std::string> records(const std::string& bytes, std::size_t block = 4) {
+  FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fflush(f);
+  std::rewind(f);
+  LineReader in(dup(fileno(f)), "test", true, block);
+  std::fclose(f);
+  std::vector<std::string> out;
+  std::string_view rec;
+  while (in.next(rec) == kStatusOk) out.emplace_back(rec);
+  EXPECT_TRUE(in.at_end());
+  return out;
+}
+
+TEST(LineReader, RecordEnds) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(records("a\r\nbb\n"), (V{"a", "bb"}));
+  EXPECT_EQ(records("a\nlast without end"), (V{"a", "last without end"}));
+  EXPECT_EQ(records("a\n\n"), (V{"a", ""}));
+  EXPECT_EQ(records(""), V{});
+  EXPECT_EQ(records("only\rCR\r"), (V{"only\rCR"}));
+  EXPECT_EQ(records(std::string("nul\0byte\n", 9)), (V{std::string("nul\0byte", 8)}));
+  std::string longer(100000, 'x');
+  EXPECT_EQ(records(longer + "\n" + "y\n", 16), (V{longer, "y"}));
+}
+
+TEST(LineReader, LastRecordStaysReadableAfterTheBufferMoves) {
+  // Blocks of 8 bytes: every few records the buffer is refilled and moved.
+  std::string bytes;
+  std::vector<std::string> want;
+  for (int k = 0; k < 40; ++k) {
+    want.push_back("rec" + std::to_string(k * 37));
+    bytes += want.back() + (k % 2 ? "\r\n" : "\n");
+  }
+  FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fflush(f);
+  std::rewind(f);
+  LineReader in(dup(fileno(f)), "test", true, 8);
+  std::fclose(f);
+  std::string_view rec;
+  for (const std::string& w : want) {
+    ASSERT_EQ(in.next(rec), kStatusOk);
+    ASSERT_EQ(rec, w);
+    in.at_end();  // may refill the buffer
+    EXPECT_EQ(in.last(), w);
+  }
+  EXPECT_EQ(in.next(rec), kStatusEnd);
+  EXPECT_EQ(in.last(), want.back());
+}
+
+}  // namespace
+}  // namespace zarvo::io
+
+namespace zarvo::io {
+namespace {
+
+// A signal that came while the run was busy ends the run at the next read,
+// before that read could wait for input that may never come. The pipe is
+// non-blocking so that a missing check fails the test instead of hanging it.
+TEST(LineReaderInterrupt, ASignalThatCameEarlierEndsTheRunBeforeTheReadWaits) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  LineReader console(fds[0], "console input", true);
+  g_interrupt_signal = SIGINT;
+  std::string_view line;
+  try {
+    console.next(line);
+    ADD_FAILURE() << "the read went on";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.status, 130);
+    EXPECT_EQ(end.text, "zarvo: interrupted by SIGINT; the file being written was removed");
+  }
+  g_interrupt_signal = 0;
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace zarvo::io

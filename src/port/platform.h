@@ -1,0 +1,107 @@
+// Everything the run asks of the operating system: paths, opening, reading
+// and writing files, replacing a file by another, the standard streams,
+// interruption, the memory it may take and the clock.
+//
+// One implementation per system, chosen by the build: platform_posix.cc and
+// platform_windows.cc. The rest of the program calls only these functions.
+// Descriptors are the C run-time's small integers on both systems; calls
+// that fail return -1 (or an error number) with errno values, so reports
+// read the same everywhere.
+#ifndef ZARVO_PORT_PLATFORM_H_
+#define ZARVO_PORT_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvo::port {
+
+
+/// Descriptors of the standard streams.
+inline constexpr int kStdIn = 0;
+inline constexpr int kStdOut = 1;
+inline constexpr int kStdErr = 2;
+
+/// A path composed with backslashes as the local system takes it: '/' for
+/// '\' on POSIX, unchanged on Windows.
+std::string native_path(std::string_view composed);
+/// True for a character that ends a folder name in a local path.
+bool is_separator(char c);
+/// The separator put between a folder and a name.
+char separator();
+/// Splits a local path into its folder ("." when it has none) and its last
+/// name.
+void split_path(const std::string& path, std::string& folder, std::string& name);
+/// A name in a folder that split_path gave.
+std::string join_path(const std::string& folder, const std::string& name);
+
+/// What is at a local path: 0 with `folder` set, or the error number of the
+/// failure (ENOENT when nothing is there).
+int probe(const std::string& path, bool& folder);
+/// The names in a folder (none when it cannot be listed).
+std::vector<std::string> list_folder(const std::string& folder);
+
+/// Opens an existing file to read: a descriptor, or -1 with errno set (a
+/// folder gives EISDIR).
+int open_read(const std::string& path);
+/// Opens a file to write: created anew when `fresh` (failing if it
+/// exists), else created or emptied. A descriptor, or -1 with errno set.
+int open_write(const std::string& path, bool fresh);
+/// read(2) and write(2): bytes moved, 0 at the end of a file, or -1 with
+/// errno set (EINTR when a signal came first).
+std::ptrdiff_t read(int fd, char* buf, std::size_t n);
+std::ptrdiff_t write(int fd, const char* data, std::size_t n);
+/// Writes all of data, retrying short writes and interrupted calls: 0, or
+/// the error number of the failure.
+int write_all(int fd, const char* data, std::size_t n);
+/// 0, or -1 with errno set.
+int close(int fd);
+
+/// Puts `from` in the place of `to`, replacing an existing file in one
+/// step: 0 or an error number.
+int replace(const std::string& from, const std::string& to);
+/// Removes a file, quietly.
+void remove(const std::string& path);
+/// A number that tells this process from others running at the same time
+/// (for temporary names).
+unsigned long process_number();
+
+/// True when the descriptor is a terminal or console.
+bool is_terminal(int fd);
+/// Readies the standard streams: records leave exactly as written (no line
+/// end translation), and a closed pipe gives a write error, not a signal.
+void prepare_standard_streams();
+/// Calls `handler` with SIGINT or SIGTERM when the user interrupts the run
+/// (Ctrl-C) or the system asks it to end. The handler only sets a flag; a
+/// read that waits on the console then returns EINTR.
+void catch_interrupts(void (*handler)(int));
+/// Blocks (true) or unblocks (false) SIGINT and SIGTERM in the calling
+/// thread. A thread started while they are blocked keeps them blocked, so
+/// that they always reach the run's own thread and interrupt its reads.
+/// Nothing to do on Windows, where console events come on a thread of their
+/// own.
+void block_interrupts(bool block);
+
+/// The local date and time.
+struct LocalTime {
+  int year, month, day, hour, minute, second, millisecond;
+};
+LocalTime local_time();
+
+
+/// Bytes the run can still take without risking the machine's memory:
+/// the memory available now, bounded by the process's own limits.
+uint64_t memory_available();
+
+/// The local date as ccyymmdd and the time as hhmmss.sss.
+struct ClockReading {
+  std::string CDAY;  // 8 characters
+  std::string TIME;  // 10 characters
+};
+ClockReading read_clock();
+
+}  // namespace zarvo::port
+
+#endif  // ZARVO_PORT_PLATFORM_H_

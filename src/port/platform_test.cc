@@ -1,0 +1,112 @@
+#include "port/platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace zarvo::port {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder, removed with what it holds.
+struct Folder {
+  Folder() {
+    std::string tmpl = (fs::temp_directory_path() / "zarvo-platform-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+  fs::path path;
+};
+
+std::string contents(const std::string& path) {
+  int fd = open_read(path);
+  EXPECT_GE(fd, 0) << path;
+  std::string all;
+  char buf[3];  // small, so that reads come in pieces
+  for (std::ptrdiff_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    all.append(buf, static_cast<std::size_t>(n));
+  EXPECT_EQ(close(fd), 0);
+  return all;
+}
+
+void put(const std::string& path, bool fresh, const std::string& text) {
+  int fd = open_write(path, fresh);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<std::ptrdiff_t>(text.size()));
+  ASSERT_EQ(close(fd), 0);
+}
+
+TEST(Platform, ComposedPathsUseTheLocalSeparator) {
+  EXPECT_EQ(native_path("..\\..\\resrl\\19990101_rel.tb0"), "../../resrl/19990101_rel.tb0");
+  EXPECT_EQ(native_path("lake_rules.csv"), "lake_rules.csv");
+  EXPECT_TRUE(is_separator(separator()));
+  EXPECT_FALSE(is_separator('.'));
+}
+
+TEST(Platform, ProbeTellsFilesFoldersAndNothing) {
+  Folder d;
+  put(d / "a.csv", true, "x");
+  bool folder = true;
+  EXPECT_EQ(probe(d / "a.csv", folder), 0);
+  EXPECT_FALSE(folder);
+  EXPECT_EQ(probe(d.path.string(), folder), 0);
+  EXPECT_TRUE(folder);
+  EXPECT_EQ(probe(d / "missing.csv", folder), ENOENT);
+  std::vector<std::string> names = list_folder(d.path.string());
+  EXPECT_NE(std::find(names.begin(), names.end(), "a.csv"), names.end());
+  EXPECT_TRUE(list_folder(d / "missing").empty());
+}
+
+TEST(Platform, OpeningFilesToReadAndWrite) {
+  Folder d;
+  errno = 0;
+  EXPECT_EQ(open_read(d.path.string()), -1);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(open_read(d / "missing.csv"), -1);
+  EXPECT_EQ(errno, ENOENT);
+
+  // Bytes go out as given: CR LF and a bare LF stay what they are.
+  put(d / "out.txt", true, "one\r\ntwo\n");
+  EXPECT_EQ(contents(d / "out.txt"), "one\r\ntwo\n");
+  // A fresh file is never one that exists; otherwise the file is emptied.
+  EXPECT_EQ(open_write(d / "out.txt", true), -1);
+  EXPECT_EQ(errno, EEXIST);
+  put(d / "out.txt", false, "3");
+  EXPECT_EQ(contents(d / "out.txt"), "3");
+}
+
+TEST(Platform, ReplaceTakesThePlaceOfAnExistingFile) {
+  Folder d;
+  put(d / "target.tb0", true, "old");
+  put(d / "new.tmp", true, "new");
+  EXPECT_EQ(replace(d / "new.tmp", d / "target.tb0"), 0);
+  EXPECT_EQ(contents(d / "target.tb0"), "new");
+  bool folder;
+  EXPECT_EQ(probe(d / "new.tmp", folder), ENOENT);
+  EXPECT_EQ(replace(d / "new.tmp", d / "target.tb0"), ENOENT);
+  remove(d / "target.tb0");
+  EXPECT_EQ(probe(d / "target.tb0", folder), ENOENT);
+}
+
+TEST(Platform, ClockReadingShape) {
+  ClockReading c = read_clock();
+  ASSERT_EQ(c.CDAY.size(), 8u);
+  ASSERT_EQ(c.TIME.size(), 10u);
+  EXPECT_EQ(c.TIME[6], '.');
+  for (std::size_t k = 0; k < 10; ++k) {
+    if (k == 6) continue;
+    EXPECT_TRUE(c.TIME[k] >= '0' && c.TIME[k] <= '9') << c.TIME;
+  }
+  EXPECT_GE(std::stoi(c.CDAY.substr(0, 4)), 2000);
+  EXPECT_GT(memory_available(), 0u);
+}
+
+}  // namespace
+}  // namespace zarvo::port

@@ -1,0 +1,50 @@
+#include "series/daily_series.h"
+
+#include <new>
+#include <string>
+
+#include "port/platform.h"
+#include "base/run_end.h"
+
+namespace zarvo::series {
+
+uint64_t DailySeries::dense_bytes(int64_t years, int32_t lakes) {
+  if (years < 1 || lakes < 1) return 0;
+  const uint64_t per_year = static_cast<uint64_t>(lakes) * kDenseDays * sizeof(float);
+  if (static_cast<uint64_t>(years) > UINT64_MAX / per_year) return UINT64_MAX;
+  return static_cast<uint64_t>(years) * per_year;
+}
+
+bool DailySeries::create(int64_t years, int32_t lakes) {
+  years_ = years > 0 ? years : 0;
+  lakes_ = lakes > 0 ? lakes : 0;
+  uint64_t bytes = dense_bytes(years_, lakes_);
+  // Leave room for the rest of the run (buffers, the lake table).
+  const uint64_t margin = uint64_t{48} << 20;
+  uint64_t avail = port::memory_available();
+  if (bytes > 0 && (bytes > SIZE_MAX / 2 || bytes + margin > avail)) {
+    years_ = lakes_ = 0;
+    return false;
+  }
+  try {
+    dense_.assign(static_cast<std::size_t>(bytes / sizeof(float)), kMissing);
+  } catch (const std::bad_alloc&) {
+    years_ = lakes_ = 0;
+    return false;
+  }
+  sparse_.clear();
+  return true;
+}
+
+void create_daily_series(DailySeries& OUTARRAY, int64_t year_count, int32_t lakes) {
+  if (!OUTARRAY.create(year_count, lakes)) stop("Warning: error with allocation of outarray ");
+}
+
+void DailySeries::out_of_range(int64_t iy, int d, int32_t k) const {
+  fail("OUTARRAY", "index (" + std::to_string(iy) + ", " + std::to_string(d) + ", " +
+                       std::to_string(k) + ") is out of range (1 to " + std::to_string(years_) +
+                       ", 1 to " + std::to_string(kDayPlaces) + ", 1 to " +
+                       std::to_string(lakes_) + ")");
+}
+
+}  // namespace zarvo::series

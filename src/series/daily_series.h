@@ -1,0 +1,95 @@
+// The daily series OUTARRAY: one 4-byte value per year of the run, day place
+// and lake, preset to -1.0 (a day without data).
+//
+// The day dimension has 8784 places, but only days 1 to 366 can ever be
+// written out. Those are held densely; day places past 366 (reachable by
+// dates such as 1985/12/40) are kept sparse, holding only what was stored.
+// Every read and write behaves as if the whole array existed.
+#ifndef ZARVO_SERIES_DAILY_SERIES_H_
+#define ZARVO_SERIES_DAILY_SERIES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace zarvo::series {
+
+class DailySeries {
+ public:
+  static constexpr int kDayPlaces = 8784;
+  static constexpr int kDenseDays = 366;
+  static constexpr float kMissing = -1.0f;
+
+  DailySeries() = default;
+
+  /// Bytes the dense part of a series of this size takes (saturating).
+  static uint64_t dense_bytes(int64_t years, int32_t lakes);
+
+  /// Creates years x 8784 x lakes places preset to -1.0; a size below 1
+  /// gives an empty dimension. Returns false when it cannot be held.
+  bool create(int64_t years, int32_t lakes);
+
+  int64_t years() const { return years_; }
+  int32_t lakes() const { return lakes_; }
+
+  /// OUTARRAY(iy, d, k), all 1-based; an index out of range ends the run
+  /// with an index-range report that names OUTARRAY.
+  float get(int64_t iy, int d, int32_t k) const {
+    check(iy, d, k);
+    if (d <= kDenseDays) return dense_[offset(iy, k) + static_cast<std::size_t>(d - 1)];
+    auto it = sparse_.find(key(iy, d, k));
+    return it == sparse_.end() ? kMissing : it->second;
+  }
+  void set(int64_t iy, int d, int32_t k, float v) {
+    check(iy, d, k);
+    if (d <= kDenseDays)
+      dense_[offset(iy, k) + static_cast<std::size_t>(d - 1)] = v;
+    else
+      sparse_[key(iy, d, k)] = v;
+  }
+
+  /// Days 1..366 of lake k in year iy, contiguous.
+  float* days(int64_t iy, int32_t k) {
+    check(iy, 1, k);
+    return dense_.data() + offset(iy, k);
+  }
+  const float* days(int64_t iy, int32_t k) const {
+    check(iy, 1, k);
+    return dense_.data() + offset(iy, k);
+  }
+
+  /// Day places held densely: 366 per year and lake.
+  std::size_t dense_places() const { return dense_.size(); }
+  /// Day places past 366 that hold a stored value.
+  std::size_t sparse_places() const { return sparse_.size(); }
+
+ private:
+  void check(int64_t iy, int d, int32_t k) const {
+    if (iy < 1 || iy > years_ || d < 1 || d > kDayPlaces || k < 1 || k > lakes_)
+      out_of_range(iy, d, k);
+  }
+  [[noreturn]] void out_of_range(int64_t iy, int d, int32_t k) const;
+  std::size_t offset(int64_t iy, int32_t k) const {
+    return (static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(lakes_) +
+            static_cast<std::size_t>(k - 1)) *
+           kDenseDays;
+  }
+  static uint64_t key(int64_t iy, int d, int32_t k) {
+    return (static_cast<uint64_t>(iy) << 32) ^ (static_cast<uint64_t>(k) << 14) ^
+           static_cast<uint64_t>(d);
+  }
+
+  int64_t years_ = 0;
+  int32_t lakes_ = 0;
+  std::vector<float> dense_;
+  std::unordered_map<uint64_t, float> sparse_;
+};
+
+/// Creates OUTARRAY for the run's years and lakes, preset to -1.0; one that
+/// cannot be held ends the run with the allocation stop.
+void create_daily_series(DailySeries& OUTARRAY, int64_t year_count, int32_t lakes);
+
+}  // namespace zarvo::series
+
+#endif  // ZARVO_SERIES_DAILY_SERIES_H_

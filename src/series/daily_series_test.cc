@@ -1,0 +1,59 @@
+#include "series/daily_series.h"
+
+#include <gtest/gtest.h>
+
+#include "base/run_end.h"
+
+namespace zarvo::series {
+namespace {
+
+TEST(DailySeries, BehavesAsTheWholeArrayPresetToMissing) {
+  DailySeries s;
+  ASSERT_TRUE(s.create(3, 2));
+  for (int d : {1, 366, 367, 5000, 8784}) EXPECT_EQ(s.get(3, d, 2), -1.0f) << d;
+  s.set(2, 374, 1, 12.5f);  // 1985/12/40 lands past 366
+  s.set(2, 8784, 2, 0.0f);
+  s.set(2, 10, 1, 3.0f);
+  EXPECT_EQ(s.get(2, 374, 1), 12.5f);
+  EXPECT_EQ(s.get(2, 374, 2), -1.0f);
+  EXPECT_EQ(s.get(3, 374, 1), -1.0f);
+  EXPECT_EQ(s.get(2, 8784, 2), 0.0f);
+  EXPECT_EQ(s.days(2, 1)[9], 3.0f);
+  EXPECT_EQ(s.sparse_places(), 2u);
+}
+
+TEST(DailySeries, HoldsThreeHundredSixtySixDensePlacesPerYearAndLake) {
+  DailySeries s;
+  ASSERT_TRUE(s.create(100, 30));
+  EXPECT_EQ(s.dense_places(), 100u * 30u * 366u);  // not 8784 per year and lake
+  for (int d = 367; d <= DailySeries::kDayPlaces; d += 401) s.set(100, d, 30, 1.0f);
+  EXPECT_EQ(s.dense_places(), 100u * 30u * 366u);
+  EXPECT_EQ(s.sparse_places(), 21u);
+}
+
+TEST(DailySeries, IndexOutOfRangeNamesTheArray) {
+  DailySeries s;
+  ASSERT_TRUE(s.create(1, 1));
+  for (auto [iy, d, k] : {std::tuple{1, 0, 1}, std::tuple{1, 8785, 1}, std::tuple{2, 1, 1},
+                          std::tuple{1, 1, 0}}) {
+    try {
+      s.get(iy, d, k);
+      ADD_FAILURE() << iy << " " << d << " " << k;
+    } catch (const RunEnd& e) {
+      EXPECT_EQ(e.status, 2);
+      EXPECT_EQ(e.text.rfind("zarvo: OUTARRAY: index (", 0), 0u) << e.text;
+    }
+  }
+}
+
+TEST(DailySeries, EmptyAndImpossibleSizes) {
+  DailySeries s;
+  EXPECT_TRUE(s.create(0, 300));   // the last year before the first
+  EXPECT_TRUE(s.create(-5, 300));
+  EXPECT_EQ(s.years(), 0);
+  EXPECT_FALSE(s.create(2000000000, 500));
+  EXPECT_EQ(DailySeries::dense_bytes(int64_t{1} << 62, 999), UINT64_MAX);
+}
+
+}  // namespace
+}  // namespace zarvo::series
