@@ -1,4 +1,5 @@
-// The run from start to end, and the program's entry.
+// The run from start to end, and the program's entry. The run log it keeps,
+// Zarvo_info.txt, is described record by record in doc/formats.md.
 #ifndef ZARVO_DRIVER_RUN_H_
 #define ZARVO_DRIVER_RUN_H_
 

@@ -1,6 +1,6 @@
 // The yearly initial-lake-level file, YYYY0101_ill.pt2: an EnSim pt2 point
 // set with one row per lake (position, station name, initial elevation,
-// datum and depth).
+// datum and depth). doc/formats.md shows the file byte by byte.
 #ifndef ZARVO_ENSIM_PT2_WRITER_H_
 #define ZARVO_ENSIM_PT2_WRITER_H_
 

@@ -1,5 +1,6 @@
 // The yearly reservoir-release file, YYYY0101_rel.tb0: an EnSim tb0 time
-// series with one column per lake and one row per day.
+// series with one column per lake and one row per day. doc/formats.md shows
+// the file byte by byte.
 #ifndef ZARVO_ENSIM_TB0_WRITER_H_
 #define ZARVO_ENSIM_TB0_WRITER_H_
 

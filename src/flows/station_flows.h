@@ -1,7 +1,8 @@
 // Reading every lake's station files into the daily series, in two passes:
 // the daily-flow export files (ID + "_Daily_Flow_ts.csv"), whose values
 // overwrite, and the supplementary files ("Flow_" + ID + ".csv"), whose
-// values only fill days that are still negative.
+// values only fill days that are still negative. doc/formats.md describes
+// both kinds of file and the run-log records of the reading.
 #ifndef ZARVO_FLOWS_STATION_FLOWS_H_
 #define ZARVO_FLOWS_STATION_FLOWS_H_
 

@@ -1,6 +1,7 @@
 // The station's daily-flow export file, <ID>_Daily_Flow_ts.csv, in the
 // layout zarvo reads: the header line " ID,PARAM,Date,Flow,SYM", then one
-// line "ID,1,YYYY/MM/DD,value,symbol" per day, CR LF line ends.
+// line "ID,1,YYYY/MM/DD,value,symbol" per day, CR LF line ends
+// (doc/formats.md).
 #ifndef ZARVO_HYDAT_DAILY_FLOW_FILE_H_
 #define ZARVO_HYDAT_DAILY_FLOW_FILE_H_
 

@@ -2,6 +2,7 @@
 // lake (x, y, station number, station identifier, coefficients 1 to 8).
 // Read in two passes: the first counts the rows so that every per-lake array
 // is created once at its final size; the second reads and echoes them.
+// doc/formats.md describes the table and the run log's lake record.
 #ifndef ZARVO_LAKES_RULES_TABLE_H_
 #define ZARVO_LAKES_RULES_TABLE_H_
 

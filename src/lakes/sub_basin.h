@@ -1,5 +1,6 @@
 // The optional sub-basin lake list, "sub_basin_lakes.txt": one lake number
-// per record, in output order; only the first value of a record counts.
+// per record, in output order; only the first value of a record counts
+// (doc/formats.md).
 #ifndef ZARVO_LAKES_SUB_BASIN_H_
 #define ZARVO_LAKES_SUB_BASIN_H_
 
