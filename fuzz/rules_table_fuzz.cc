@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     lakes::read_sub_basin_list(table, units, console);
     lakes::read_lake_table(table, 1, units, console, LINE);
     lakes::CoordSys COORDSYS_TEMP("LatLong");
-    lakes::settle_coordinate_system(table, console, COORDSYS_TEMP);
+    lakes::settle_coordinate_system(table, console, std::nullopt, COORDSYS_TEMP);
     series::DailySeries OUTARRAY;
     series::create_daily_series(OUTARRAY, 2, table.lakes);
     lakes::fill_column_texts(table);

@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         "console input", true, 4096, &con);
     io::Console console(con, answer_lines);
     io::FileUnits units;
-    status = driver::run_and_close(console, units, report);
+    status = driver::run_and_close(console, units, driver::Answers{}, report);
   }
   if (status < 0 || status > 2) std::abort();
   for (char c : report)

@@ -21,14 +21,14 @@ void instructions(io::Out& con) {
   free_form(con);
 }
 
-void natural_flows_question(io::Console& console, RunSettings& s) {
+void natural_flows_question(io::Console& console, const Answers& given, RunSettings& s) {
   io::Out& con = console.out();
   free_form(con, "Would you like to run with natural flows y/n?");
   free_form(con, "Natural flows are based on the weir formula");
   free_form(con, "Release data is ignored");
   free_form(con, "and coefficients are taken from lake_rules.csv");
   free_form(con);
-  textio::read_answers(console, {s.natural_answer});
+  textio::read_answer(console, given.natural, {s.natural_answer});
   s.natural = s.natural_answer[0] == 'y' || s.natural_answer[0] == 'Y';
   if (s.natural) return;
   free_form(con);
@@ -38,33 +38,34 @@ void natural_flows_question(io::Console& console, RunSettings& s) {
   console.pause("Hit enter to continue");
 }
 
-void years(io::Console& console, RunSettings& s) {
+void years(io::Console& console, const Answers& given, RunSettings& s) {
   io::Out& con = console.out();
   free_form(con);
   free_form(con, "What year would you like to start with yyyy?");
   free_form(con);
-  textio::read_answers(console, {s.START_YEAR});
+  textio::read_answer(console, given.first_year, {s.START_YEAR});
   free_form(con);
   free_form(con, "enter the last year:");
-  textio::read_answers(console, {s.END_YEAR});
+  textio::read_answer(console, given.last_year, {s.END_YEAR});
   s.year_count = int64_t{s.END_YEAR} - int64_t{s.START_YEAR} + 1;
 }
 
 }  // namespace
 
-RunSettings hold_dialogue(io::Console& console, io::FileUnits& units) {
+RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answers& given) {
   RunSettings s;
   io::Out& con = console.out();
   instructions(con);
-  natural_flows_question(console, s);
-  years(console, s);
+  natural_flows_question(console, given, s);
+  years(console, given, s);
 
   free_form(con, "Please enter 1, 2 or 3 depending on:");
   free_form(con, "1   lake_rules.csv ");
   free_form(con, "2   lake_rules_mrbhm.csv");
   free_form(con, "3   lake_rules_natural.csv");
   free_form(con, "2 & 3 are for the Mackenzie river only");
-  textio::read_answers(console, {s.CHOICE});
+  textio::read_answer(console, given.table, {s.CHOICE});
+  console.checkpoint();  // a quiet run shows what follows when the table fails
   units.FLN(1) = "lake_rules.csv";
   units.FLN(2) = "lake_rules_mrbhm.csv";
   units.FLN(3) = "lake_rules_natural.csv";
@@ -80,6 +81,7 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units) {
     stop("Program aborted in Zarvo @127");
   }
   free_form(con, name.first(50), "file found");
+  console.checkpoint();
 
   int ios = units.open_old(io::kUnitRules, name.trimmed());
   if (ios != 0) {

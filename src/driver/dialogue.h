@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "driver/options.h"
 #include "io/console.h"
 #include "io/file_units.h"
 #include "base/text.h"
@@ -21,9 +22,10 @@ struct RunSettings {
   int32_t CHOICE = 0;
 };
 
-/// The instructions and the dialogue. Ends with the chosen rules table open
-/// on unit 99, or with the stop of a missing or unopenable table.
-RunSettings hold_dialogue(io::Console& console, io::FileUnits& units);
+/// The instructions and the dialogue, each question answered by `given`
+/// where it holds an answer. Ends with the chosen rules table open on unit
+/// 99, or with the stop of a missing or unopenable table.
+RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answers& given);
 
 }  // namespace zarvo::driver
 

@@ -7,6 +7,7 @@
 
 #include "driver/banner.h"
 #include "driver/dialogue.h"
+#include "driver/options.h"
 #include "ensim/header.h"
 #include "ensim/pt2_writer.h"
 #include "ensim/tb0_writer.h"
@@ -35,26 +36,13 @@ void open_run_log(io::FileUnits& units) {
   units.open_discarding(io::kUnitLog, kLogName);
 }
 
-const char* kUsage =
-    "usage: zarvo [--help | --version]\n"
-    "\n"
-    "Run zarvo in the resrl/WSC_data folder of a model project. It asks whether\n"
-    "to use natural flows, for the first and last year and which lake-rules\n"
-    "table to use, then writes one reservoir-release file (YYYY0101_rel.tb0) and\n"
-    "one initial-lake-level file (YYYY0101_ill.pt2) per year into ../../resrl\n"
-    "and ../../level (or their _mrbhm and _natural variants), and a run log,\n"
-    "Zarvo_info.txt, in the working folder.\n"
-    "\n"
-    "The station files it reads, <ID>_Daily_Flow_ts.csv, can be written from the\n"
-    "national HYDAT database by zarvo-hydat (see zarvo-hydat --help).\n";
-
 }  // namespace
 
-void run(io::Console& console, io::FileUnits& units) {
+void run(io::Console& console, io::FileUnits& units, const Answers& given) {
   io::Out& con = console.out();
   open_run_log(units);
   write_banner(con, false);
-  RunSettings s = hold_dialogue(console, units);
+  RunSettings s = hold_dialogue(console, units, given);
   ensim::HeaderTexts texts;
 
   Line LINE;
@@ -62,7 +50,8 @@ void run(io::Console& console, io::FileUnits& units) {
   lakes::LakeTable table = lakes::create_lake_table(lakes_read);
   lakes::read_sub_basin_list(table, units, console);
   lakes::read_lake_table(table, s.CHOICE, units, console, LINE);
-  lakes::settle_coordinate_system(table, console, texts.COORDSYS_TEMP);
+  lakes::settle_coordinate_system(table, console, given.coord_system, texts.COORDSYS_TEMP);
+  console.checkpoint();
   series::DailySeries OUTARRAY;
   series::create_daily_series(OUTARRAY, s.year_count, table.lakes);
   lakes::fill_column_texts(table);
@@ -75,8 +64,10 @@ void run(io::Console& console, io::FileUnits& units) {
     check_interrupt();
     ensim::Year y = year_step(static_cast<int32_t>(year), s.START_YEAR, table, OUTARRAY,
                                        log, console);
+    console.checkpoint();
     ensim::write_rel_tb0(y, texts, s.CHOICE, s.natural, valid_flow, table, OUTARRAY, units,
                          console, LINE);
+    console.checkpoint();
     ensim::write_ill_pt2(y, texts, s.CHOICE, table, units, console, LINE);
     con.flush();
   }
@@ -85,32 +76,39 @@ void run(io::Console& console, io::FileUnits& units) {
 
 int main_entry(int argc, char** argv) {
   port::prepare_standard_streams();
-  if (argc > 1) {
-    std::string_view arg = argv[1];
-    if (argc == 2 && (arg == "--help" || arg == "-h")) {
-      write_stream(port::kStdOut, kUsage);
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      write_stream(port::kStdOut, "zarvo " ZARVO_VERSION "\n");
-      return 0;
-    }
-    write_stream(port::kStdErr, "zarvo: unknown argument '" + std::string(arg) + "'\n" + kUsage);
+  ParsedOptions parsed = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const Options& o = parsed.options;
+  if (o.help) {
+    write_stream(port::kStdOut, kHelp);
+    return 0;
+  }
+  if (o.version) {
+    write_stream(port::kStdOut, "zarvo " ZARVO_VERSION "\n");
+    return 0;
+  }
+  if (parsed.error.empty() && o.folder) {
+    if (int err = port::change_folder(*o.folder))
+      parsed.error = "-C: cannot run in '" + *o.folder + "': " + std::strerror(err);
+  }
+  if (!parsed.error.empty()) {
+    write_stream(port::kStdErr, "zarvo: " + parsed.error + "\n" + kUsageLine);
     return kExitError;
   }
 
   install_interrupt_handlers();
-  io::Console console;
+  io::Console console(o.quiet);
+  if (o.answers.scripted()) console.set_pauses_wait(false);
   io::FileUnits units;
   std::string text;
-  int status = run_and_close(console, units, text);
+  int status = run_and_close(console, units, o.answers, text);
   if (status != 0) report(text);
   return status;
 }
 
-int run_and_close(io::Console& console, io::FileUnits& units, std::string& text) {
+int run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
+                  std::string& text) {
   Ending e = run_guarded([&] {
-    run(console, units);
+    run(console, units, given);
     units.close_all();
     console.out().flush();
     return 0;
@@ -123,6 +121,8 @@ int run_and_close(io::Console& console, io::FileUnits& units, std::string& text)
       return 0;
     });
     if (e.status == kExitStop) {
+      // A quiet console shows the records that explain the stop.
+      console.show_held();
       // After a stop every file is kept; a file that then fails to close
       // is reported after the stop message and becomes the run's ending.
       Ending closing = run_guarded([&] {

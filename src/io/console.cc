@@ -1,18 +1,20 @@
 #include "io/console.h"
 
-#include "port/platform.h"
 #include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::io {
 
-Console::Console()
-    : own_out_(std::make_unique<Out>(port::kStdOut, "standard output", 1 << 16)),
+Console::Console(bool quiet)
+    : own_out_(quiet ? std::make_unique<Out>()
+                     : std::make_unique<Out>(port::kStdOut, "standard output", 1 << 16)),
       own_in_(std::make_unique<LineReader>(port::kStdIn, "console input", false, 1 << 16,
                                            own_out_.get())),
       out_(own_out_.get()),
-      in_(own_in_.get()) {
+      in_(own_in_.get()),
+      quiet_(quiet) {
   // Progress shows at once on a terminal; piped output goes in big writes.
-  if (port::is_terminal(port::kStdOut)) out_->set_flush_each(true);
+  if (!quiet && port::is_terminal(port::kStdOut)) out_->set_flush_each(true);
 }
 
 Console::Console(Out& out, RecordSource& input) : out_(&out), in_(&input) {}
@@ -22,13 +24,26 @@ void Console::pause(std::string_view text) {
     out_->put(text);
     out_->put('\n');
     out_->flush();
+    if (!pauses_wait_) return;
     std::string_view line;
     int st = in_->next(line);
     if (st == kStatusEnd)
-      fail(place(in_->name(), in_->line()), "end of input at the pause \"" + std::string(text) + "\"");
+      fail(place(in_->name(), in_->line()),
+           "end of input at the pause \"" + std::string(text) + "\"");
     if (st != kStatusOk) fail(place(in_->name(), in_->line()), "cannot read the console");
     if (line.empty()) return;
   }
+}
+
+void Console::checkpoint() {
+  if (quiet_) out_->clear();
+}
+
+void Console::show_held() {
+  if (!quiet_) return;
+  std::string_view held = out_->contents();
+  port::write_all(port::kStdOut, held.data(), held.size());
+  out_->clear();
 }
 
 }  // namespace zarvo::io

@@ -1,11 +1,14 @@
 // The console: records to standard output, answers and pause lines from
 // standard input, and the pause that waits for the Enter key.
+//
+// A quiet console holds its records in memory instead of writing them: a
+// checkpoint lets go of what it holds, and after a stop the records held
+// since the last checkpoint (those that explain the stop) are written out.
 #ifndef ZARVO_IO_CONSOLE_H_
 #define ZARVO_IO_CONSOLE_H_
 
-#include <string_view>
-
 #include <memory>
+#include <string_view>
 
 #include "io/out.h"
 #include "io/records.h"
@@ -16,8 +19,8 @@ namespace zarvo::io {
 /// wait, so every prompt is fully written before its answer is read.
 class Console {
  public:
-  /// Standard output and standard input.
-  Console();
+  /// Standard output and standard input; quiet, records are held (above).
+  explicit Console(bool quiet = false);
   /// Given streams (tests): output kept in memory, input from `input`.
   Console(Out& out, RecordSource& input);
 
@@ -25,14 +28,25 @@ class Console {
   RecordSource& in() { return *in_; }
 
   /// Writes `text` and a single line feed, then reads lines until an empty
-  /// one; a line that holds anything writes the text again.
+  /// one; a line that holds anything writes the text again. A pause that
+  /// does not wait (a scripted run) writes the text and goes on.
   void pause(std::string_view text);
+  void set_pauses_wait(bool wait) { pauses_wait_ = wait; }
+
+  bool quiet() const { return quiet_; }
+  /// Quiet: lets go of the records held so far. Otherwise nothing.
+  void checkpoint();
+  /// Quiet: writes the records held since the last checkpoint to standard
+  /// output. Otherwise nothing (they are written already).
+  void show_held();
 
  private:
   std::unique_ptr<Out> own_out_;
   std::unique_ptr<LineReader> own_in_;
   Out* out_;
   RecordSource* in_;
+  bool pauses_wait_ = true;
+  bool quiet_ = false;
 };
 
 }  // namespace zarvo::io

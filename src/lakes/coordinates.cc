@@ -8,7 +8,7 @@
 namespace zarvo::lakes {
 
 void settle_coordinate_system(const LakeTable& t, io::Console& console,
-                              CoordSys& COORDSYS_TEMP) {
+                              const std::optional<std::string>& given, CoordSys& COORDSYS_TEMP) {
   if (t.lakes < 1) return;
   float y = t.YSTA[0];
   if (!(std::fabs(y) > 90.0f)) return;
@@ -16,7 +16,7 @@ void settle_coordinate_system(const LakeTable& t, io::Console& console,
   textio::free_form(con, "ysta(1) = ", y);
   textio::free_form(con, "Coors system = not LatLong");
   textio::free_form(con, "So what is it?  UTM/PS/CART/LC");
-  textio::read_answers(console, {COORDSYS_TEMP});
+  textio::read_answer(console, given, {COORDSYS_TEMP});
 }
 
 void fill_column_texts(LakeTable& t) {

@@ -50,6 +50,7 @@ int32_t count_lakes(io::FileUnits& units, io::Console& console, Line& LINE) {
 void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units,
                      io::Console& console, Line& LINE) {
   io::Out& con = console.out();
+  console.checkpoint();  // a quiet run shows only the records of a failure below
   io::FileName& name = units.FLN(choice);
   bool EXISTS1 = units.exists(name.trimmed());
   // A table that vanished since the dialogue checked it fails like an open.
@@ -88,6 +89,7 @@ void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units,
                         {t.XSTA[i], t.YSTA[i], t.IDSTA[i], t.COEFF1[i], t.COEFF2[i],
                          t.COEFF3[i], t.COEFF4[i], t.COEFF5[i], t.COEFF6[i], t.COEFF7[i],
                          t.COEFF8[i]});
+    console.checkpoint();
   }
   units.close(kUnitRules);
 }

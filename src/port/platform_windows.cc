@@ -104,6 +104,10 @@ int probe(const std::string& path, bool& folder) {
   return 0;
 }
 
+int change_folder(const std::string& path) {
+  return SetCurrentDirectoryA(path.c_str()) ? 0 : error_number(GetLastError());
+}
+
 std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> names;
   std::string pattern = folder;

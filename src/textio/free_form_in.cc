@@ -277,6 +277,18 @@ void read_answers(io::Console& console, std::initializer_list<ReadItem> items) {
   fail(place(console.in().name(), r.line), r.cause);
 }
 
+void read_answer(io::Console& console, const std::optional<std::string>& given,
+                 std::initializer_list<ReadItem> items) {
+  if (!given) {
+    read_answers(console, items);
+    return;
+  }
+  console.out().put(*given);
+  console.out().end_record();
+  io::TextRecord answer(*given, "the answer '" + *given + "' given on the command line");
+  read_free_or_fail(answer, items);
+}
+
 void read_free_or_fail(io::RecordSource& src, std::initializer_list<ReadItem> items) {
   ReadResult r = read_free(src, items);
   if (!r.ok()) fail(place(src.name(), r.line), r.cause);
