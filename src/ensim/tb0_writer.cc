@@ -3,12 +3,12 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ensim/common.h"
+#include "textio/buffer_pool.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
 #include "textio/interrupt.h"
@@ -137,11 +137,10 @@ void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailyS
     format_rows(out, column, 1, y.day_count, true);
     return;
   }
-  // A wide year: the second half of the rows is formatted into memory on a
-  // helper thread meanwhile, and follows the first half as one block.
+  // A wide year: the second half of the rows is formatted into the run's
+  // pool of blocks on a helper thread meanwhile, and follows the first half.
   const int32_t half = y.day_count / 2;
-  const std::size_t row = 22 + 12 * static_cast<std::size_t>(n);
-  textio::Out second(static_cast<std::size_t>(y.day_count - half) * row);
+  textio::Out second(textio::BufferPool::blocks());
   std::exception_ptr failure;
   std::thread helper = textio::start_helper_thread([&] {
     try {
@@ -158,9 +157,7 @@ void write_day_rows(textio::Out& out, const series::Year& y, const lakes::DailyS
   }
   helper.join();
   if (failure) std::rethrow_exception(failure);
-  std::size_t size = 0;
-  std::unique_ptr<char[]> block = second.release(size);
-  out.put_block(std::move(block), size);
+  out.append(second);
 }
 
 void write_rel_tb0(const series::Year& y, const HeaderTexts& h, int32_t CHOICE, bool natural,
