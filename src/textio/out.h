@@ -160,7 +160,7 @@ class Out {
   // the run to go on formatting while the system holds a write back.
   static constexpr std::size_t kInFlight = 8;
 
-  Buffer buf_;                // empty until needed, for output in the pool's buffers
+  Buffer buf_;                // taken at the first byte after construction or a hand-over
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;  // room in buf_ (0 when it is empty)
   std::size_t block_ = 0;     // the room of the buffers this output takes
