@@ -3,13 +3,13 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ensim/header.h"
 #include "ensim/yearly_file.h"
+#include "io/buffer_pool.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
 #include "base/interrupt.h"
@@ -126,11 +126,10 @@ void write_day_rows(io::Out& out, const Year& y, const series::DailySeries& OUTA
     format_rows(out, column, 1, y.day_count, true);
     return;
   }
-  // A wide year: the second half of the rows is formatted into memory on a
-  // helper thread meanwhile, and follows the first half as one block.
+  // A wide year: the second half of the rows is formatted into the run's
+  // pool of blocks on a helper thread meanwhile, and follows the first half.
   const int32_t half = y.day_count / 2;
-  const std::size_t row = 22 + 12 * static_cast<std::size_t>(n);
-  io::Out second(static_cast<std::size_t>(y.day_count - half) * row);
+  io::Out second(io::BufferPool::blocks());
   std::exception_ptr failure;
   std::thread helper = start_helper_thread([&] {
     try {
@@ -147,9 +146,7 @@ void write_day_rows(io::Out& out, const Year& y, const series::DailySeries& OUTA
   }
   helper.join();
   if (failure) std::rethrow_exception(failure);
-  std::size_t size = 0;
-  std::unique_ptr<char[]> block = second.release(size);
-  out.put_block(std::move(block), size);
+  out.append(second);
 }
 
 void write_rel_tb0(const Year& y, const HeaderTexts& h, int32_t CHOICE, bool natural,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "io/buffer_pool.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
 #include "base/interrupt.h"
@@ -157,7 +158,7 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
         if constexpr (kAhead) {
           // An unusually long file is left to the run, which writes its
           // records as it goes rather than holding them.
-          if (log.contents().size() > kAheadRecordsLimit) return false;
+          if (log.bytes() > kAheadRecordsLimit) return false;
         }
         days_year = f.YEAR;
         days = OUTARRAY.days(iy, i);
@@ -225,8 +226,9 @@ struct AheadFile {
   std::string path;
   bool usable = false;        // read to its end by the fast decoder
   ReaderState state;          // fields, CHR and flag of this file alone
-  // Room for a century of daily records (2.2 MB) without growing.
-  io::Out records{std::size_t{4} << 20};
+  // Log records in the run's pool of blocks (a century of daily records
+  // is 2.2 MB), which go to the log as they are.
+  io::Out records{io::BufferPool::blocks()};
 };
 
 // The export files of the first pass, shared out between the run and a
@@ -376,7 +378,7 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   int unit = io::kUnitStationBase + i;
   io::FileName& name = c.units.FLN(i);
   // A file read ahead may have stored values; they count only when taken.
-  const bool stored_ahead = ahead && !ahead->records.contents().empty();
+  const bool stored_ahead = ahead && ahead->records.bytes() > 0;
   if (c.units.open_old(unit, name.trimmed()) != 0) {  // no file: nothing for this lake
     if (stored_ahead) clear_lake(c.OUTARRAY, i);
     return;
@@ -387,9 +389,7 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   // the fast decoder, whose lines set every field (so the fields before it
   // do not matter), and when the run would read its lines at all.
   if (ahead && ahead->usable && c.state.fields.station.view() != "       ") {
-    std::size_t n = 0;
-    std::unique_ptr<char[]> block = ahead->records.release(n);
-    if (n > 0) c.log.put_block(std::move(block), n);
+    c.log.append(ahead->records);
     const ReaderState& a = ahead->state;
     if (a.chr_length != kNoLine) {  // it read lines: the fields as they left them
       if (a.fields.station.view() != Text<7>().view()) c.state.fields = a.fields;

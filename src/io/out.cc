@@ -9,11 +9,13 @@
 
 namespace zarvo::io {
 
-Out::Out() : buf_(new char[4096]), capacity_(4096), name_("memory") {}
+Out::Out() : Out(std::size_t{4096}) {}
 
 Out::Out(std::size_t capacity)
-    : buf_(new char[capacity > 0 ? capacity : 1]), capacity_(capacity > 0 ? capacity : 1),
-      name_("memory") {}
+    : buf_(capacity), capacity_(buf_.size()), block_(buf_.size()), name_("memory") {}
+
+Out::Out(BufferPool& pool)
+    : block_(pool.size()), pool_(&pool), chained_(true), name_("memory") {}
 
 WriteBehind::WriteBehind() : thread_(start_helper_thread([this] { run(); })) {}
 
@@ -64,8 +66,8 @@ void WriteBehind::run() {
 }
 
 Out::Out(int fd, std::string name, std::size_t capacity, WriteBehind* behind)
-    : buf_(new char[capacity]),
-      capacity_(capacity),
+    : block_(capacity > 0 ? capacity : 1),
+      pool_(capacity == kFileBuffer ? &BufferPool::blocks() : nullptr),
       behind_(fd >= 0 ? behind : nullptr),
       fd_(fd),
       name_(std::move(name)) {}
@@ -79,13 +81,11 @@ void Out::settle() {
 }
 
 void Out::let_go(std::size_t keep) {
-  // The oldest blocks first: written ones go (their buffers kept for
-  // reuse when they have the buffer's size), and while more than `keep`
-  // are in flight the oldest is waited for. A failure ends the run.
+  // The oldest blocks first: written ones go (their buffers back to the
+  // pool), and while more than `keep` are in flight the oldest is waited
+  // for. A failure ends the run.
   while (!blocks_.empty() && (blocks_.size() > keep || !behind_->busy(blocks_.front().job))) {
-    Block& b = blocks_.front();
-    int err = behind_->wait(b.job);
-    if (b.size == capacity_ && !err) spare_.push_back(std::move(b.data));
+    int err = behind_->wait(blocks_.front().job);
     blocks_.pop_front();
     if (err) {
       size_ = 0;  // nothing more goes to a file that cannot be written
@@ -98,11 +98,11 @@ void Out::check_behind() {
   if (behind_) let_go(0);
 }
 
-void Out::submit(std::unique_ptr<char[]> data, std::size_t buffer_size, std::size_t n) {
+void Out::submit(Buffer data, std::size_t n) {
   let_go(kInFlight - 1);
   Block& b = blocks_.emplace_back();
   b.data = std::move(data);
-  b.size = buffer_size;
+  b.size = n;
   b.job.fd = fd_;
   b.job.data = b.data.get();
   b.job.n = n;
@@ -110,37 +110,48 @@ void Out::submit(std::unique_ptr<char[]> data, std::size_t buffer_size, std::siz
   written_ += n;
 }
 
-std::unique_ptr<char[]> Out::release(std::size_t& size) {
-  size = size_;
-  std::unique_ptr<char[]> out = std::move(buf_);
-  buf_.reset(new char[4096]);
-  capacity_ = 4096;
-  size_ = 0;
-  return out;
+void Out::append(Out& from) {
+  for (Block& b : from.chain_) append_buffer(std::move(b.data), b.size);
+  from.chain_.clear();
+  if (from.size_ > 0) {
+    if (from.chained_) {
+      std::size_t n = from.size_;
+      from.size_ = from.capacity_ = 0;
+      append_buffer(std::move(from.buf_), n);
+    } else {
+      put(from.contents());
+    }
+  }
+  from.size_ = 0;
+  from.written_ = 0;
 }
 
-void Out::put_block(std::unique_ptr<char[]> block, std::size_t size) {
+void Out::append_buffer(Buffer data, std::size_t n) {
   if (!behind_) {
-    put(std::string_view(block.get(), size));
+    put(std::string_view(data.get(), n));
     return;
   }
   if (size_ > 0) hand_over();
-  submit(std::move(block), 0, size);
+  submit(std::move(data), n);
 }
 
 void Out::hand_over() {
-  std::unique_ptr<char[]> next;
-  if (!spare_.empty()) {
-    next = std::move(spare_.back());
-    spare_.pop_back();
-  } else {
-    next.reset(new char[capacity_]);
-  }
-  std::unique_ptr<char[]> full = std::move(buf_);
-  buf_ = std::move(next);
   std::size_t n = size_;
-  size_ = 0;
-  submit(std::move(full), capacity_, n);
+  size_ = capacity_ = 0;  // the next buffer is taken when needed
+  submit(std::move(buf_), n);
+}
+
+void Out::chain_up() {
+  Block& b = chain_.emplace_back();
+  b.data = std::move(buf_);
+  b.size = size_;
+  written_ += size_;
+  size_ = capacity_ = 0;
+}
+
+void Out::take_buffer() {
+  buf_ = pool_ ? Buffer(*pool_) : Buffer(block_);
+  capacity_ = block_;
 }
 
 void Out::flush() {
@@ -161,20 +172,28 @@ void Out::flush() {
 }
 
 void Out::make_room(std::size_t n) {
-  if (behind_ && size_ > 0) {
-    hand_over();
-    if (n <= capacity_) return;
+  // The full buffer of a file goes to it (or of output in the pool's
+  // buffers, to the chain); output goes on in an empty one.
+  if (size_ > 0) {
+    if (behind_)
+      hand_over();
+    else if (chained_)
+      chain_up();
+    else if (fd_ >= 0 || fd_ == kDiscard)
+      flush();
   }
-  if (fd_ >= 0 || fd_ == kDiscard) {
-    flush();
-    if (n <= capacity_) return;
+  if (!buf_ && n <= block_) {
+    take_buffer();
+    return;
   }
-  std::size_t cap = capacity_ * 2;
+  if (size_ + n <= capacity_) return;
+  // Memory output that grows, or a record longer than a buffer: a bigger
+  // buffer of its own. The buffers taken after it are of the usual size.
+  std::size_t cap = capacity_ > 0 ? capacity_ * 2 : block_;
   while (cap < size_ + n) cap *= 2;
-  std::unique_ptr<char[]> bigger(new char[cap]);
-  std::memcpy(bigger.get(), buf_.get(), size_);
+  Buffer bigger(cap);
+  if (size_ > 0) std::memcpy(bigger.get(), buf_.get(), size_);
   buf_ = std::move(bigger);
-  spare_.clear();  // buffers of the old size are not reused
   capacity_ = cap;
 }
 

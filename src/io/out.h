@@ -9,6 +9,10 @@
 // and their order are the same; only the write calls move to the other
 // thread. Flushing waits for the write in flight, so a flushed or closed
 // file holds everything written to it.
+//
+// File buffers come from the run's pool of blocks (buffer_pool.h) and go
+// back to it once written, so a run of any length formats into the same few
+// megabytes.
 #ifndef ZARVO_IO_OUT_H_
 #define ZARVO_IO_OUT_H_
 
@@ -21,6 +25,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "io/buffer_pool.h"
 
 namespace zarvo::io {
 
@@ -65,8 +71,12 @@ class Out {
   Out();
   /// Output kept in memory, with room for `capacity` bytes to begin with.
   explicit Out(std::size_t capacity);
+  /// Output kept in memory in buffers of the pool, taken as it grows (none
+  /// before the first byte), for append() to another Out.
+  explicit Out(BufferPool& pool);
   /// Output to an open descriptor; `name` is what reports call the file.
-  /// With `behind`, full buffers are written by that thread.
+  /// With `behind`, full buffers are written by that thread. Buffers of
+  /// kFileBuffer bytes come from the run's pool of blocks.
   Out(int fd, std::string name, std::size_t capacity = kFileBuffer,
       WriteBehind* behind = nullptr);
   /// Output that goes nowhere (a run log that could not be created).
@@ -75,7 +85,7 @@ class Out {
   Out(const Out&) = delete;
   Out& operator=(const Out&) = delete;
 
-  static constexpr std::size_t kFileBuffer = 1 << 20;
+  static constexpr std::size_t kFileBuffer = BufferPool::kBlock;
 
   /// Room for n more bytes; write them, then call commit(n).
   char* reserve(std::size_t n) {
@@ -110,29 +120,36 @@ class Out {
   void set_flush_each(bool on) { flush_each_ = on; }
   bool flush_each() const { return flush_each_; }
 
-  /// Everything written so far, for output kept in memory.
+  /// Everything written so far, for output kept in memory in one buffer
+  /// (the last buffer's bytes for output in the pool's buffers).
   std::string_view contents() const { return {buf_.get(), size_}; }
   void clear() { size_ = 0; }
 
-  /// Output kept in memory: hands over its buffer and its size, and starts
-  /// again empty.
-  std::unique_ptr<char[]> release(std::size_t& size);
-  /// Appends a block of bytes formatted elsewhere, after what is buffered.
-  /// Written behind, the block itself goes to the writer thread, uncopied.
-  void put_block(std::unique_ptr<char[]> block, std::size_t size);
+  /// Appends everything `from` (output kept in memory) holds, after what is
+  /// buffered here; `from` starts again empty. Written behind, the pool's
+  /// buffers of `from` go to the writer thread themselves, uncopied.
+  void append(Out& from);
 
   const std::string& name() const { return name_; }
   int fd() const { return fd_; }
-  /// Bytes written to the descriptor and still buffered.
+  /// Bytes written to the descriptor (or into earlier buffers of the pool)
+  /// and still buffered.
   unsigned long long bytes() const { return written_ + size_; }
 
  private:
   void make_room(std::size_t n);
+  // A buffer for this output: one of the pool's when it has one, else of
+  // block_ bytes of its own. capacity_ is set to its room.
+  void take_buffer();
+  // Output in the pool's buffers: the full buffer joins the chain.
+  void chain_up();
 
   void hand_over();  // the full buffer to the writer thread
-  // Hands `data` (n bytes to write; a buffer of buffer_size bytes, 0 for a
-  // block) to the writer thread, after waiting while kInFlight are.
-  void submit(std::unique_ptr<char[]> data, std::size_t buffer_size, std::size_t n);
+  // Hands n bytes of `data` to the writer thread, after waiting while
+  // kInFlight are; the buffer goes when written.
+  void submit(Buffer data, std::size_t n);
+  // Appends n bytes of a buffer formatted elsewhere.
+  void append_buffer(Buffer data, std::size_t n);
   // Lets go of the written blocks, oldest first, waiting for the oldest
   // while more than `keep` are in flight; a failed write ends the run.
   void let_go(std::size_t keep);
@@ -143,17 +160,20 @@ class Out {
   // the run to go on formatting while the system holds a write back.
   static constexpr std::size_t kInFlight = 8;
 
-  std::unique_ptr<char[]> buf_;
+  Buffer buf_;                // taken at the first byte after construction or a hand-over
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  std::size_t capacity_ = 0;  // room in buf_ (0 when it is empty)
+  std::size_t block_ = 0;     // the room of the buffers this output takes
+  BufferPool* pool_ = nullptr;  // where its buffers come from, if anywhere
+  bool chained_ = false;        // output kept in memory in the pool's buffers
   WriteBehind* behind_ = nullptr;
   struct Block {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;  // the buffer's size when it is one of ours
+    Buffer data;
+    std::size_t size = 0;  // bytes used
     WriteBehind::Job job;
   };
   std::deque<Block> blocks_;  // handed over, in flight or written, oldest first
-  std::vector<std::unique_ptr<char[]>> spare_;  // written buffers, for reuse
+  std::vector<Block> chain_;  // full buffers of output kept in the pool's buffers
   int fd_ = -1;
   bool flush_each_ = false;
   unsigned long long written_ = 0;

@@ -22,8 +22,8 @@ LineReader::LineReader(int fd, std::string name, bool own_fd, std::size_t block,
       own_fd_(own_fd),
       name_(std::move(name)),
       flush_first_(flush_first),
-      buf_(new char[block + kPadding]),
-      cap_(block) {}
+      buf_(block == kBlock ? Buffer(BufferPool::blocks()) : Buffer(block, kPadding)),
+      cap_(buf_.size()) {}
 
 LineReader::~LineReader() {
   if (own_fd_ && fd_ >= 0) port::close(fd_);
@@ -49,7 +49,7 @@ bool LineReader::fill() {
       return false;
     }
     std::size_t cap = cap_ * 2;
-    std::unique_ptr<char[]> bigger(new char[cap + kPadding]);
+    Buffer bigger(cap, kPadding);
     std::memcpy(bigger.get(), buf_.get(), end_);
     buf_ = std::move(bigger);
     cap_ = cap;

@@ -9,9 +9,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "io/buffer_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,6 +55,9 @@ class TextRecord : public RecordSource {
 };
 
 /// Records of a file descriptor, read in large blocks and split with memchr.
+/// A file of any size is read through one buffer of the block's size (one
+/// of the run's pool of blocks for the usual size); only a line longer than
+/// the block needs a bigger buffer.
 class LineReader final : public RecordSource {
  public:
   /// Takes ownership of fd when own_fd is true. Before a read that may
@@ -65,11 +69,12 @@ class LineReader final : public RecordSource {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  static constexpr std::size_t kBlock = 1 << 20;
+  static constexpr std::size_t kBlock = BufferPool::kBlock;
   /// Every record that next() returns is followed by at least this many
   /// readable bytes (its line end, later lines, or bytes of no meaning), so
   /// that a decoder may load a few bytes at once near a record's end.
   static constexpr std::size_t kPadding = 16;
+  static_assert(kPadding <= BufferPool::kSlack, "a pool's block leaves room for the padding");
   /// Longer lines are cut here; the rest of such a line is passed over.
   static constexpr std::size_t kMaxRecord = std::size_t{64} << 20;
 
@@ -135,7 +140,7 @@ class LineReader final : public RecordSource {
   bool own_fd_;
   std::string name_;
   Out* flush_first_;
-  std::unique_ptr<char[]> buf_;
+  Buffer buf_;  // cap_ bytes, then kPadding more
   std::size_t cap_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -67,6 +67,24 @@ TEST(LineReader, LastRecordStaysReadableAfterTheBufferMoves) {
   EXPECT_EQ(in.last(), want.back());
 }
 
+TEST(LineReader, AFileOfManyBlocksIsReadThroughOneBufferOfThePool) {
+  // 3.5 blocks of lines of many lengths: lines cross every block boundary.
+  std::string bytes;
+  std::vector<std::string> want;
+  for (int k = 0; bytes.size() < LineReader::kBlock * 7 / 2; ++k) {
+    want.push_back(std::string(static_cast<std::size_t>(k * 7919 % 300), 'a' + k % 26) +
+                   std::to_string(k));
+    bytes += want.back() + (k % 3 ? "\r\n" : "\n");
+  }
+  BufferPool& pool = BufferPool::blocks();
+  const std::size_t made = pool.made();
+  {
+    EXPECT_EQ(records(bytes, LineReader::kBlock), want);
+    EXPECT_LE(pool.made(), made + 1);  // one block, taken from the pool
+  }
+  EXPECT_EQ(pool.free(), pool.made());  // and given back
+}
+
 }  // namespace
 }  // namespace zarvo::io
 

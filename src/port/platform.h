@@ -70,6 +70,14 @@ void remove(const std::string& path);
 /// (for temporary names).
 unsigned long process_number();
 
+/// Memory for one large array, straight from the system: `bytes` bytes of
+/// zeros, or nullptr when they cannot be had. Where the system offers
+/// large pages for such memory, it is asked for in them: the first touch of
+/// every 2 MiB is one page fault rather than one per 4 KiB page.
+void* map_memory(std::size_t bytes);
+/// Gives back memory from map_memory, with the byte count it was asked for.
+void unmap_memory(void* memory, std::size_t bytes);
+
 /// True when the descriptor is a terminal or console.
 bool is_terminal(int fd);
 /// Readies the standard streams: records leave exactly as written (no line

@@ -1,12 +1,14 @@
 // The platform on POSIX systems (Linux).
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -74,6 +76,39 @@ int replace(const std::string& from, const std::string& to) {
 void remove(const std::string& path) { ::unlink(path.c_str()); }
 
 unsigned long process_number() { return static_cast<unsigned long>(::getpid()); }
+
+namespace {
+
+// Large pages are 2 MiB on x86-64 and most other systems that have them.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+}  // namespace
+
+void* map_memory(std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  if (bytes > SIZE_MAX - 2 * kLargePage) return nullptr;
+  bytes = bytes == 0 ? page : (bytes + page - 1) / page * page;
+  // Mapped with a large page's room to spare, then trimmed to start on a
+  // large page: only whole, aligned large pages can back the memory.
+  const std::size_t mapped = bytes + kLargePage;
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = (start + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
+  const std::size_t head = aligned - start;
+  if (head > 0) ::munmap(p, head);
+  if (kLargePage - head > 0) ::munmap(reinterpret_cast<void*>(aligned + bytes), kLargePage - head);
+#ifdef MADV_HUGEPAGE
+  // Advice only: where the system has no large pages to give, small ones
+  // serve.
+  ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
+}
+
+void unmap_memory(void* memory, std::size_t bytes) {
+  if (memory) ::munmap(memory, bytes == 0 ? 1 : bytes);
+}
 
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 

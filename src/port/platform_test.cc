@@ -95,6 +95,21 @@ TEST(Platform, ReplaceTakesThePlaceOfAnExistingFile) {
   EXPECT_EQ(probe(d / "target.tb0", folder), ENOENT);
 }
 
+TEST(Platform, MappedMemoryIsZeroedWritableAndWhole) {
+  // Sizes below a page, across page and large-page ends: every byte of each
+  // is there, starts at zero and keeps what is written.
+  for (std::size_t bytes : {std::size_t{1}, std::size_t{4097}, (std::size_t{3} << 20) + 5}) {
+    auto* p = static_cast<unsigned char*>(map_memory(bytes));
+    ASSERT_NE(p, nullptr) << bytes;
+    EXPECT_TRUE(std::all_of(p, p + bytes, [](unsigned char c) { return c == 0; })) << bytes;
+    for (std::size_t k = 0; k < bytes; ++k) p[k] = static_cast<unsigned char>(k % 251);
+    bool kept = true;
+    for (std::size_t k = 0; k < bytes; ++k) kept = kept && p[k] == k % 251;
+    EXPECT_TRUE(kept) << bytes;
+    unmap_memory(p, bytes);
+  }
+}
+
 TEST(Platform, ClockReadingShape) {
   ClockReading c = read_clock();
   ASSERT_EQ(c.CDAY.size(), 8u);

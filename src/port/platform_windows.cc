@@ -182,6 +182,15 @@ void remove(const std::string& path) { DeleteFileA(path.c_str()); }
 
 unsigned long process_number() { return GetCurrentProcessId(); }
 
+void* map_memory(std::size_t bytes) {
+  // Large pages need a privilege that programs seldom hold: small ones.
+  return VirtualAlloc(nullptr, bytes == 0 ? 1 : bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void unmap_memory(void* memory, std::size_t /*bytes*/) {
+  if (memory) VirtualFree(memory, 0, MEM_RELEASE);
+}
+
 bool is_terminal(int fd) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode;

@@ -1,6 +1,6 @@
 #include "series/daily_series.h"
 
-#include <new>
+#include <algorithm>
 #include <string>
 
 #include "port/platform.h"
@@ -15,7 +15,17 @@ uint64_t DailySeries::dense_bytes(int64_t years, int32_t lakes) {
   return static_cast<uint64_t>(years) * per_year;
 }
 
+DailySeries::~DailySeries() { free_dense(); }
+
+void DailySeries::free_dense() {
+  if (dense_) port::unmap_memory(dense_, dense_places_ * sizeof(float));
+  dense_ = nullptr;
+  dense_places_ = 0;
+}
+
 bool DailySeries::create(int64_t years, int32_t lakes) {
+  free_dense();
+  sparse_.clear();
   years_ = years > 0 ? years : 0;
   lakes_ = lakes > 0 ? lakes : 0;
   uint64_t bytes = dense_bytes(years_, lakes_);
@@ -26,13 +36,14 @@ bool DailySeries::create(int64_t years, int32_t lakes) {
     years_ = lakes_ = 0;
     return false;
   }
-  try {
-    dense_.assign(static_cast<std::size_t>(bytes / sizeof(float)), kMissing);
-  } catch (const std::bad_alloc&) {
+  if (bytes == 0) return true;
+  dense_ = static_cast<float*>(port::map_memory(static_cast<std::size_t>(bytes)));
+  if (!dense_) {
     years_ = lakes_ = 0;
     return false;
   }
-  sparse_.clear();
+  dense_places_ = static_cast<std::size_t>(bytes / sizeof(float));
+  std::fill_n(dense_, dense_places_, kMissing);
   return true;
 }
 

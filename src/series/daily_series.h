@@ -5,13 +5,17 @@
 // written out. Those are held densely; day places past 366 (reachable by
 // dates such as 1985/12/40) are kept sparse, holding only what was stored.
 // Every read and write behaves as if the whole array existed.
+//
+// The dense part is one block of memory straight from the system, in large
+// pages where the system offers them; the preset to -1.0 is the only pass
+// over it before the values come in, so each page is faulted in once (on L,
+// 146 MB: 73 large pages rather than 36 thousand small ones).
 #ifndef ZARVO_SERIES_DAILY_SERIES_H_
 #define ZARVO_SERIES_DAILY_SERIES_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
-#include <vector>
 
 namespace zarvo::series {
 
@@ -22,6 +26,9 @@ class DailySeries {
   static constexpr float kMissing = -1.0f;
 
   DailySeries() = default;
+  ~DailySeries();
+  DailySeries(const DailySeries&) = delete;
+  DailySeries& operator=(const DailySeries&) = delete;
 
   /// Bytes the dense part of a series of this size takes (saturating).
   static uint64_t dense_bytes(int64_t years, int32_t lakes);
@@ -52,15 +59,15 @@ class DailySeries {
   /// Days 1..366 of lake k in year iy, contiguous.
   float* days(int64_t iy, int32_t k) {
     check(iy, 1, k);
-    return dense_.data() + offset(iy, k);
+    return dense_ + offset(iy, k);
   }
   const float* days(int64_t iy, int32_t k) const {
     check(iy, 1, k);
-    return dense_.data() + offset(iy, k);
+    return dense_ + offset(iy, k);
   }
 
   /// Day places held densely: 366 per year and lake.
-  std::size_t dense_places() const { return dense_.size(); }
+  std::size_t dense_places() const { return dense_places_; }
   /// Day places past 366 that hold a stored value.
   std::size_t sparse_places() const { return sparse_.size(); }
 
@@ -70,6 +77,7 @@ class DailySeries {
       out_of_range(iy, d, k);
   }
   [[noreturn]] void out_of_range(int64_t iy, int d, int32_t k) const;
+  void free_dense();
   std::size_t offset(int64_t iy, int32_t k) const {
     return (static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(lakes_) +
             static_cast<std::size_t>(k - 1)) *
@@ -82,7 +90,8 @@ class DailySeries {
 
   int64_t years_ = 0;
   int32_t lakes_ = 0;
-  std::vector<float> dense_;
+  float* dense_ = nullptr;  // dense_places_ floats from the system
+  std::size_t dense_places_ = 0;
   std::unordered_map<uint64_t, float> sparse_;
 };
 
