@@ -47,13 +47,47 @@ std::vector<std::string> read_rules_stations(std::string_view name) {
   return without_repeats(ids);
 }
 
+std::string_view without_blanks(std::string_view id) {
+  const std::size_t first = id.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return id.substr(first, id.find_last_not_of(" \t") - first + 1);
+}
+
+std::string station_key(std::string_view id) {
+  std::string key(without_blanks(id));
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
 std::vector<std::string> without_repeats(const std::vector<std::string>& ids) {
   std::vector<std::string> kept;
-  std::set<std::string_view> seen;
+  std::set<std::string> seen;
   kept.reserve(ids.size());
   for (const std::string& id : ids)
-    if (seen.insert(id).second) kept.push_back(id);
+    if (seen.insert(station_key(id)).second) kept.emplace_back(without_blanks(id));
   return kept;
+}
+
+StationIndex::StationIndex(const std::vector<std::string>& ids) : ids_(ids) {
+  by_key_.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    by_key_.emplace(station_key(ids[i]), static_cast<int>(i));
+}
+
+int StationIndex::find(std::string_view hydat_id) const {
+  // HYDAT's identifiers are short: the key is made on the stack.
+  char buf[32];
+  if (hydat_id.size() > sizeof buf || without_blanks(hydat_id).size() != hydat_id.size()) {
+    auto it = by_key_.find(station_key(hydat_id));
+    return it == by_key_.end() ? -1 : it->second;
+  }
+  for (std::size_t i = 0; i < hydat_id.size(); ++i) {
+    const char c = hydat_id[i];
+    buf[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  auto it = by_key_.find(std::string_view(buf, hydat_id.size()));
+  return it == by_key_.end() ? -1 : it->second;
 }
 
 }  // namespace zarvo::hydat
