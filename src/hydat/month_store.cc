@@ -131,7 +131,8 @@ void MonthStore::months(std::size_t station, std::string_view spelling,
     row.YEAR = m.YEAR;
     row.MONTH = m.MONTH;
     row.NO_DAYS = m.NO_DAYS;
-    std::string_view joined = m.long_symbols ? long_symbols_[m.long_symbols - 1] : "";
+    std::string_view joined;
+    if (m.long_symbols) joined = long_symbols_[m.long_symbols - 1];
     for (int d = 0; d < m.NO_DAYS; ++d) {
       row.FLOW[d] = m.FLOW[d];
       row.has_flow[d] = (m.has_flow >> d) & 1u;
