@@ -120,7 +120,7 @@ std::vector<Station> make_stations(int count, uint64_t seed) {
   for (const std::string& id : ids) {  // in order of identifier, as HYDAT lists them
     Station s;
     s.id = id;
-    const int years = 1 + r.below(66);
+    const int years = 1 + r.below(67);
     const int span = kLastYear - kFirstYear + 1;
     s.last = r.unit() < 0.3 ? kLastYear : kFirstYear + years - 1 + r.below(span - years + 1);
     s.first = s.last - years + 1;
