@@ -1,17 +1,14 @@
 #include "hydat/command.h"
 
 #include <charconv>
-#include <csignal>
 #include <exception>
 #include <new>
 #include <string_view>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "hydat/station_list.h"
 #include "textio/interrupt.h"
 #include "textio/out.h"
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::hydat {
@@ -49,8 +46,8 @@ std::optional<int64_t> parse_year(std::string_view text) {
 }
 
 int run(const Command& c) {
-  struct stat st;
-  if (::stat(c.request.out_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  bool folder = false;
+  if (textio::os::probe(c.request.out_dir, folder) != 0 || !folder)
     fail(c.request.out_dir, "the output folder does not exist");
   ExportRequest request = c.request;
   if (request.stations.empty())
@@ -58,7 +55,7 @@ int run(const Command& c) {
   else
     request.stations = without_repeats(request.stations);
   HydatDb db(c.db);
-  ExportSummary s = export_stations(db, request, ::isatty(STDERR_FILENO) == 1);
+  ExportSummary s = export_stations(db, request, textio::os::is_terminal(textio::os::kStdErr));
   return s.missing > 0 ? kExitMissing : 0;
 }
 
@@ -134,21 +131,23 @@ Parsed parse_command(const std::vector<std::string>& args) {
 
 int main_entry(int argc, char** argv) {
   g_program_name = kProgram;
+  // As zarvo: the bytes written are the bytes sent (no CR added on
+  // Windows), and a closed pipe is a failed write, not a signal.
+  textio::os::prepare_standard_streams();
   Parsed p = parse_command(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (p.command.help) {
-    to_stream(STDOUT_FILENO, kUsage);
+    to_stream(textio::os::kStdOut, kUsage);
     return 0;
   }
   if (p.command.version) {
-    to_stream(STDOUT_FILENO, std::string(kProgram) + " " ZARVO_VERSION "\n");
+    to_stream(textio::os::kStdOut, std::string(kProgram) + " " ZARVO_VERSION "\n");
     return 0;
   }
   if (!p.error.empty()) {
-    to_stream(STDERR_FILENO, std::string(kProgram) + ": " + p.error + "\n" + kUsage);
+    to_stream(textio::os::kStdErr, std::string(kProgram) + ": " + p.error + "\n" + kUsage);
     return kExitError;
   }
 
-  std::signal(SIGPIPE, SIG_IGN);
   textio::install_interrupt_handlers();
   std::string report;
   int status = 0;
@@ -164,7 +163,7 @@ int main_entry(int argc, char** argv) {
     status = kExitError;
     report = std::string(kProgram) + ": internal error: " + e.what();
   }
-  if (!report.empty()) to_stream(STDERR_FILENO, report + "\n");
+  if (!report.empty()) to_stream(textio::os::kStdErr, report + "\n");
   return status;
 }
 

@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 #include "hydat/daily_flow_file.h"
 #include "hydat/month_store.h"
 #include "textio/file_units.h"
 #include "textio/interrupt.h"
 #include "textio/out.h"
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::hydat {
@@ -22,7 +21,7 @@ namespace {
 constexpr std::size_t kLinesPerStationUpTo = 20;
 
 void to_stderr(const std::string& text) {
-  textio::write_all(STDERR_FILENO, text.data(), text.size());
+  textio::write_all(textio::os::kStdErr, text.data(), text.size());
 }
 
 std::string years_text(const ExportRequest& r) {
@@ -145,7 +144,7 @@ void read_hydat(HydatDb& db, const StationIndex& stations, const ExportRequest& 
     list.emplace_back(row.STATION_NUMBER, row.STATION_NAME);
   });
   db.read_flows(stations, request.first_year, request.last_year,
-                [&months](const FlowRow& row) { months.take(row); });
+                [&months](int part, const FlowRow& row) { months.take(part, row); });
   months.finish();
 }
 
@@ -161,7 +160,7 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   }
   const StationIndex stations(request.stations);
   std::vector<std::vector<std::pair<std::string, std::string>>> names(stations.size());
-  MonthStore store(stations.size());
+  MonthStore store(stations.size(), db.flow_parts());
   shown.reading(db.path());
   read_hydat(db, stations, request, names, store);
 

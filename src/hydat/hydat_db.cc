@@ -4,12 +4,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <thread>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include "textio/interrupt.h"
+#include "textio/platform.h"
 #include "textio/run_end.h"
 
 namespace zarvo::hydat {
@@ -41,6 +43,11 @@ std::string flows_pass_sql() {
          " FROM DLY_FLOWS WHERE zarvo_wanted(STATION_NUMBER)";
 }
 constexpr int kPassKeys = 2;
+// The pass over the rowids ?3 to ?4.
+std::string flows_part_sql() {
+  return "SELECT STATION_NUMBER, YEAR BETWEEN ?1 AND ?2, YEAR, MONTH, NO_DAYS" + day_columns() +
+         " FROM DLY_FLOWS WHERE rowid BETWEEN ?3 AND ?4 AND zarvo_wanted(STATION_NUMBER)";
+}
 
 std::string two_digits(int v) {
   std::string s = std::to_string(v);
@@ -151,24 +158,14 @@ int days_in_month(int year, int month) {
 }
 
 HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
-  struct stat st;
-  if (::stat(path_.c_str(), &st) != 0)
-    fail(path_, std::string("cannot open the database: ") + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) fail(path_, "cannot open the database: it is a folder");
+  bool folder = false;
+  if (int err = textio::os::probe(path_, folder))
+    fail(path_, std::string("cannot open the database: ") + std::strerror(err));
+  if (folder) fail(path_, "cannot open the database: it is a folder");
   // A constructor that ends the run does not reach the destructor: what was
   // opened so far is released here.
   try {
-    // One thread uses the connection: SQLite need not lock it for every
-    // call, which counts over millions of column reads.
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-      fail_sqlite("cannot open the database");
-    sqlite3_busy_timeout(db_, 5000);
-    sqlite3_progress_handler(db_, 100000, stop_when_interrupted, nullptr);
-    if (sqlite3_create_function_v2(db_, "zarvo_wanted", 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &wanted_,
-                                   wanted_function, nullptr, nullptr, nullptr) != SQLITE_OK)
-      fail_sqlite("cannot open the database");
+    open_connection(db_);
 
     sqlite3_stmt* table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     std::string missing;
@@ -185,6 +182,17 @@ HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
         "SELECT STATION_NUMBER, STATION_NAME FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
     months_query_ = prepare(months_sql());
     flows_pass_ = prepare(flows_pass_sql());
+    // The table's rowids, to read it in parts (a table without them is
+    // read whole).
+    sqlite3_stmt* range = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT min(rowid), max(rowid) FROM DLY_FLOWS", -1, &range,
+                           nullptr) == SQLITE_OK &&
+        step(range) && sqlite3_column_type(range, 0) == SQLITE_INTEGER) {
+      first_rowid_ = sqlite3_column_int64(range, 0);
+      last_rowid_ = sqlite3_column_int64(range, 1);
+      flows_part_ = prepare(flows_part_sql());
+    }
+    sqlite3_finalize(range);
   } catch (...) {
     release();
     throw;
@@ -197,15 +205,32 @@ void HydatDb::release() {
   if (!db_) return;
   // Every statement of the connection, also one a failure left unfinalized.
   while (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(st);
-  stations_pass_ = months_query_ = flows_pass_ = nullptr;
+  stations_pass_ = months_query_ = flows_pass_ = flows_part_ = nullptr;
   sqlite3_close(db_);
   db_ = nullptr;
 }
 
-void HydatDb::fail_sqlite(std::string_view what) const {
+sqlite3* HydatDb::open_connection(sqlite3*& db) {
+  // One thread uses a connection: SQLite need not lock it for every call,
+  // which counts over millions of column reads.
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK)
+    fail_sqlite("cannot open the database", db);
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_progress_handler(db, 100000, stop_when_interrupted, nullptr);
+  if (sqlite3_create_function_v2(db, "zarvo_wanted", 1,
+                                 SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                 &wanted_, wanted_function,
+                                 nullptr, nullptr, nullptr) != SQLITE_OK)
+    fail_sqlite("cannot open the database", db);
+  return db;
+}
+
+void HydatDb::fail_sqlite(std::string_view what, sqlite3* db) const {
+  if (!db) db = db_;
   std::string cause(what);
   cause += ": ";
-  cause += db_ ? sqlite3_errmsg(db_) : "out of memory";
+  cause += db ? sqlite3_errmsg(db) : "out of memory";
   fail(path_, cause);
 }
 
@@ -222,11 +247,12 @@ void HydatDb::fail_problem(const MonthRow& row, const RowProblem& problem) const
   fail(where, problem.cause);
 }
 
-sqlite3_stmt* HydatDb::prepare(const std::string& sql) {
+sqlite3_stmt* HydatDb::prepare(const std::string& sql, sqlite3* db) {
+  if (!db) db = db_;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
       SQLITE_OK)
-    fail_sqlite("not a HYDAT database");
+    fail_sqlite("not a HYDAT database", db);
   return st;
 }
 
@@ -239,7 +265,7 @@ void HydatDb::bind_text(sqlite3_stmt* st, int index, std::string_view text) {
 void HydatDb::bind_years(sqlite3_stmt* st, int index, int64_t first_year, int64_t last_year) {
   if (sqlite3_bind_int64(st, index, first_year) != SQLITE_OK ||
       sqlite3_bind_int64(st, index + 1, last_year) != SQLITE_OK)
-    fail_sqlite("cannot query the database");
+    fail_sqlite("cannot query the database", sqlite3_db_handle(st));
 }
 
 bool HydatDb::step(sqlite3_stmt* st) {
@@ -247,7 +273,7 @@ bool HydatDb::step(sqlite3_stmt* st) {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   if (rc == SQLITE_INTERRUPT) textio::check_interrupt();
-  fail_sqlite("cannot read the database");
+  fail_sqlite("cannot read the database", sqlite3_db_handle(st));
 }
 
 void HydatDb::read_stations(const StationIndex& stations,
@@ -263,23 +289,74 @@ void HydatDb::read_stations(const StationIndex& stations,
   wanted_ = nullptr;
 }
 
+int HydatDb::flow_parts() {
+  return flows_part_ && last_rowid_ - first_rowid_ + 1 >= rows_for_two_parts_ ? 2 : 1;
+}
+
 void HydatDb::read_flows(const StationIndex& stations, int64_t first_year, int64_t last_year,
-                         const std::function<void(const FlowRow&)>& take) {
+                         const std::function<void(int, const FlowRow&)>& take) {
   wanted_ = &stations;
-  sqlite3_reset(flows_pass_);
-  bind_years(flows_pass_, 1, first_year, last_year);
-  MonthRow month;
-  while (step(flows_pass_)) {
-    FlowRow row{0, text_of(flows_pass_, 0), sqlite3_column_int(flows_pass_, 1) != 0, false,
-                &month};
-    row.station = stations.find(row.STATION_NUMBER);
-    row.month_read = row.in_years &&
-                     !read_keys(flows_pass_, kPassKeys, month) &&
-                     !read_days(flows_pass_, kPassKeys + 3, month);
-    take(row);
+  if (flow_parts() == 2) {
+    read_two_parts(first_year, last_year, take);
+  } else if (flows_part_) {
+    read_part(flows_part_, 0, first_rowid_, last_rowid_, first_year, last_year, take);
+  } else {
+    read_part(flows_pass_, 0, 0, -1, first_year, last_year, take);
   }
-  sqlite3_reset(flows_pass_);
   wanted_ = nullptr;
+}
+
+void HydatDb::read_two_parts(int64_t first_year, int64_t last_year,
+                             const std::function<void(int, const FlowRow&)>& take) {
+  const int64_t middle = first_rowid_ + (last_rowid_ - first_rowid_) / 2;
+  // The first half on a connection of its own, on a helper thread.
+  struct Helper {
+    sqlite3* db = nullptr;
+    std::thread thread;
+    std::exception_ptr error;
+    ~Helper() {
+      if (thread.joinable()) {
+        sqlite3_interrupt(db);
+        thread.join();
+      }
+      if (!db) return;
+      while (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(st);
+      sqlite3_close(db);
+    }
+  } helper;
+  open_connection(helper.db);
+  sqlite3_stmt* first_half = prepare(flows_part_sql(), helper.db);
+  helper.thread = textio::start_helper_thread([&] {
+    try {
+      read_part(first_half, 0, first_rowid_, middle, first_year, last_year, take);
+    } catch (...) {
+      helper.error = std::current_exception();
+    }
+  });
+  // A failure here interrupts the helper and waits for it (~Helper).
+  read_part(flows_part_, 1, middle + 1, last_rowid_, first_year, last_year, take);
+  helper.thread.join();
+  if (helper.error) std::rethrow_exception(helper.error);
+}
+
+void HydatDb::read_part(sqlite3_stmt* pass, int part, int64_t first_rowid, int64_t last_rowid,
+                        int64_t first_year, int64_t last_year,
+                        const std::function<void(int, const FlowRow&)>& take) {
+  sqlite3_reset(pass);
+  bind_years(pass, 1, first_year, last_year);
+  if (pass != flows_pass_ &&
+      (sqlite3_bind_int64(pass, 3, first_rowid) != SQLITE_OK ||
+       sqlite3_bind_int64(pass, 4, last_rowid) != SQLITE_OK))
+    fail_sqlite("cannot query the database", sqlite3_db_handle(pass));
+  MonthRow month;
+  while (step(pass)) {
+    FlowRow row{0, text_of(pass, 0), sqlite3_column_int(pass, 1) != 0, false, &month};
+    row.station = wanted_->find(row.STATION_NUMBER);
+    row.month_read = row.in_years && !read_keys(pass, kPassKeys, month) &&
+                     !read_days(pass, kPassKeys + 3, month);
+    take(part, row);
+  }
+  sqlite3_reset(pass);
 }
 
 void HydatDb::select_months(std::string_view id, int64_t first_year, int64_t last_year) {

@@ -81,11 +81,20 @@ class HydatDb {
   /// `take` returns.
   void read_stations(const StationIndex& stations,
                      const std::function<void(const StationRow&)>& take);
-  /// One read of DLY_FLOWS: calls `take` for every row of a station in
-  /// `stations`, in the order of the table, with the years first_year to
-  /// last_year marked. The row's texts live until `take` returns.
+  /// The parts read_flows reads DLY_FLOWS in: two halves of the table (by
+  /// rowid), read at the same time on two threads, when it is large; else
+  /// one.
+  int flow_parts();
+  /// One read of DLY_FLOWS: calls `take` with the part and every row of a
+  /// station in `stations`, each part's in the order of the table, with the
+  /// years first_year to last_year marked. The parts come from their own
+  /// threads at the same time (the part before the other in the table is
+  /// part 0). The row's texts live until `take` returns.
   void read_flows(const StationIndex& stations, int64_t first_year, int64_t last_year,
-                  const std::function<void(const FlowRow&)>& take);
+                  const std::function<void(int part, const FlowRow&)>& take);
+  /// A table of at least this many rowids is read in two parts (by default
+  /// some hundred thousand; tests make it small).
+  void set_rows_for_two_parts(int64_t rows) { rows_for_two_parts_ = rows; }
 
   /// Starts reading the months of a station (spelled as in HYDAT) from
   /// first_year to last_year, in order of year and month.
@@ -99,19 +108,28 @@ class HydatDb {
 
  private:
   void release();  // finalizes every statement and closes the database
-  [[noreturn]] void fail_sqlite(std::string_view what) const;
+  sqlite3* open_connection(sqlite3*& db);
+  [[noreturn]] void fail_sqlite(std::string_view what, sqlite3* db = nullptr) const;
   [[noreturn]] void fail_row(const MonthRow& row, std::string_view cause) const;
   [[noreturn]] void fail_problem(const MonthRow& row, const RowProblem& problem) const;
-  sqlite3_stmt* prepare(const std::string& sql);
+  sqlite3_stmt* prepare(const std::string& sql, sqlite3* db = nullptr);
   void bind_text(sqlite3_stmt* st, int index, std::string_view text);
   void bind_years(sqlite3_stmt* st, int index, int64_t first_year, int64_t last_year);
   bool step(sqlite3_stmt* st);
+  void read_part(sqlite3_stmt* pass, int part, int64_t first_rowid, int64_t last_rowid,
+                 int64_t first_year, int64_t last_year,
+                 const std::function<void(int, const FlowRow&)>& take);
+  void read_two_parts(int64_t first_year, int64_t last_year,
+                      const std::function<void(int, const FlowRow&)>& take);
 
   std::string path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stations_pass_ = nullptr;
   sqlite3_stmt* months_query_ = nullptr;
   sqlite3_stmt* flows_pass_ = nullptr;
+  sqlite3_stmt* flows_part_ = nullptr;  // the pass over a range of rowids (none without rowids)
+  int64_t first_rowid_ = 0, last_rowid_ = -1;
+  int64_t rows_for_two_parts_ = 200000;
   const StationIndex* wanted_ = nullptr;  // the stations of the pass under way
   std::string station_;  // the station of the current selection
   int last_year_ = 0, last_month_ = 0;  // its month read last

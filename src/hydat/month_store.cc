@@ -26,20 +26,27 @@ struct MonthStore::Month {
   float FLOW[kMaxDays];
 };
 
-MonthStore::MonthStore(std::size_t stations) : spellings_(stations) {}
+MonthStore::MonthStore(std::size_t stations, int parts)
+    : parts_(static_cast<std::size_t>(parts)) {
+  for (Part& p : parts_) p.spellings.resize(stations);
+}
 
 MonthStore::~MonthStore() = default;
 
-MonthStore::Month& MonthStore::add() {
-  if (count_ % kBlock == 0) blocks_.emplace_back(new Month[kBlock]);
-  return blocks_.back()[count_++ % kBlock];
+MonthStore::Month& MonthStore::add(Part& part) {
+  if (part.blocks.empty() || part.in_last == kBlock) {
+    part.blocks.emplace_back(new Month[kBlock]);
+    part.in_last = 0;
+  }
+  return part.blocks.back()[part.in_last++];
 }
 
 const MonthStore::Month& MonthStore::at(uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
 
-void MonthStore::take(const FlowRow& row) {
+void MonthStore::take(int part_number, const FlowRow& row) {
   if (row.station < 0) return;
-  std::vector<Spelling>& list = spellings_[static_cast<std::size_t>(row.station)];
+  Part& part = parts_[static_cast<std::size_t>(part_number)];
+  std::vector<Spelling>& list = part.spellings[static_cast<std::size_t>(row.station)];
   std::size_t s = 0;
   while (s < list.size() && list[s].text != row.STATION_NUMBER) ++s;
   if (s == list.size()) list.push_back({std::string(row.STATION_NUMBER)});
@@ -49,7 +56,7 @@ void MonthStore::take(const FlowRow& row) {
     return;
   }
   const MonthRow& r = *row.month;
-  Month& m = add();
+  Month& m = add(part);
   m.station = static_cast<uint32_t>(row.station);
   m.YEAR = static_cast<int16_t>(r.YEAR);
   m.MONTH = static_cast<uint8_t>(r.MONTH);
@@ -71,22 +78,58 @@ void MonthStore::take(const FlowRow& row) {
       if (d > 0) joined += '\0';
       joined += r.SYMBOL[d];
     }
-    long_symbols_.push_back(std::move(joined));
-    m.long_symbols = static_cast<uint32_t>(long_symbols_.size());
+    part.long_symbols.push_back(std::move(joined));
+    m.long_symbols = static_cast<uint32_t>(part.long_symbols.size());
+  }
+}
+
+void MonthStore::put_together() {
+  spellings_.resize(parts_.front().spellings.size());
+  for (Part& part : parts_) {
+    // The part's spellings among those of the parts before: a spelling
+    // read whole in every part is read whole.
+    std::vector<std::vector<uint8_t>> place(part.spellings.size());
+    for (std::size_t st = 0; st < part.spellings.size(); ++st) {
+      std::vector<Spelling>& all = spellings_[st];
+      for (const Spelling& sp : part.spellings[st]) {
+        std::size_t k = 0;
+        while (k < all.size() && all[k].text != sp.text) ++k;
+        if (k == all.size()) all.push_back({sp.text});
+        all[k].complete = all[k].complete && sp.complete && k < kMaxSpellings;
+        place[st].push_back(static_cast<uint8_t>(std::min(k, kMaxSpellings)));
+      }
+    }
+    const uint32_t long_before = static_cast<uint32_t>(long_symbols_.size());
+    for (std::size_t b = 0; b < part.blocks.size(); ++b) {
+      const uint32_t n = b + 1 == part.blocks.size() ? part.in_last : kBlock;
+      for (uint32_t k = 0; k < n; ++k) {
+        Month& m = part.blocks[b][k];
+        m.spelling = place[m.station][m.spelling];
+        if (m.long_symbols) m.long_symbols += long_before;
+      }
+      blocks_.push_back(std::move(part.blocks[b]));
+      in_block_.push_back(n);
+    }
+    for (std::string& s : part.long_symbols) long_symbols_.push_back(std::move(s));
+    part = Part();
   }
 }
 
 void MonthStore::finish() {
+  put_together();
   // The months by station (counting), then each station's by spelling, year
-  // and month; the order taken breaks ties, as the table's order does for
-  // the station query.
+  // and month; the order taken breaks ties.
   first_.assign(spellings_.size() + 1, 0);
-  for (uint32_t i = 0; i < count_; ++i) ++first_[at(i).station + 1];
+  auto each_month = [this](auto&& f) {
+    for (uint32_t b = 0; b < blocks_.size(); ++b)
+      for (uint32_t k = 0; k < in_block_[b]; ++k) f(b * kBlock + k);
+  };
+  each_month([this](uint32_t i) { ++first_[at(i).station + 1]; });
   for (std::size_t s = 0; s < spellings_.size(); ++s) first_[s + 1] += first_[s];
-  order_.resize(count_);
+  order_.resize(first_.back());
   {
     std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
-    for (uint32_t i = 0; i < count_; ++i) order_[next[at(i).station]++] = i;
+    each_month([this, &next](uint32_t i) { order_[next[at(i).station]++] = i; });
   }
   auto key = [this](uint32_t i) {
     const Month& m = at(i);
@@ -97,7 +140,8 @@ void MonthStore::finish() {
     std::sort(begin, end, [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
     for (auto it = begin; it != end && it + 1 != end; ++it) {
       const Month &a = at(*it), &b = at(*(it + 1));
-      if (a.spelling == b.spelling && a.YEAR == b.YEAR && a.MONTH == b.MONTH)
+      if (a.spelling == b.spelling && a.YEAR == b.YEAR && a.MONTH == b.MONTH &&
+          a.spelling < kMaxSpellings)
         spellings_[s][a.spelling].complete = false;
     }
   }

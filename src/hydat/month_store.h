@@ -9,6 +9,10 @@
 // A month takes 172 bytes (the flows as single-precision numbers, one-byte
 // symbols), so the store holds what the files will hold and nothing of the
 // stations not asked for: about 60 MB for 999 stations of 30 years.
+//
+// The table may be read in parts at the same time, each part by one thread:
+// each part takes its rows into its own blocks, and finish() puts the parts
+// together.
 #ifndef ZARVO_HYDAT_MONTH_STORE_H_
 #define ZARVO_HYDAT_MONTH_STORE_H_
 
@@ -26,15 +30,17 @@ namespace zarvo::hydat {
 
 class MonthStore {
  public:
-  /// A store for `stations` stations (their places in a StationIndex).
-  explicit MonthStore(std::size_t stations);
+  /// A store for `stations` stations (their places in a StationIndex), taking
+  /// rows from `parts` parts of the table.
+  explicit MonthStore(std::size_t stations, int parts = 1);
   ~MonthStore();
   MonthStore(const MonthStore&) = delete;
   MonthStore& operator=(const MonthStore&) = delete;
 
-  /// Takes one row of a pass over DLY_FLOWS.
-  void take(const FlowRow& row);
-  /// Orders the months once every row is taken.
+  /// Takes one row of a pass over DLY_FLOWS. Rows of different parts may
+  /// come from different threads at the same time.
+  void take(int part, const FlowRow& row);
+  /// Puts the parts together and orders the months, once every row is taken.
   void finish();
 
   /// The spellings of the station's identifier that DLY_FLOWS holds rows
@@ -57,19 +63,31 @@ class MonthStore {
     std::string text;
     bool complete = true;
   };
-  Month& add();
+  // What one part of the table gave.
+  struct Part {
+    std::vector<std::vector<Spelling>> spellings;  // per station
+    // The months in the order taken, in blocks that are never moved; the
+    // last one has `in_last` months.
+    std::vector<std::unique_ptr<Month[]>> blocks;
+    uint32_t in_last = 0;
+    // The symbols of months that have one longer than a byte, each month's
+    // 31 symbols joined by zero bytes (a symbol never holds one).
+    std::vector<std::string> long_symbols;
+  };
+  Month& add(Part& part);
+  void put_together();
   const Month& at(uint32_t i) const;
   int spelling_of(std::size_t station, std::string_view spelling) const;
 
-  std::vector<std::vector<Spelling>> spellings_;  // per station
-  // The months in the order taken, in blocks that are never moved.
+  std::vector<Part> parts_;
+  // After finish: the parts' spellings, blocks and long symbols one after
+  // the other (a month is known by its block and its place in it); the
+  // months by station, spelling, year and month, first_[s] .. first_[s + 1]
+  // being station s's.
+  std::vector<std::vector<Spelling>> spellings_;
   std::vector<std::unique_ptr<Month[]>> blocks_;
-  uint32_t count_ = 0;
-  // The symbols of months that have one longer than a byte, each month's
-  // 31 symbols joined by zero bytes (a symbol never holds one).
+  std::vector<uint32_t> in_block_;
   std::vector<std::string> long_symbols_;
-  // After finish: the months by station, spelling, year and month;
-  // first_[s] .. first_[s + 1] are station s's.
   std::vector<uint32_t> order_;
   std::vector<uint32_t> first_;
 };

@@ -5,11 +5,9 @@
 #include <optional>
 #include <set>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "textio/file_units.h"
 #include "textio/free_form_in.h"
+#include "textio/platform.h"
 #include "textio/records.h"
 #include "textio/run_end.h"
 #include "textio/text.h"
@@ -19,13 +17,10 @@ namespace zarvo::hydat {
 std::vector<std::string> read_rules_stations(std::string_view name) {
   textio::FolderCache folders;
   std::optional<std::string> path = folders.find(name);
-  int fd = path ? ::open(path->c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  if (fd < 0) fail(name, std::string("cannot open: ") + std::strerror(path ? errno : ENOENT));
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    fail(name, "cannot open: it is a folder");
-  }
+  int fd = path ? textio::os::open_read(*path) : -1;
+  const int err = fd >= 0 ? 0 : path ? errno : ENOENT;
+  if (err == EISDIR) fail(name, "cannot open: it is a folder");
+  if (fd < 0) fail(name, std::string("cannot open: ") + std::strerror(err));
   textio::LineReader in(fd, std::string(name), true);
 
   std::vector<std::string> ids;
