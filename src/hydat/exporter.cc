@@ -165,6 +165,7 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   read_hydat(db, stations, request, names, store);
 
   MonthRow row;
+  FlowTexts texts;
   for (std::size_t i = 0; i < stations.size(); ++i) {
     textio::check_interrupt();
     const std::string& asked = stations.id(i);
@@ -187,7 +188,7 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
     int64_t days = 0;
     auto write = [&](const MonthRow& month) {
       textio::check_interrupt();
-      days += write_daily_flow_month(out, f.id, month);
+      days += write_daily_flow_month(out, f.id, month, &texts);
       ++months;
     };
     if (store.complete(i, f.id)) {
