@@ -114,20 +114,21 @@ std::optional<RowProblem> read_keys(sqlite3_stmt* st, int col, MonthRow& row) {
 
 // Days 1 .. NO_DAYS, FLOWd and FLOW_SYMBOLd from column `col` on. A flow
 // that is text or out of single-precision range, or a symbol holding a
-// comma, a line end or a zero byte, makes a problem.
+// comma, a line end or a zero byte, makes a problem. (Each column is taken
+// as a value once: a read of the national file takes some 20 million.)
 std::optional<RowProblem> read_days(sqlite3_stmt* st, int col, MonthRow& row) {
   for (int d = 0; d < row.NO_DAYS; ++d) {
-    const int flow_col = col + 2 * d, symbol_col = flow_col + 1;
-    switch (sqlite3_column_type(st, flow_col)) {
+    sqlite3_value* flow = sqlite3_column_value(st, col + 2 * d);
+    switch (sqlite3_value_type(flow)) {
       case SQLITE_NULL:
         row.has_flow[d] = false;
         break;
       case SQLITE_INTEGER:
       case SQLITE_FLOAT: {
-        double v = sqlite3_column_double(st, flow_col);
+        double v = sqlite3_value_double(flow);
         if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
           return RowProblem{RowProblem::kMonth,
-                         "FLOW" + std::to_string(d + 1) + " is out of single-precision range"};
+                            "FLOW" + std::to_string(d + 1) + " is out of single-precision range"};
         row.FLOW[d] = static_cast<float>(v);
         row.has_flow[d] = true;
         break;
@@ -136,13 +137,19 @@ std::optional<RowProblem> read_days(sqlite3_stmt* st, int col, MonthRow& row) {
         return RowProblem{RowProblem::kMonth, "FLOW" + std::to_string(d + 1) + " is not a number"};
     }
     row.SYMBOL[d] = {};
-    if (sqlite3_column_type(st, symbol_col) == SQLITE_NULL) continue;
-    std::string_view symbol = text_of(st, symbol_col);
+    sqlite3_value* value = sqlite3_column_value(st, col + 2 * d + 1);
+    if (sqlite3_value_type(value) == SQLITE_NULL) continue;
+    const unsigned char* text = sqlite3_value_text(value);
+    std::string_view symbol;
+    if (text)
+      symbol = {reinterpret_cast<const char*>(text),
+                static_cast<std::size_t>(sqlite3_value_bytes(value))};
     // The symbol ends its line: a comma or a line end in it would make more
     // fields or another line of the station file.
-    if (symbol.find_first_of(std::string_view(",\r\n\0", 4)) != std::string_view::npos)
-      return RowProblem{RowProblem::kMonth, "FLOW_SYMBOL" + std::to_string(d + 1) +
-                                          " holds a comma, a line end or a zero byte"};
+    for (char c : symbol)
+      if (c == ',' || c == '\r' || c == '\n' || c == '\0')
+        return RowProblem{RowProblem::kMonth, "FLOW_SYMBOL" + std::to_string(d + 1) +
+                                                  " holds a comma, a line end or a zero byte"};
     row.SYMBOL[d] = symbol;
   }
   return std::nullopt;
@@ -182,17 +189,23 @@ HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
         "SELECT STATION_NUMBER, STATION_NAME FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
     months_query_ = prepare(months_sql());
     flows_pass_ = prepare(flows_pass_sql());
-    // The table's rowids, to read it in parts (a table without them is
-    // read whole).
-    sqlite3_stmt* range = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT min(rowid), max(rowid) FROM DLY_FLOWS", -1, &range,
-                           nullptr) == SQLITE_OK &&
-        step(range) && sqlite3_column_type(range, 0) == SQLITE_INTEGER) {
-      first_rowid_ = sqlite3_column_int64(range, 0);
-      last_rowid_ = sqlite3_column_int64(range, 1);
+    // The table's first and last rowids, to read it in parts (a table
+    // without them is read whole). Asked one at a time: SQLite finds a
+    // lone min() or max() of the rowid at an end of the table, but reads
+    // the whole table for both together.
+    sqlite3_stmt* first = nullptr;
+    sqlite3_stmt* last = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT min(rowid) FROM DLY_FLOWS", -1, &first, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_prepare_v2(db_, "SELECT max(rowid) FROM DLY_FLOWS", -1, &last, nullptr) ==
+            SQLITE_OK &&
+        step(first) && step(last) && sqlite3_column_type(first, 0) == SQLITE_INTEGER) {
+      first_rowid_ = sqlite3_column_int64(first, 0);
+      last_rowid_ = sqlite3_column_int64(last, 0);
       flows_part_ = prepare(flows_part_sql());
     }
-    sqlite3_finalize(range);
+    sqlite3_finalize(first);
+    sqlite3_finalize(last);
   } catch (...) {
     release();
     throw;

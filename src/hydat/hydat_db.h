@@ -92,8 +92,8 @@ class HydatDb {
   /// part 0). The row's texts live until `take` returns.
   void read_flows(const StationIndex& stations, int64_t first_year, int64_t last_year,
                   const std::function<void(int part, const FlowRow&)>& take);
-  /// A table of at least this many rowids is read in two parts (by default
-  /// some hundred thousand; tests make it small).
+  /// A table of at least this many rowids is read in two parts (200,000 by
+  /// default; tests make it small).
   void set_rows_for_two_parts(int64_t rows) { rows_for_two_parts_ = rows; }
 
   /// Starts reading the months of a station (spelled as in HYDAT) from

@@ -28,6 +28,7 @@ struct MonthStore::Month {
 
 MonthStore::MonthStore(std::size_t stations, int parts)
     : parts_(static_cast<std::size_t>(parts)) {
+  static_assert(sizeof(Month) == 172, "the size the header tells");
   for (Part& p : parts_) p.spellings.resize(stations);
 }
 

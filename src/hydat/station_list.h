@@ -10,10 +10,9 @@
 #define ZARVO_HYDAT_STATION_LIST_H_
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zarvo::hydat {
@@ -43,7 +42,9 @@ std::string station_key(std::string_view id);
 std::vector<std::string> without_repeats(const std::vector<std::string>& ids);
 
 /// The stations asked for, found by key: an identifier HYDAT spells in any
-/// letter case finds the station asked for with that key.
+/// letter case finds the station asked for with that key. A read of the
+/// national DLY_FLOWS looks up every one of its 2.9 million rows, so the
+/// look-up is a small open-addressing table of its own.
 class StationIndex {
  public:
   /// `ids` without repeats (see without_repeats).
@@ -56,12 +57,11 @@ class StationIndex {
   int find(std::string_view hydat_id) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
+  int find_key(std::string_view key, uint32_t hash) const;
+
   std::vector<std::string> ids_;
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> by_key_;
+  std::vector<std::string> keys_;  // station_key of each identifier
+  std::vector<int> slots_;         // places in keys_ by hash, -1 for none; a power of two
 };
 
 }  // namespace zarvo::hydat
