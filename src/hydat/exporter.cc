@@ -148,6 +148,33 @@ void read_hydat(HydatDb& db, const StationIndex& stations, const ExportRequest& 
   months.finish();
 }
 
+struct Written {
+  int months = 0;
+  int64_t days = 0;
+};
+
+// The station's file: the header and its months, from the store, or from a
+// station query when the store cannot give them (see MonthStore::complete).
+Written write_station(HydatDb& db, const MonthStore& store, const ExportRequest& request,
+                      std::size_t station, const std::string& id, textio::Out& out,
+                      FlowTexts& texts) {
+  Written w;
+  write_daily_flow_header(out);
+  auto write = [&](const MonthRow& month) {
+    textio::check_interrupt();
+    w.days += write_daily_flow_month(out, id, month, &texts);
+    ++w.months;
+  };
+  if (store.complete(station, id)) {
+    store.months(station, id, write);
+  } else {
+    MonthRow row;
+    db.select_months(id, request.first_year, request.last_year);
+    while (db.next_month(row)) write(row);
+  }
+  return w;
+}
+
 }  // namespace
 
 ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool progress) {
@@ -164,7 +191,6 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   shown.reading(db.path());
   read_hydat(db, stations, request, names, store);
 
-  MonthRow row;
   FlowTexts texts;
   for (std::size_t i = 0; i < stations.size(); ++i) {
     textio::check_interrupt();
@@ -182,28 +208,14 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
     std::unique_ptr<textio::OutFile> file;
     if (int err = textio::open_replacement(path, file))
       fail(path, std::string("cannot create the file: ") + std::strerror(err));
-    textio::Out& out = file->out();
-    write_daily_flow_header(out);
-    int months = 0;
-    int64_t days = 0;
-    auto write = [&](const MonthRow& month) {
-      textio::check_interrupt();
-      days += write_daily_flow_month(out, f.id, month, &texts);
-      ++months;
-    };
-    if (store.complete(i, f.id)) {
-      store.months(i, f.id, write);
-    } else {
-      db.select_months(f.id, request.first_year, request.last_year);
-      while (db.next_month(row)) write(row);
-    }
+    const Written w = write_station(db, store, request, i, f.id, file->out(), texts);
     file->close();
     ++summary.written;
-    summary.days += days;
-    if (months == 0)
+    summary.days += w.days;
+    if (w.months == 0)
       shown.warn("HYDAT holds no daily flows of station " + f.id + years_text(request) + "; " +
                  path + " has the header line only");
-    shown.station(i + 1, f.id, f.name.value_or(""), months, days, path);
+    shown.station(i + 1, f.id, f.name.value_or(""), w.months, w.days, path);
   }
   shown.summary(summary, request.out_dir);
   return summary;
