@@ -1,13 +1,21 @@
 #!/bin/sh
-# Builds zarvo.exe for 64-bit Windows with Debian's MinGW-w64 cross
-# compiler: one statically linked program that needs no DLL beside it.
+# Builds zarvo.exe and zarvo-hydat.exe for 64-bit Windows with Debian's
+# MinGW-w64 cross compiler: statically linked programs that need no DLL
+# beside them. zarvo-hydat.exe has SQLite compiled in, from Debian's own
+# sqlite3 source package (scripts/sqlite-source.sh makes its one-file source
+# in build/windows/sqlite the first time).
 # Extra arguments go to CMake (scripts/test.sh adds -DZARVO_WERROR=ON).
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need "the MinGW-w64 cross compiler" cmake make g++-mingw-w64-x86-64-posix
+need "the MinGW-w64 cross compiler" cmake make g++-mingw-w64-x86-64-posix \
+  gcc-mingw-w64-x86-64-posix
 
+./scripts/sqlite-source.sh build/windows/sqlite
 cmake -S . -B build/windows --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "$@" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DZARVO_SQLITE_SOURCE="$PWD/build/windows/sqlite" "$@" >/dev/null
 cmake --build build/windows -j "$(nproc)" >/dev/null
-echo "Built build/windows/src/zarvo.exe ($(wc -c < build/windows/src/zarvo.exe) bytes)"
+for exe in build/windows/src/zarvo.exe build/windows/src/hydat/zarvo-hydat.exe; do
+  echo "Built $exe ($(wc -c < "$exe") bytes)"
+done

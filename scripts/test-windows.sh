@@ -1,20 +1,31 @@
 #!/bin/sh
 # Checks the Windows build under Wine, in a fresh Wine prefix: the shared
 # golden cases, the project's end-to-end tests, a byte-for-byte comparison
-# with the Linux build on the same projects, and the end of a run that is
-# interrupted.
+# with the Linux build on the same projects (with zarvo-hydat, also the path
+# from the small real HYDAT database to the yearly files), and the end of a
+# run that is interrupted.
 #
-# usage: scripts/test-windows.sh ZARVO_EXE LINUX_ZARVO E2E_TESTS
+# usage: scripts/test-windows.sh ZARVO_EXE LINUX_ZARVO E2E_TESTS [HYDAT_EXE LINUX_HYDAT]
 #   ZARVO_EXE    the zarvo.exe to check (scripts/build-windows.sh builds it)
 #   LINUX_ZARVO  the Linux zarvo it must agree with
 #   E2E_TESTS    the Linux end-to-end test binary (zarvo_e2e_tests); it runs
-#                zarvo.exe in place of the Linux zarvo through ZARVO_PROGRAM
+#                zarvo.exe in place of the Linux zarvo through ZARVO_PROGRAM,
+#                and zarvo-hydat.exe in place of the Linux zarvo-hydat
+#                through ZARVO_HYDAT_PROGRAM
+#   HYDAT_EXE    the zarvo-hydat.exe to check
+#   LINUX_HYDAT  the Linux zarvo-hydat it must agree with
 set -eu
 cd "$(dirname "$0")/.."
-[ $# -eq 3 ] || { sed -n '2,11s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -eq 3 ] || [ $# -eq 5 ] || { sed -n '2,17s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 exe=$(realpath "$1")
 linux=$(realpath "$2")
 e2e=$(realpath "$3")
+hydat_exe=""
+hydat_linux=""
+if [ $# -eq 5 ]; then
+  hydat_exe=$(realpath "$4")
+  hydat_linux=$(realpath "$5")
+fi
 
 # Debian's wine64 keeps its loader off PATH.
 wine=/usr/lib/wine/wine64
@@ -42,31 +53,47 @@ if ! "$wine" wineboot -i >"$work/wineboot.log" 2>&1; then
 fi
 echo "Wine prefix ready in $(($(date +%s) - started)) s"
 
-# The program the checks run: zarvo.exe through the Wine loader.
+# The programs the checks run: zarvo.exe and zarvo-hydat.exe through the
+# Wine loader.
 cat > "$work/zarvo" <<SCRIPT
 #!/bin/sh
 exec "$wine" "$exe" "\$@"
 SCRIPT
 chmod +x "$work/zarvo"
+if [ -n "$hydat_exe" ]; then
+  cat > "$work/zarvo-hydat" <<SCRIPT
+#!/bin/sh
+exec "$wine" "$hydat_exe" "\$@"
+SCRIPT
+  chmod +x "$work/zarvo-hydat"
+  export ZARVO_HYDAT_PROGRAM="$work/zarvo-hydat"
+fi
 
 status=0
 # Statically linked: only DLLs that every Windows has.
-dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')
-echo "zarvo.exe: $(wc -c < "$exe") bytes, uses $dlls"
-for dll in $dlls; do
-  case "$dll" in
-    KERNEL32.dll | msvcrt.dll) ;;
-    *) echo "zarvo.exe needs $dll beside it: it must be linked statically" >&2; status=1 ;;
-  esac
+for program in "$exe" $hydat_exe; do
+  name=$(basename "$program")
+  dlls=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+    tr '\n' ' ')
+  echo "$name: $(wc -c < "$program") bytes, uses $dlls"
+  for dll in $dlls; do
+    case "$dll" in
+      KERNEL32.dll | msvcrt.dll) ;;
+      *) echo "$name needs $dll beside it: it must be linked statically" >&2; status=1 ;;
+    esac
+  done
 done
 echo "Golden cases, zarvo.exe under Wine:"
 golden=0
 python3 tests/golden/run_golden.py "$work/zarvo" || golden=$?
 # 77: the shared cases are not beside the repository (the line above says so).
 [ "$golden" = 0 ] || [ "$golden" = 77 ] || status=1
-echo "End-to-end tests, zarvo.exe under Wine:"
+echo "End-to-end tests, zarvo.exe${hydat_exe:+ and zarvo-hydat.exe} under Wine:"
 ZARVO_PROGRAM="$work/zarvo" "$e2e" --gtest_brief=1 || status=1
-echo "zarvo.exe under Wine against the Linux zarvo, then interrupted (Ctrl-C):"
-python3 tests/windows/compare_builds.py "$linux" "$work/zarvo" || status=1
+echo "zarvo.exe${hydat_exe:+ and zarvo-hydat.exe} under Wine against the Linux build, then" \
+  "zarvo.exe interrupted (Ctrl-C):"
+# shellcheck disable=SC2086
+python3 tests/windows/compare_builds.py "$linux" "$work/zarvo" \
+  ${hydat_exe:+"$hydat_linux" "$work/zarvo-hydat"} || status=1
 echo "Wine checks took $(($(date +%s) - started)) s in all"
 exit "$status"

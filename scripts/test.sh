@@ -2,8 +2,9 @@
 # Builds zarvo and runs every test:
 #   1. a release build with warnings as errors: unit tests, end-to-end tests
 #      of the real binary, and the shared golden cases;
-#   2. zarvo.exe, with the golden and end-to-end cases run against it under
-#      Wine (skipped, with a notice, where Wine cannot be installed);
+#   2. zarvo.exe and zarvo-hydat.exe, with the golden and end-to-end cases
+#      run against them under Wine (skipped, with a notice, where Wine cannot
+#      be installed);
 #   3. the whole suite built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (any finding stops the program and fails its
 #      test);
@@ -26,13 +27,15 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 [ "$quick" = yes ] && exit 0
 
 echo "== Windows build under Wine"
-need "the MinGW-w64 cross compiler and Wine" g++-mingw-w64-x86-64-posix wine64 || true
+need "the MinGW-w64 cross compiler and Wine" g++-mingw-w64-x86-64-posix \
+  gcc-mingw-w64-x86-64-posix wine64 || true
 if [ ! -x /usr/lib/wine/wine64 ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   echo "SKIPPED: the Windows build under Wine (wine64 or the MinGW-w64 compiler is not installed)"
 else
   ./scripts/build-windows.sh -DZARVO_WERROR=ON
   ./scripts/test-windows.sh build/windows/src/zarvo.exe build/test/src/zarvo \
-    build/test/tests/zarvo_e2e_tests
+    build/test/tests/zarvo_e2e_tests build/windows/src/hydat/zarvo-hydat.exe \
+    build/test/src/hydat/zarvo-hydat
 fi
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build, all tests"

@@ -24,12 +24,39 @@ char* format_flow(char* out, float v) {
   return std::to_chars(out, out + kFlowChars, v, std::chars_format::fixed).ptr;
 }
 
+FlowTexts::FlowTexts() : slots_(new Slot[kSlots]) {
+  // Every slot starts as the text of 0.
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    slots_[i].bits = 0;
+    slots_[i].size = 1;
+    slots_[i].text[0] = '0';
+  }
+}
+
+char* FlowTexts::format(char* out, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Slot& slot = slots_[(bits * 2654435761u) >> 20];  // 4096 slots: the top 12 bits
+  if (slot.bits != bits) {
+    char* end = format_flow(out, v);
+    const std::size_t size = static_cast<std::size_t>(end - out);
+    if (size > kLongest) return end;
+    slot.bits = bits;
+    slot.size = static_cast<uint8_t>(size);
+    std::memcpy(slot.text, out, size);
+    return end;
+  }
+  std::memcpy(out, slot.text, kLongest);  // the room format_flow promises holds it
+  return out + slot.size;
+}
+
 void write_daily_flow_header(io::Out& out) {
   out.put(kDailyFlowHeader);
   out.end_record();
 }
 
-int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row) {
+int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row,
+                           FlowTexts* texts) {
   // "ID,1,YYYY/MM/" is the same on every line of the month.
   char date[8];
   char* p = two_digits(date, row.YEAR / 100);  // YEAR is 1 .. 9999: four digits
@@ -48,7 +75,7 @@ int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& ro
     std::memcpy(line, prefix.data(), prefix_size);
     char* q = two_digits(line + prefix_size, d + 1);
     *q++ = ',';
-    if (row.has_flow[d]) q = format_flow(q, row.FLOW[d]);
+    if (row.has_flow[d]) q = texts ? texts->format(q, row.FLOW[d]) : format_flow(q, row.FLOW[d]);
     *q++ = ',';
     if (!symbol.empty()) std::memcpy(q, symbol.data(), symbol.size());
     q += symbol.size();

@@ -6,6 +6,8 @@
 #define ZARVO_HYDAT_DAILY_FLOW_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,12 +28,34 @@ inline constexpr std::size_t kFlowChars = 64;
 /// same single-precision number: 1.02, 0.873, 15200. Returns the end.
 char* format_flow(char* out, float v);
 
+/// The texts of the flows written last, each made once: HYDAT keeps three
+/// significant digits, so that a station's century of days holds only a few
+/// thousand values, and making the shortest text of a float takes longer
+/// than finding it again.
+class FlowTexts {
+ public:
+  FlowTexts();
+  /// As format_flow.
+  char* format(char* out, float v);
+
+ private:
+  static constexpr std::size_t kSlots = 4096, kLongest = 15;
+  struct Slot {
+    uint32_t bits;
+    uint8_t size;
+    char text[kLongest];
+  };
+  std::unique_ptr<Slot[]> slots_;
+};
+
 /// The header line.
 void write_daily_flow_header(io::Out& out);
 
 /// One line per day 1 .. NO_DAYS of the month: a day without a flow has an
 /// empty value, a day without a symbol an empty symbol. Returns the lines.
-int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row);
+/// With `texts`, the flows' texts are found there.
+int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row,
+                           FlowTexts* texts = nullptr);
 
 }  // namespace zarvo::hydat
 

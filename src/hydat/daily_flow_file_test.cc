@@ -39,6 +39,27 @@ TEST(FormatFlow, ShortestFixedFormThatReadsBackToTheSameFloat) {
   EXPECT_LE(format_flow(buf, -3.4028235e38f) - buf, static_cast<long>(kFlowChars));
 }
 
+TEST(FormatFlow, TextsFoundAgainAreTheTextsMade) {
+  // Values met again and again, values sharing a slot, texts too long to
+  // keep, and zero, the text every slot starts with.
+  FlowTexts texts;
+  uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    float v;
+    switch (i % 4) {
+      case 0: v = static_cast<float>(state % 5000) / 100.0f; break;   // 0 .. 49.99
+      case 1: v = static_cast<float>(state % 300) * 1000.0f; break;   // 0 .. 299000
+      case 2: v = static_cast<float>(state) * 1.0e-12f; break;          // long texts
+      default: v = i % 8 == 3 ? 0.0f : -static_cast<float>(state % 97) / 7.0f;
+    }
+    char want[kFlowChars], got[kFlowChars];
+    std::string_view a(want, static_cast<std::size_t>(format_flow(want, v) - want));
+    std::string_view b(got, static_cast<std::size_t>(texts.format(got, v) - got));
+    ASSERT_EQ(b, a) << v;
+  }
+}
+
 TEST(DailyFlowFile, MonthLinesWithEmptyValuesAndSymbols) {
   MonthRow row;
   row.YEAR = 2000;

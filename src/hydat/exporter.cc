@@ -1,16 +1,18 @@
 #include "hydat/exporter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "hydat/daily_flow_file.h"
-#include "io/file_units.h"
 #include "base/interrupt.h"
-#include "io/out.h"
 #include "base/report.h"
 #include "base/run_end.h"
+#include "hydat/month_store.h"
+#include "io/file_units.h"
+#include "io/out.h"
 #include "port/platform.h"
 
 namespace zarvo::hydat {
@@ -53,6 +55,14 @@ class Progress {
               " rows (" + std::to_string(months) + " months) -> " + path + "\n");
   }
 
+  // Before the reads of the database, which take a while on the national
+  // file.
+  void reading(const std::string& db) {
+    if (!on_) return;
+    report(std::string(program_name()) + ": reading the daily flows of " +
+           std::to_string(stations_) + " station" + (stations_ == 1 ? "" : "s") + " from " + db);
+  }
+
   void summary(const ExportSummary& s, const std::string& out_dir) {
     if (!on_) return;
     end_updating_line();
@@ -86,45 +96,122 @@ std::string station_file_path(const std::string& out_dir, std::string_view id) {
   return out_dir.back() == '/' ? out_dir + name : out_dir + "/" + name;
 }
 
+namespace {
+
+// What HYDAT holds of a station asked for.
+struct Found {
+  std::string id;                   // as HYDAT spells it (the identifier asked for when absent)
+  std::optional<std::string> name;  // STATION_NAME, when STATIONS lists it
+  bool flows = false;               // DLY_FLOWS holds rows of it (in any years)
+};
+
+// The station's spelling, when HYDAT spells its identifier in several
+// letter cases (which the published file never does): the one asked for,
+// else the first in byte order of those DLY_FLOWS holds, else of those
+// STATIONS lists.
+Found find_station(const std::string& asked, const std::vector<std::string>& in_flows,
+                   const std::vector<std::pair<std::string, std::string>>& in_stations) {
+  auto listed = [&in_stations](const std::string& id) {
+    return std::find_if(in_stations.begin(), in_stations.end(),
+                        [&id](const auto& s) { return s.first == id; });
+  };
+  Found f;
+  f.id = asked;
+  const bool asked_held = std::find(in_flows.begin(), in_flows.end(), asked) != in_flows.end() ||
+                          listed(asked) != in_stations.end();
+  if (!asked_held && !in_flows.empty())
+    f.id = *std::min_element(in_flows.begin(), in_flows.end());
+  else if (!asked_held && !in_stations.empty())
+    f.id = std::min_element(in_stations.begin(), in_stations.end())->first;
+  if (auto it = listed(f.id); it != in_stations.end()) f.name = it->second;
+  f.flows = std::find(in_flows.begin(), in_flows.end(), f.id) != in_flows.end();
+  return f;
+}
+
+// The two reads of an export: every STATIONS row of the stations (the
+// first row of each spelling) and every month of theirs in the years.
+void read_hydat(HydatDb& db, const StationIndex& stations, const ExportRequest& request,
+                std::vector<std::vector<std::pair<std::string, std::string>>>& names,
+                MonthStore& months) {
+  db.read_stations(stations, [&names](const StationRow& row) {
+    auto& list = names[static_cast<std::size_t>(row.station)];
+    for (const auto& s : list)
+      if (s.first == row.STATION_NUMBER) return;
+    list.emplace_back(row.STATION_NUMBER, row.STATION_NAME);
+  });
+  db.read_flows(stations, request.first_year, request.last_year,
+                [&months](int part, const FlowRow& row) { months.take(part, row); });
+  months.finish();
+}
+
+struct Written {
+  int months = 0;
+  int64_t days = 0;
+};
+
+// The station's file: the header and its months, from the store, or from a
+// station query when the store cannot give them (see MonthStore::complete).
+Written write_station(HydatDb& db, const MonthStore& store, const ExportRequest& request,
+                      std::size_t station, const std::string& id, io::Out& out,
+                      FlowTexts& texts) {
+  Written w;
+  write_daily_flow_header(out);
+  auto write = [&](const MonthRow& month) {
+    check_interrupt();
+    w.days += write_daily_flow_month(out, id, month, &texts);
+    ++w.months;
+  };
+  if (store.complete(station, id)) {
+    store.months(station, id, write);
+  } else {
+    MonthRow row;
+    db.select_months(id, request.first_year, request.last_year);
+    while (db.next_month(row)) write(row);
+  }
+  return w;
+}
+
+}  // namespace
+
 ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool progress) {
   ExportSummary summary;
   Progress shown(progress, request.stations.size());
-  if (request.stations.empty()) shown.warn("no station to export");
-  MonthRow row;
-  std::size_t done = 0;
-  for (const std::string& id : request.stations) {
+  if (request.stations.empty()) {
+    shown.warn("no station to export");
+    shown.summary(summary, request.out_dir);
+    return summary;
+  }
+  const StationIndex stations(request.stations);
+  std::vector<std::vector<std::pair<std::string, std::string>>> names(stations.size());
+  MonthStore store(stations.size(), db.flow_parts());
+  shown.reading(db.path());
+  read_hydat(db, stations, request, names, store);
+
+  FlowTexts texts;
+  for (std::size_t i = 0; i < stations.size(); ++i) {
     check_interrupt();
-    ++done;
-    std::optional<std::string> name = db.station_name(id);
-    if (!db.has_flows(id)) {
+    const std::string& asked = stations.id(i);
+    const Found f = find_station(asked, store.spellings(i), names[i]);
+    if (!f.flows) {
       ++summary.missing;
-      shown.warn(name ? "HYDAT holds no daily flows of station " + id + " (" + *name +
-                            "); no file written for it"
-                      : "station " + id + " is not in HYDAT (" + db.path() +
-                            "); no file written for it");
+      shown.warn(f.name ? "HYDAT holds no daily flows of station " + f.id + " (" + *f.name +
+                              "); no file written for it"
+                        : "station " + asked + " is not in HYDAT (" + db.path() +
+                              "); no file written for it");
       continue;
     }
-    const std::string path = station_file_path(request.out_dir, id);
+    const std::string path = station_file_path(request.out_dir, f.id);
     std::unique_ptr<io::OutFile> file;
     if (int err = io::open_replacement(path, file))
       fail(path, std::string("cannot create the file: ") + std::strerror(err));
-    io::Out& out = file->out();
-    write_daily_flow_header(out);
-    int months = 0;
-    int64_t days = 0;
-    db.select_months(id, request.first_year, request.last_year);
-    while (db.next_month(row)) {
-      check_interrupt();
-      days += write_daily_flow_month(out, id, row);
-      ++months;
-    }
+    const Written w = write_station(db, store, request, i, f.id, file->out(), texts);
     file->close();
     ++summary.written;
-    summary.days += days;
-    if (months == 0)
-      shown.warn("HYDAT holds no daily flows of station " + id + years_text(request) + "; " +
+    summary.days += w.days;
+    if (w.months == 0)
+      shown.warn("HYDAT holds no daily flows of station " + f.id + years_text(request) + "; " +
                  path + " has the header line only");
-    shown.station(done, id, name.value_or(""), months, days, path);
+    shown.station(i + 1, f.id, f.name.value_or(""), w.months, w.days, path);
   }
   shown.summary(summary, request.out_dir);
   return summary;

@@ -4,34 +4,156 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <thread>
 
 #include <sqlite3.h>
 
 #include "base/calendar.h"
+#include "base/interrupt.h"
 #include "base/run_end.h"
 #include "port/platform.h"
 
 namespace zarvo::hydat {
 namespace {
 
-// The columns read from DLY_FLOWS, in this order: YEAR, MONTH, NO_DAYS, then
-// FLOWd and FLOW_SYMBOLd for d = 1 .. 31.
-constexpr int kFirstDayColumn = 3;
-
-std::string months_sql() {
-  std::string sql = "SELECT YEAR, MONTH, NO_DAYS";
+// The day columns of DLY_FLOWS, FLOWd and FLOW_SYMBOLd for d = 1 .. 31.
+std::string day_columns() {
+  std::string sql;
   for (int d = 1; d <= kMaxDays; ++d)
     sql += ", FLOW" + std::to_string(d) + ", FLOW_SYMBOL" + std::to_string(d);
-  sql +=
-      " FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 AND YEAR BETWEEN ?2 AND ?3"
-      " ORDER BY YEAR, MONTH";
   return sql;
+}
+
+// The months of one station: YEAR, MONTH, NO_DAYS, then the days.
+std::string months_sql() {
+  return "SELECT YEAR, MONTH, NO_DAYS" + day_columns() +
+         " FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 AND YEAR BETWEEN ?2 AND ?3"
+         " ORDER BY YEAR, MONTH";
+}
+constexpr int kMonthsKeys = 0;
+
+// The pass over DLY_FLOWS: STATION_NUMBER, whether YEAR is in the years
+// (the test of the station query), YEAR, MONTH, NO_DAYS, then the days. The
+// filter is a function of the program's own: a join with a table of the
+// stations would search that table's index for every row of the file,
+// which takes longer than reading the file.
+std::string flows_pass_sql() {
+  return "SELECT STATION_NUMBER, YEAR BETWEEN ?1 AND ?2, YEAR, MONTH, NO_DAYS" + day_columns() +
+         " FROM DLY_FLOWS WHERE zarvo_wanted(STATION_NUMBER)";
+}
+constexpr int kPassKeys = 2;
+// The pass over the rowids ?3 to ?4.
+std::string flows_part_sql() {
+  return "SELECT STATION_NUMBER, YEAR BETWEEN ?1 AND ?2, YEAR, MONTH, NO_DAYS" + day_columns() +
+         " FROM DLY_FLOWS WHERE rowid BETWEEN ?3 AND ?4 AND zarvo_wanted(STATION_NUMBER)";
 }
 
 std::string two_digits(int v) {
   std::string s = std::to_string(v);
   return s.size() < 2 ? "0" + s : s;
+}
+
+// zarvo_wanted(STATION_NUMBER): true for a station of the pass under way.
+// The user data is the address of HydatDb::wanted_.
+void wanted_function(sqlite3_context* context, int, sqlite3_value** args) {
+  const auto* stations = *static_cast<const StationIndex* const*>(sqlite3_user_data(context));
+  bool found = false;
+  if (stations && sqlite3_value_type(args[0]) == SQLITE_TEXT) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    found = text && stations->find({text, static_cast<std::size_t>(sqlite3_value_bytes(args[0]))}) >= 0;
+  }
+  sqlite3_result_int(context, found);
+}
+
+// SQLite asks now and then during a long step whether to go on: not after
+// an interruption (the step then returns SQLITE_INTERRUPT).
+int stop_when_interrupted(void*) { return g_interrupt_signal != 0; }
+
+std::string_view text_of(sqlite3_stmt* st, int col) {
+  const unsigned char* text = sqlite3_column_text(st, col);
+  if (!text) return {};
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
+}
+
+}  // namespace
+
+// What makes a row unfit to be a month, and how closely its report places
+// it: at the station, at the station's year, or at the month.
+struct RowProblem {
+  enum Place { kStation, kYear, kMonth } place;
+  std::string cause;
+};
+
+namespace {
+
+// YEAR, MONTH and NO_DAYS from column `col` on. A key that is not a whole
+// number, a year outside 1 to 9999, a month outside 1 to 12 or more days
+// than the month has makes a problem.
+std::optional<RowProblem> read_keys(sqlite3_stmt* st, int col, MonthRow& row) {
+  static constexpr const char* kKeys[3] = {"YEAR", "MONTH", "NO_DAYS"};
+  int64_t key[3];
+  for (int c = 0; c < 3; ++c) {
+    if (sqlite3_column_type(st, col + c) != SQLITE_INTEGER)
+      return RowProblem{RowProblem::kStation, std::string(kKeys[c]) + " is not a whole number in a row"};
+    key[c] = sqlite3_column_int64(st, col + c);
+  }
+  if (key[0] < 1 || key[0] > 9999)
+    return RowProblem{RowProblem::kStation, "YEAR " + std::to_string(key[0]) + " is outside 1 to 9999"};
+  row.YEAR = static_cast<int>(key[0]);
+  if (key[1] < 1 || key[1] > 12)
+    return RowProblem{RowProblem::kYear, "MONTH " + std::to_string(key[1]) + " is outside 1 to 12"};
+  row.MONTH = static_cast<int>(key[1]);
+  const int days = gregorian::days_in_month(row.YEAR, row.MONTH);
+  if (key[2] < 1 || key[2] > days)
+    return RowProblem{RowProblem::kMonth, "NO_DAYS " + std::to_string(key[2]) + " is outside 1 to " +
+                                        std::to_string(days) + ", the days of the month"};
+  row.NO_DAYS = static_cast<int>(key[2]);
+  return std::nullopt;
+}
+
+// Days 1 .. NO_DAYS, FLOWd and FLOW_SYMBOLd from column `col` on. A flow
+// that is text or out of single-precision range, or a symbol holding a
+// comma, a line end or a zero byte, makes a problem. (Each column is taken
+// as a value once: a read of the national file takes some 20 million.)
+std::optional<RowProblem> read_days(sqlite3_stmt* st, int col, MonthRow& row) {
+  for (int d = 0; d < row.NO_DAYS; ++d) {
+    sqlite3_value* flow = sqlite3_column_value(st, col + 2 * d);
+    switch (sqlite3_value_type(flow)) {
+      case SQLITE_NULL:
+        row.has_flow[d] = false;
+        break;
+      case SQLITE_INTEGER:
+      case SQLITE_FLOAT: {
+        double v = sqlite3_value_double(flow);
+        if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
+          return RowProblem{RowProblem::kMonth,
+                            "FLOW" + std::to_string(d + 1) + " is out of single-precision range"};
+        row.FLOW[d] = static_cast<float>(v);
+        row.has_flow[d] = true;
+        break;
+      }
+      default:
+        return RowProblem{RowProblem::kMonth, "FLOW" + std::to_string(d + 1) + " is not a number"};
+    }
+    row.SYMBOL[d] = {};
+    sqlite3_value* value = sqlite3_column_value(st, col + 2 * d + 1);
+    if (sqlite3_value_type(value) == SQLITE_NULL) continue;
+    const unsigned char* text = sqlite3_value_text(value);
+    std::string_view symbol;
+    if (text)
+      symbol = {reinterpret_cast<const char*>(text),
+                static_cast<std::size_t>(sqlite3_value_bytes(value))};
+    // The symbol ends its line: a comma or a line end in it would make more
+    // fields or another line of the station file.
+    for (char c : symbol)
+      if (c == ',' || c == '\r' || c == '\n' || c == '\0')
+        return RowProblem{RowProblem::kMonth, "FLOW_SYMBOL" + std::to_string(d + 1) +
+                                                  " holds a comma, a line end or a zero byte"};
+    row.SYMBOL[d] = symbol;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -44,9 +166,7 @@ HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
   // A constructor that ends the run does not reach the destructor: what was
   // opened so far is released here.
   try {
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-      fail_sqlite("cannot open the database");
-    sqlite3_busy_timeout(db_, 5000);
+    open_connection(db_);
 
     sqlite3_stmt* table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     std::string missing;
@@ -59,9 +179,27 @@ HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
     if (!missing.empty())
       fail(path_, "not a HYDAT database: it has no table " + missing);
 
-    name_query_ = prepare("SELECT STATION_NAME FROM STATIONS WHERE STATION_NUMBER = ?1 LIMIT 1");
-    flows_query_ = prepare("SELECT 1 FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 LIMIT 1");
+    stations_pass_ = prepare(
+        "SELECT STATION_NUMBER, STATION_NAME FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
     months_query_ = prepare(months_sql());
+    flows_pass_ = prepare(flows_pass_sql());
+    // The table's first and last rowids, to read it in parts (a table
+    // without them is read whole). Asked one at a time: SQLite finds a
+    // lone min() or max() of the rowid at an end of the table, but reads
+    // the whole table for both together.
+    sqlite3_stmt* first = nullptr;
+    sqlite3_stmt* last = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT min(rowid) FROM DLY_FLOWS", -1, &first, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_prepare_v2(db_, "SELECT max(rowid) FROM DLY_FLOWS", -1, &last, nullptr) ==
+            SQLITE_OK &&
+        step(first) && step(last) && sqlite3_column_type(first, 0) == SQLITE_INTEGER) {
+      first_rowid_ = sqlite3_column_int64(first, 0);
+      last_rowid_ = sqlite3_column_int64(last, 0);
+      flows_part_ = prepare(flows_part_sql());
+    }
+    sqlite3_finalize(first);
+    sqlite3_finalize(last);
   } catch (...) {
     release();
     throw;
@@ -74,15 +212,32 @@ void HydatDb::release() {
   if (!db_) return;
   // Every statement of the connection, also one a failure left unfinalized.
   while (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(st);
-  name_query_ = flows_query_ = months_query_ = nullptr;
+  stations_pass_ = months_query_ = flows_pass_ = flows_part_ = nullptr;
   sqlite3_close(db_);
   db_ = nullptr;
 }
 
-void HydatDb::fail_sqlite(std::string_view what) const {
+sqlite3* HydatDb::open_connection(sqlite3*& db) {
+  // One thread uses a connection: SQLite need not lock it for every call,
+  // which counts over millions of column reads.
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK)
+    fail_sqlite("cannot open the database", db);
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_progress_handler(db, 100000, stop_when_interrupted, nullptr);
+  if (sqlite3_create_function_v2(db, "zarvo_wanted", 1,
+                                 SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                 &wanted_, wanted_function,
+                                 nullptr, nullptr, nullptr) != SQLITE_OK)
+    fail_sqlite("cannot open the database", db);
+  return db;
+}
+
+void HydatDb::fail_sqlite(std::string_view what, sqlite3* db) const {
+  if (!db) db = db_;
   std::string cause(what);
   cause += ": ";
-  cause += db_ ? sqlite3_errmsg(db_) : "out of memory";
+  cause += db ? sqlite3_errmsg(db) : "out of memory";
   fail(path_, cause);
 }
 
@@ -92,11 +247,19 @@ void HydatDb::fail_row(const MonthRow& row, std::string_view cause) const {
   fail(where, cause);
 }
 
-sqlite3_stmt* HydatDb::prepare(const std::string& sql) {
+void HydatDb::fail_problem(const MonthRow& row, const RowProblem& problem) const {
+  if (problem.place == RowProblem::kMonth) fail_row(row, problem.cause);
+  std::string where = path_ + ", DLY_FLOWS, station " + station_;
+  if (problem.place == RowProblem::kYear) where += ", " + std::to_string(row.YEAR);
+  fail(where, problem.cause);
+}
+
+sqlite3_stmt* HydatDb::prepare(const std::string& sql, sqlite3* db) {
+  if (!db) db = db_;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
       SQLITE_OK)
-    fail_sqlite("not a HYDAT database");
+    fail_sqlite("not a HYDAT database", db);
   return st;
 }
 
@@ -106,32 +269,101 @@ void HydatDb::bind_text(sqlite3_stmt* st, int index, std::string_view text) {
     fail_sqlite("cannot query the database");
 }
 
+void HydatDb::bind_years(sqlite3_stmt* st, int index, int64_t first_year, int64_t last_year) {
+  if (sqlite3_bind_int64(st, index, first_year) != SQLITE_OK ||
+      sqlite3_bind_int64(st, index + 1, last_year) != SQLITE_OK)
+    fail_sqlite("cannot query the database", sqlite3_db_handle(st));
+}
+
 bool HydatDb::step(sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  fail_sqlite("cannot read the database");
+  if (rc == SQLITE_INTERRUPT) check_interrupt();
+  fail_sqlite("cannot read the database", sqlite3_db_handle(st));
 }
 
-std::optional<std::string> HydatDb::station_name(std::string_view id) {
-  sqlite3_reset(name_query_);
-  bind_text(name_query_, 1, id);
-  if (!step(name_query_)) return std::nullopt;
-  const unsigned char* name = sqlite3_column_text(name_query_, 0);
-  std::string result = name ? std::string(reinterpret_cast<const char*>(name),
-                                          static_cast<std::size_t>(
-                                              sqlite3_column_bytes(name_query_, 0)))
-                            : std::string();
-  sqlite3_reset(name_query_);
-  return result;
+void HydatDb::read_stations(const StationIndex& stations,
+                            const std::function<void(const StationRow&)>& take) {
+  wanted_ = &stations;
+  sqlite3_reset(stations_pass_);
+  while (step(stations_pass_)) {
+    StationRow row{0, text_of(stations_pass_, 0), text_of(stations_pass_, 1)};
+    row.station = stations.find(row.STATION_NUMBER);
+    take(row);
+  }
+  sqlite3_reset(stations_pass_);
+  wanted_ = nullptr;
 }
 
-bool HydatDb::has_flows(std::string_view id) {
-  sqlite3_reset(flows_query_);
-  bind_text(flows_query_, 1, id);
-  bool found = step(flows_query_);
-  sqlite3_reset(flows_query_);
-  return found;
+int HydatDb::flow_parts() {
+  return flows_part_ && last_rowid_ - first_rowid_ + 1 >= rows_for_two_parts_ ? 2 : 1;
+}
+
+void HydatDb::read_flows(const StationIndex& stations, int64_t first_year, int64_t last_year,
+                         const std::function<void(int, const FlowRow&)>& take) {
+  wanted_ = &stations;
+  if (flow_parts() == 2) {
+    read_two_parts(first_year, last_year, take);
+  } else if (flows_part_) {
+    read_part(flows_part_, 0, first_rowid_, last_rowid_, first_year, last_year, take);
+  } else {
+    read_part(flows_pass_, 0, 0, -1, first_year, last_year, take);
+  }
+  wanted_ = nullptr;
+}
+
+void HydatDb::read_two_parts(int64_t first_year, int64_t last_year,
+                             const std::function<void(int, const FlowRow&)>& take) {
+  const int64_t middle = first_rowid_ + (last_rowid_ - first_rowid_) / 2;
+  // The first half on a connection of its own, on a helper thread.
+  struct Helper {
+    sqlite3* db = nullptr;
+    std::thread thread;
+    std::exception_ptr error;
+    ~Helper() {
+      if (thread.joinable()) {
+        sqlite3_interrupt(db);
+        thread.join();
+      }
+      if (!db) return;
+      while (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(st);
+      sqlite3_close(db);
+    }
+  } helper;
+  open_connection(helper.db);
+  sqlite3_stmt* first_half = prepare(flows_part_sql(), helper.db);
+  helper.thread = start_helper_thread([&] {
+    try {
+      read_part(first_half, 0, first_rowid_, middle, first_year, last_year, take);
+    } catch (...) {
+      helper.error = std::current_exception();
+    }
+  });
+  // A failure here interrupts the helper and waits for it (~Helper).
+  read_part(flows_part_, 1, middle + 1, last_rowid_, first_year, last_year, take);
+  helper.thread.join();
+  if (helper.error) std::rethrow_exception(helper.error);
+}
+
+void HydatDb::read_part(sqlite3_stmt* pass, int part, int64_t first_rowid, int64_t last_rowid,
+                        int64_t first_year, int64_t last_year,
+                        const std::function<void(int, const FlowRow&)>& take) {
+  sqlite3_reset(pass);
+  bind_years(pass, 1, first_year, last_year);
+  if (pass != flows_pass_ &&
+      (sqlite3_bind_int64(pass, 3, first_rowid) != SQLITE_OK ||
+       sqlite3_bind_int64(pass, 4, last_rowid) != SQLITE_OK))
+    fail_sqlite("cannot query the database", sqlite3_db_handle(pass));
+  MonthRow month;
+  while (step(pass)) {
+    FlowRow row{0, text_of(pass, 0), sqlite3_column_int(pass, 1) != 0, false, &month};
+    row.station = wanted_->find(row.STATION_NUMBER);
+    row.month_read = row.in_years && !read_keys(pass, kPassKeys, month) &&
+                     !read_days(pass, kPassKeys + 3, month);
+    take(part, row);
+  }
+  sqlite3_reset(pass);
 }
 
 void HydatDb::select_months(std::string_view id, int64_t first_year, int64_t last_year) {
@@ -139,9 +371,7 @@ void HydatDb::select_months(std::string_view id, int64_t first_year, int64_t las
   last_year_ = last_month_ = 0;
   sqlite3_reset(months_query_);
   bind_text(months_query_, 1, id);
-  if (sqlite3_bind_int64(months_query_, 2, first_year) != SQLITE_OK ||
-      sqlite3_bind_int64(months_query_, 3, last_year) != SQLITE_OK)
-    fail_sqlite("cannot query the database");
+  bind_years(months_query_, 2, first_year, last_year);
 }
 
 bool HydatDb::next_month(MonthRow& row) {
@@ -149,66 +379,14 @@ bool HydatDb::next_month(MonthRow& row) {
     sqlite3_reset(months_query_);
     return false;
   }
-  read_month(row);
-  for (int d = 0; d < row.NO_DAYS; ++d) read_day(row, d);
-  return true;
-}
-
-void HydatDb::read_month(MonthRow& row) {
-  static constexpr const char* kKeys[3] = {"YEAR", "MONTH", "NO_DAYS"};
-  int64_t key[3];
-  const std::string station = path_ + ", DLY_FLOWS, station " + station_;
-  for (int c = 0; c < 3; ++c) {
-    if (sqlite3_column_type(months_query_, c) != SQLITE_INTEGER)
-      fail(station, std::string(kKeys[c]) + " is not a whole number in a row");
-    key[c] = sqlite3_column_int64(months_query_, c);
-  }
-  if (key[0] < 1 || key[0] > 9999)
-    fail(station, "YEAR " + std::to_string(key[0]) + " is outside 1 to 9999");
-  row.YEAR = static_cast<int>(key[0]);
-  if (key[1] < 1 || key[1] > 12)
-    fail(station + ", " + std::to_string(row.YEAR),
-         "MONTH " + std::to_string(key[1]) + " is outside 1 to 12");
-  row.MONTH = static_cast<int>(key[1]);
-  const int days = gregorian::days_in_month(row.YEAR, row.MONTH);
-  if (key[2] < 1 || key[2] > days)
-    fail_row(row, "NO_DAYS " + std::to_string(key[2]) + " is outside 1 to " +
-                      std::to_string(days) + ", the days of the month");
-  row.NO_DAYS = static_cast<int>(key[2]);
+  if (auto problem = read_keys(months_query_, kMonthsKeys, row))
+    fail_problem(row, *problem);
   if (row.YEAR == last_year_ && row.MONTH == last_month_) fail_row(row, "the month has two rows");
   last_year_ = row.YEAR;
   last_month_ = row.MONTH;
-}
-
-void HydatDb::read_day(MonthRow& row, int d) {
-  const int flow_col = kFirstDayColumn + 2 * d, symbol_col = flow_col + 1;
-  switch (sqlite3_column_type(months_query_, flow_col)) {
-    case SQLITE_NULL:
-      row.has_flow[d] = false;
-      break;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-      double v = sqlite3_column_double(months_query_, flow_col);
-      if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
-        fail_row(row, "FLOW" + std::to_string(d + 1) + " is out of single-precision range");
-      row.FLOW[d] = static_cast<float>(v);
-      row.has_flow[d] = true;
-      break;
-    }
-    default:
-      fail_row(row, "FLOW" + std::to_string(d + 1) + " is not a number");
-  }
-  row.SYMBOL[d] = {};
-  if (sqlite3_column_type(months_query_, symbol_col) == SQLITE_NULL) return;
-  const unsigned char* text = sqlite3_column_text(months_query_, symbol_col);
-  std::string_view symbol(reinterpret_cast<const char*>(text),
-                          static_cast<std::size_t>(sqlite3_column_bytes(months_query_, symbol_col)));
-  // The symbol ends its line: a comma or a line end in it would make more
-  // fields or another line of the station file.
-  if (symbol.find_first_of(std::string_view(",\r\n\0", 4)) != std::string_view::npos)
-    fail_row(row, "FLOW_SYMBOL" + std::to_string(d + 1) +
-                      " holds a comma, a line end or a zero byte");
-  row.SYMBOL[d] = symbol;
+  if (auto problem = read_days(months_query_, kMonthsKeys + 3, row))
+    fail_problem(row, *problem);
+  return true;
 }
 
 }  // namespace zarvo::hydat

@@ -1,6 +1,13 @@
 // Read-only access to the national HYDAT database (Hydat.sqlite3): the
 // station list and the daily flows, one DLY_FLOWS row per station and month.
 //
+// The national file holds some 2.9 million month rows and nothing promises
+// an index on STATION_NUMBER, so that every look-up by station reads the
+// whole table. The stations of an export are therefore found in one read of
+// each table (the passes below), whatever their number; a station is read
+// on its own only when its rows need the exact order and checks of a
+// station query (see select_months).
+//
 // Every query is prepared once with its station identifier and years as
 // bound parameters; no value from outside ever becomes part of SQL text.
 #ifndef ZARVO_HYDAT_HYDAT_DB_H_
@@ -8,9 +15,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "hydat/station_list.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,6 +41,26 @@ struct MonthRow {
   std::array<std::string_view, kMaxDays> SYMBOL{};
 };
 
+struct RowProblem;
+
+/// A row of STATIONS of a station asked for.
+struct StationRow {
+  int station;                    // its place in the StationIndex
+  std::string_view STATION_NUMBER;  // as HYDAT spells it
+  std::string_view STATION_NAME;    // empty when it has none
+};
+
+/// A row of DLY_FLOWS of a station asked for, as a pass reads it.
+struct FlowRow {
+  int station;                    // its place in the StationIndex
+  std::string_view STATION_NUMBER;  // as HYDAT spells it
+  bool in_years;  // YEAR is within the years asked for
+  /// In the years and readable as a month (see next_month: the checks
+  /// of one row); `month` then holds it.
+  bool month_read;
+  const MonthRow* month;
+};
+
 class HydatDb {
  public:
   /// Opens the database read-only. A file that cannot be opened, is not a
@@ -43,14 +73,28 @@ class HydatDb {
 
   const std::string& path() const { return path_; }
 
-  /// STATION_NAME of a station that STATIONS lists (empty when it has none);
-  /// nothing when STATIONS does not list it.
-  std::optional<std::string> station_name(std::string_view id);
-  /// True when DLY_FLOWS holds at least one month of the station.
-  bool has_flows(std::string_view id);
+  /// One read of STATIONS: calls `take` for every row of a station in
+  /// `stations`, in the order of the table. The row's texts live until
+  /// `take` returns.
+  void read_stations(const StationIndex& stations,
+                     const std::function<void(const StationRow&)>& take);
+  /// The parts read_flows reads DLY_FLOWS in: two halves of the table (by
+  /// rowid), read at the same time on two threads, when it is large; else
+  /// one.
+  int flow_parts();
+  /// One read of DLY_FLOWS: calls `take` with the part and every row of a
+  /// station in `stations`, each part's in the order of the table, with the
+  /// years first_year to last_year marked. The parts come from their own
+  /// threads at the same time (the part before the other in the table is
+  /// part 0). The row's texts live until `take` returns.
+  void read_flows(const StationIndex& stations, int64_t first_year, int64_t last_year,
+                  const std::function<void(int part, const FlowRow&)>& take);
+  /// A table of at least this many rowids is read in two parts (200,000 by
+  /// default; tests make it small).
+  void set_rows_for_two_parts(int64_t rows) { rows_for_two_parts_ = rows; }
 
-  /// Starts reading the months of a station from first_year to last_year,
-  /// in order of year and month.
+  /// Starts reading the months of a station (spelled as in HYDAT) from
+  /// first_year to last_year, in order of year and month.
   void select_months(std::string_view id, int64_t first_year, int64_t last_year);
   /// The next month of the selection; false after the last. A row that
   /// cannot be a month of daily flows (a month outside 1 to 12, more days
@@ -61,19 +105,29 @@ class HydatDb {
 
  private:
   void release();  // finalizes every statement and closes the database
-  [[noreturn]] void fail_sqlite(std::string_view what) const;
+  sqlite3* open_connection(sqlite3*& db);
+  [[noreturn]] void fail_sqlite(std::string_view what, sqlite3* db = nullptr) const;
   [[noreturn]] void fail_row(const MonthRow& row, std::string_view cause) const;
-  void read_month(MonthRow& row);        // YEAR, MONTH, NO_DAYS of the row
-  void read_day(MonthRow& row, int d);   // FLOWd and FLOW_SYMBOLd, d from 0
-  sqlite3_stmt* prepare(const std::string& sql);
+  [[noreturn]] void fail_problem(const MonthRow& row, const RowProblem& problem) const;
+  sqlite3_stmt* prepare(const std::string& sql, sqlite3* db = nullptr);
   void bind_text(sqlite3_stmt* st, int index, std::string_view text);
+  void bind_years(sqlite3_stmt* st, int index, int64_t first_year, int64_t last_year);
   bool step(sqlite3_stmt* st);
+  void read_part(sqlite3_stmt* pass, int part, int64_t first_rowid, int64_t last_rowid,
+                 int64_t first_year, int64_t last_year,
+                 const std::function<void(int, const FlowRow&)>& take);
+  void read_two_parts(int64_t first_year, int64_t last_year,
+                      const std::function<void(int, const FlowRow&)>& take);
 
   std::string path_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* name_query_ = nullptr;
-  sqlite3_stmt* flows_query_ = nullptr;
+  sqlite3_stmt* stations_pass_ = nullptr;
   sqlite3_stmt* months_query_ = nullptr;
+  sqlite3_stmt* flows_pass_ = nullptr;
+  sqlite3_stmt* flows_part_ = nullptr;  // the pass over a range of rowids (none without rowids)
+  int64_t first_rowid_ = 0, last_rowid_ = -1;
+  int64_t rows_for_two_parts_ = 200000;
+  const StationIndex* wanted_ = nullptr;  // the stations of the pass under way
   std::string station_;  // the station of the current selection
   int last_year_ = 0, last_month_ = 0;  // its month read last
 };

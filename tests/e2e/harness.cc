@@ -42,6 +42,7 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
                       std::string_view input, const RunOptions& options) {
   std::vector<std::string> command = argv;
   if (command[0] == ZARVO_BINARY) command[0] = program_under_test();
+  if (command[0] == ZARVO_HYDAT_BINARY) command[0] = hydat_under_test();
   const bool drop_root = options.unprivileged && ::geteuid() == 0;
   if (drop_root && !options.chown_tree.empty()) give_tree_to_nobody(options.chown_tree);
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -146,6 +147,11 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
 std::string program_under_test() {
   const char* other = std::getenv("ZARVO_PROGRAM");
   return other && *other ? other : ZARVO_BINARY;
+}
+
+std::string hydat_under_test() {
+  const char* other = std::getenv("ZARVO_HYDAT_PROGRAM");
+  return other && *other ? other : ZARVO_HYDAT_BINARY;
 }
 
 Project::Project(bool output_folders) {

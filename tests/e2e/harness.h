@@ -49,8 +49,13 @@ struct RunOptions {
 /// through Wine by a small script).
 std::string program_under_test();
 
+/// The zarvo-hydat that the tests run: the one built beside them, or the
+/// program named by the environment variable ZARVO_HYDAT_PROGRAM.
+std::string hydat_under_test();
+
 /// Runs a program with the given standard input in a folder. A first
-/// argument ZARVO_BINARY stands for program_under_test().
+/// argument ZARVO_BINARY stands for program_under_test(), ZARVO_HYDAT_BINARY
+/// for hydat_under_test().
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
                       std::string_view input, int timeout_seconds = 60);
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,

@@ -293,6 +293,67 @@ TEST_F(HydatExport, ARowThatCannotBeAMonthEndsTheRunAndKeepsTheEarlierFileWhole)
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
 }
 
+TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydatSpellsIt) {
+  RunResult r = hydat({"--db", db_path(), " 01aa001 ", "05xx'01", "01Aa001", "02bb002", "x9"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.err,
+            "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL GAUGE AT "
+            "A LAKE); no file written for it\n"
+            "zarvo-hydat: warning: station x9 is not in HYDAT (" + db_path() +
+                "); no file written for it\n");
+  EXPECT_EQ(files_in(p.wsc()),
+            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX'01_Daily_Flow_ts.csv"}));
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+  EXPECT_EQ(lines_of(p.read("05XX'01_Daily_Flow_ts.csv"))[1], "05XX'01,1,2001/06/01,7.25,");
+
+  fs::remove(p.wsc() / "01AA001_Daily_Flow_ts.csv");
+  p.write("lake_rules.csv", rules_table({"-94.5,49.7,1,  01aa001 ,0,0,0,0,0,322.25,318.5,12.0"}));
+  ASSERT_EQ(hydat({"--db", db_path()}).status, 0);
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+}
+
+TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {
+  {
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    db.month("01aa001", 1980, 3, 31, steady(31, 4.5), {std::string("AB"), std::nullopt});
+  }
+  RunResult r = hydat({"--db", db_path(), "01aa001"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lower = lines_of(p.read("01aa001_Daily_Flow_ts.csv"));
+  ASSERT_EQ(lower.size(), 32u);
+  EXPECT_EQ(lower[1], "01aa001,1,1980/03/01,4.5,AB");  // a symbol of two letters
+  EXPECT_EQ(lower[2], "01aa001,1,1980/03/02,4.5,");
+  // Asked in a third spelling: the first in byte order, upper case.
+  fs::remove(p.wsc() / "01aa001_Daily_Flow_ts.csv");
+  ASSERT_EQ(hydat({"--db", db_path(), "01aA001"}).status, 0);
+  EXPECT_EQ(files_in(p.wsc()), std::vector<std::string>{"01AA001_Daily_Flow_ts.csv"});
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+}
+
+TEST_F(HydatExport, ABadRowEndsTheRunAtItsStationAfterTheEarlierStationsAreWritten) {
+  {
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    db.month("05XX'01", 2001, 7, 31, steady(31, 1.0));
+    db.exec("INSERT INTO DLY_FLOWS (STATION_NUMBER, YEAR, MONTH, NO_DAYS, FLOW3) VALUES "
+            "('05XX''01', 2001, 8, 31, 'x'), ('05XX''01', 1990, 8, 31, 'first in order')");
+  }
+  p.write("05XX'01_Daily_Flow_ts.csv", "earlier export\r\n");
+  RunResult r = hydat({"--db", db_path(), "02BB002", "01AA001", "05xx'01", "09ZZ999"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL "
+                   "GAUGE AT A LAKE); no file written for it\n"
+                   "zarvo-hydat: " + db_path() + ", DLY_FLOWS, station 05XX'01, 1990/08: FLOW3 "
+                   "is not a number\n");
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+  EXPECT_EQ(p.read("05XX'01_Daily_Flow_ts.csv"), "earlier export\r\n");
+  // The bad rows, of 1990 and 2001, are outside the years asked for: never
+  // read.
+  r = hydat({"--db", db_path(), "--first-year", "1995", "--last-year", "2000", "01AA001",
+             "05XX'01"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("05XX'01_Daily_Flow_ts.csv"), crlf({" ID,PARAM,Date,Flow,SYM"}));
+}
+
 TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
   Project p;
   for (const std::string& program : {std::string(ZARVO_BINARY), kHydat}) {

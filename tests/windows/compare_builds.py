@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Runs two builds of zarvo on the same projects and compares what they leave.
 
-usage: compare_builds.py REFERENCE OTHER
+usage: compare_builds.py REFERENCE OTHER [REFERENCE_HYDAT OTHER_HYDAT]
 
 REFERENCE is the Linux zarvo, OTHER the Windows build (a program that runs
 zarvo.exe through Wine). Both run on a copy of the same project with the same
 answers: the input of every shared golden case, the example project, and a
 project of real survey files with one station file named in another letter
-case. Compared byte for byte: exit status, standard output, standard error
-and every file of the project tree. Only the date and time on ":CreationDate"
-lines may differ.
+case. With the two builds of zarvo-hydat, also the path from HYDAT: each
+zarvo-hydat writes the station files of a rules table from the small real
+HYDAT database of the tests (one identifier in lower case, one not in HYDAT),
+then its zarvo makes the yearly files from them. Compared byte for byte: exit
+status, standard output, standard error and every file of the project tree.
+Only the date and time on ":CreationDate" lines may differ.
 
 Then OTHER is interrupted with SIGINT (under Wine: Ctrl-C) twice, on copies of
 the example project: while it waits for an answer, and while it writes its
@@ -91,12 +94,36 @@ def real_data_project(tmp):
     return "realdata", proj, b"n\n\n1995\n2004\n1\n\n"
 
 
-def run(zarvo, proj, answers, into):
+def tinyhydat_project(tmp):
+    """An empty project with the HYDAT database beside it and a rules table of
+    two stations HYDAT holds (one named in lower case) and one it does not."""
+    proj = os.path.join(tmp, "tinyhydat", "proj")
+    wsc = os.path.join(proj, "resrl", "WSC_data")
+    os.makedirs(wsc)
+    os.makedirs(os.path.join(proj, "level"))
+    shutil.copyfile(os.path.join(ROOT, "tests", "data", "hydat", "tinyhydat.sqlite3"),
+                    os.path.join(proj, "Hydat.sqlite3"))
+    rows = ["x,y,sta_no,station,c1,c2,c3,c4,c5,init_elev,datum,depth",
+            "-114.41,49.60,1,05aa008,0,0,0,0,0,1250.0,1245.5,3.5",
+            "-121.45,49.38,2,08MF005,1.5,0.5,0.25,0,2.0,12.0,10.0,20.0",
+            "-95.00,50.00,3,09ZZ999,0,0,0,0,0,300.0,298.0,5.0"]
+    with open(os.path.join(wsc, "lake_rules.csv"), "wb") as fh:
+        fh.write(b"".join(r.encode() + b"\r\n" for r in rows))
+    return "tinyhydat", proj, b"n\n\n1950\n2000\n1\n\n"
+
+
+def run(zarvo, proj, answers, into, hydat=None):
     shutil.copytree(proj, into)
-    p = subprocess.run([zarvo], cwd=os.path.join(into, "resrl", "WSC_data"), input=answers,
-                       capture_output=True, timeout=300)
-    left = {"<exit status>": str(p.returncode).encode(), "<stdout>": p.stdout,
-            "<stderr>": p.stderr}
+    wsc = os.path.join(into, "resrl", "WSC_data")
+    left = {}
+    if hydat:
+        p = subprocess.run([hydat, "--db", "../../Hydat.sqlite3"], cwd=wsc,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        left = {"<zarvo-hydat exit status>": str(p.returncode).encode(),
+                "<zarvo-hydat stdout>": p.stdout, "<zarvo-hydat stderr>": p.stderr}
+    p = subprocess.run([zarvo], cwd=wsc, input=answers, capture_output=True, timeout=300)
+    left.update({"<exit status>": str(p.returncode).encode(), "<stdout>": p.stdout,
+                 "<stderr>": p.stderr})
     for dirpath, _, names in os.walk(into):
         for n in names:
             path = os.path.join(dirpath, n)
@@ -207,12 +234,17 @@ def while_writing(reference, other, tmp):
     return problems
 
 
-def compare(reference, other, tmp):
-    projects = list(golden_projects(tmp)) + [example_project(), real_data_project(tmp)]
+def compare(reference, other, tmp, hydats):
+    projects = [p + (None,) for p in golden_projects(tmp)]
+    projects += [example_project() + (None,), real_data_project(tmp) + (None,)]
+    if hydats:
+        projects.append(tinyhydat_project(tmp) + (hydats,))
     failed = 0
-    for name, proj, answers in projects:
-        want = run(reference, proj, answers, os.path.join(tmp, "ref", name))
-        got = run(other, proj, answers, os.path.join(tmp, "other", name))
+    for name, proj, answers, hydat in projects:
+        want = run(reference, proj, answers, os.path.join(tmp, "ref", name),
+                   hydat[0] if hydat else None)
+        got = run(other, proj, answers, os.path.join(tmp, "other", name),
+                  hydat[1] if hydat else None)
         problems = []
         for rel in sorted(set(want) | set(got)):
             if rel not in got:
@@ -244,11 +276,12 @@ def interrupt(reference, other, tmp):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 5):
         sys.exit(__doc__)
-    reference, other = (os.path.abspath(a) for a in sys.argv[1:])
+    reference, other = (os.path.abspath(a) for a in sys.argv[1:3])
+    hydats = [os.path.abspath(a) for a in sys.argv[3:5]]
     with tempfile.TemporaryDirectory() as tmp:
-        failed = compare(reference, other, tmp)
+        failed = compare(reference, other, tmp, hydats)
         failed += interrupt(reference, other, tmp)
     sys.exit(1 if failed else 0)
 
