@@ -481,7 +481,8 @@ std::string check_report_dir(const std::string& dir) {
     bool folder = false;
     int err = port::probe(path, folder);
     if (err == 0) return folder ? "" : "'" + path + "' is not a folder";
-    if (err != ENOENT) return "'" + path + "': " + std::strerror(err);
+    // A name below a file is no folder either: the file is named.
+    if (err != ENOENT && err != ENOTDIR) return "'" + path + "': " + std::strerror(err);
     std::string parent, name;
     port::split_path(path, parent, name);
     if (parent == path || parent == "." || name.empty()) return "";

@@ -17,6 +17,7 @@ JSON ended by a NUL byte), and checks that:
 It saves a screenshot in SCREENSHOT_DIR/coverage_report.png and says where.
 Where Chromium is not installed it says so and exits 77 (a skip for ctest).
 """
+import base64
 import csv
 import json
 import os
@@ -207,7 +208,6 @@ def main():
                                                      "captureBeyondViewport": True})
             os.makedirs(shots, exist_ok=True)
             png = os.path.join(shots, "coverage_report.png")
-            import base64
             with open(png, "wb") as f:
                 f.write(base64.b64decode(shot["data"]))
             # Every event so far: requests, exceptions, log entries.
@@ -219,7 +219,9 @@ def main():
                     if not url.startswith(inside):
                         problems.append("a request outside the report folder: " + url)
                 elif method == "Runtime.exceptionThrown":
-                    problems.append("script error: %s" % params["exceptionDetails"])
+                    details = params["exceptionDetails"]
+                    problems.append("script error: %s" % details.get("exception", {}).get(
+                        "description", details.get("text")))
                 elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
                     problems.append("logged error: %s" % params["entry"].get("text"))
                 elif method == "Runtime.consoleAPICalled" and params.get("type") == "error":
