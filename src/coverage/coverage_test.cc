@@ -112,6 +112,15 @@ TEST(Coverage, PastTwentyLakesOfAKindOneLineCountsTheRest) {
   EXPECT_EQ(lines_to_show(w, run)[20], "5 more lakes without a station file (the report lists them all)");
 }
 
+TEST(Coverage, APercentageIsNeverRoundedToNoneOrAll) {
+  EXPECT_EQ(percent(1, 4386), "<0.1%");
+  EXPECT_EQ(percent(4385, 4386), ">99.9%");
+  EXPECT_EQ(percent(42, 2193), "1.9%");
+  EXPECT_EQ(percent(0, 10), "0.0%");
+  EXPECT_EQ(percent(10, 10), "100.0%");
+  EXPECT_EQ(percent(0, 0), "-");
+}
+
 TEST(Coverage, SymbolDaysKeepEachLakesYearApart) {
   SymbolDays s(2, 3);
   s.set(1, 1, 366, kR);

@@ -120,12 +120,6 @@ std::string date_text(int64_t year, int32_t d) {
   return buf;
 }
 
-std::string share(int64_t part, int64_t whole) {
-  if (whole <= 0) return "-";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f%%", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
-  return buf;
-}
 
 std::string lake_file_name(int32_t lake) {
   char buf[32];
@@ -303,7 +297,7 @@ void put_summary(io::Out& o, const CoverageTable& t, const RunFacts& run, int64_
   o.put(" of ");
   put_int(o, t.days());
   o.put(" (");
-  o.put(share(t.with_value(), t.days()));
+  o.put(percent(t.with_value(), t.days()));
   o.put(")</dd><dt>Lakes without any value</dt><dd>");
   put_int(o, without_any);
   o.put("</dd><dt>Flows</dt><dd>");
@@ -371,7 +365,7 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const Facts& facts) {
     o.put(" of ");
     put_int(o, row.days);
     o.put(" (");
-    o.put(share(row.with_value, row.days));
+    o.put(percent(row.with_value, row.days));
     o.put(")</td><td>");
     put_int(o, row.days - row.with_value);
     o.put("</td><td>");

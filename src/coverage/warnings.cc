@@ -62,6 +62,16 @@ std::string describe(const FileFacts& f, const std::string& id, const RunFacts& 
 
 }  // namespace
 
+std::string percent(int64_t part, int64_t whole) {
+  if (whole <= 0) return "-";
+  const double p = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+  if (part > 0 && p < 0.05) return "<0.1%";
+  if (part < whole && p >= 99.95) return ">99.9%";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f%%", p);
+  return buf;
+}
+
 std::string year_span(int32_t first, int32_t last) {
   return first == last ? std::to_string(first)
                        : std::to_string(first) + "-" + std::to_string(last);
@@ -115,11 +125,8 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
       text = "no lake has a value in " + span +
              ": the release files hold their headers only, without daily rows";
     } else {
-      char share[32];
-      std::snprintf(share, sizeof share, "%.1f%%",
-                    100.0 * static_cast<double>(days - with_value) / static_cast<double>(days));
       text = std::to_string(days - with_value) + " of " + std::to_string(days) +
-             " lake-days in " + span + " (" + share +
+             " lake-days in " + span + " (" + percent(days - with_value, days) +
              ") have no value (-1.000 in the release files); " +
              (run.report_dir.empty() ? std::string("--report DIR shows where")
                                      : "the report in " + run.report_dir + " shows where");

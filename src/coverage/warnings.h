@@ -41,6 +41,10 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
 std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings,
                                        const RunFacts& run);
 
+/// part / whole as a percentage with one decimal, never rounded to 0.0% or
+/// 100.0% when it is not ("<0.1%", ">99.9%"); "-" for an empty whole.
+std::string percent(int64_t part, int64_t whole);
+
 /// "2004" or "2004-2005".
 std::string year_span(int32_t first, int32_t last);
 
