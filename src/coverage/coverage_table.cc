@@ -42,10 +42,13 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
     for (int64_t iy = 1; iy <= t.years(); ++iy) {
       const int32_t day_count = run_calendar::days_in_year(START_YEAR + iy - 1);
       const float* days = OUTARRAY.days(iy, row.lake);
-      YearFigures y =
-          symbols ? measure_year(days, day_count,
-                                 [&](int32_t d) { return symbols->get(iy, row.lake, d); })
-                  : measure_year(days, day_count, [](int32_t) { return kNoSymbol; });
+      YearFigures y;
+      if (symbols) {
+        const uint8_t* year = symbols->year(iy, row.lake);
+        y = measure_year(days, day_count, [&](int32_t d) { return SymbolDays::day(year, d); });
+      } else {
+        y = measure_year(days, day_count, [](int32_t) { return kNoSymbol; });
+      }
       t.at(u, iy) = y;
       row.with_value += y.with_value;
       row.days += day_count;

@@ -20,18 +20,18 @@ namespace zarvo::coverage {
 
 /// One lake's year.
 struct YearFigures {
-  uint16_t with_value = 0;  // days whose value is not negative
-  uint16_t gap_days = 0;    // the longest run of days without a value
-  uint16_t gap_start = 0;   // its first day of the year (0 when there is none)
+  uint16_t with_value = 0;                   // days whose value is not negative
+  uint16_t gap_days = 0;                     // the longest run of days without a value
+  uint16_t gap_start = 0;                    // its first day of the year (0 when there is none)
   std::array<uint16_t, kSymbols> symbols{};  // days with a value, by symbol (A B D E R)
 };
 
 /// A lake the run writes.
 struct LakeRow {
-  int32_t lake = 0;      // its number: its row in the rules table
-  int32_t position = 0;  // its first output position (a list may name it twice)
-  std::string station;   // its identifier, trailing blanks taken off
-  int32_t row_line = 0;  // the rules table's line of its row
+  int32_t lake = 0;        // its number: its row in the rules table
+  int32_t position = 0;    // its first output position (a list may name it twice)
+  std::string station;     // its identifier, trailing blanks taken off
+  int32_t row_line = 0;    // the rules table's line of its row
   int64_t with_value = 0;  // over every year of the run
   int64_t days = 0;
 };

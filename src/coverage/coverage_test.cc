@@ -1,10 +1,10 @@
 // The pieces of the coverage figures: the symbol of a line, the figures of
 // a lake's year, the dates that do not read, the cut of long warning lists.
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/calendar.h"
 #include "coverage/coverage_table.h"
@@ -19,16 +19,14 @@ TEST(Coverage, TheSymbolIsTheFifthFieldOfTheLine) {
     const char* line;
     Symbol want;
   };
-  for (const Case& c : {Case{"05AB001,1,1985/07/14,12.5,B", kB},
-                        Case{"05AB001,1,1985/07/14,,E", kE},
-                        Case{"05AB001,1,1985/07/14,12.5,", kNoSymbol},
-                        Case{"05AB001,1,1985/07/14,12.5", kNoSymbol},
-                        Case{"05AB001,1,1985/07/14,12.5, A ", kA},
-                        Case{"05AB001,1,1985/07/14,12.5,\"R\"", kR},
-                        Case{"05AB001,1,1985/07/14,12.5,D,extra", kD},
-                        Case{"05AB001,1,1985/07/14,12.5,b", kNoSymbol},
-                        Case{"05AB001,1,1985/07/14,12.5,BE", kNoSymbol},
-                        Case{"05AB001 1 1985/07/14 12.5 B", kNoSymbol}}) {
+  for (const Case& c :
+       {Case{"05AB001,1,1985/07/14,12.5,B", kB}, Case{"05AB001,1,1985/07/14,,E", kE},
+        Case{"05AB001,1,1985/07/14,12.5,", kNoSymbol}, Case{"05AB001,1,1985/07/14,12.5", kNoSymbol},
+        Case{"05AB001,1,1985/07/14,12.5, A ", kA}, Case{"05AB001,1,1985/07/14,12.5,\"R\"", kR},
+        Case{"05AB001,1,1985/07/14,12.5,D,extra", kD},
+        Case{"05AB001,1,1985/07/14,12.5,b", kNoSymbol},
+        Case{"05AB001,1,1985/07/14,12.5,BE", kNoSymbol},
+        Case{"05AB001 1 1985/07/14 12.5 B", kNoSymbol}}) {
     EXPECT_EQ(line_symbol(c.line), c.want) << c.line;
   }
 }
@@ -77,7 +75,7 @@ TEST(Coverage, DatesThatDoNotReadAsYearMonthDayAreCountedWithTheFirstOne) {
   FileFacts f;
   f.line(false, true, 1985, 7, 14, 2, "05AB001,1,1985/07/14,1.5,", '/');
   f.line(false, true, 7, 14, 1985, 3, "05AB001,1,7/14/1985,1.5,", '/');   // M/D/YYYY
-  f.line(false, true, 85, 7, 14, 4, "05AB001,1,85/07/14,1.5,", '/');     // YY/MM/DD
+  f.line(false, true, 85, 7, 14, 4, "05AB001,1,85/07/14,1.5,", '/');      // YY/MM/DD
   f.line(true, true, 1990, 1, 1, 5, "05AB001,2,1990/01/01,301.5,", '/');  // a level row
   f.line(false, true, 1986, 13, 1, 6, "05AB001,1,1986/13/01,1.5,", '/');
   f.line(false, true, 1984, 1, 2, 7, "05AB001,1,1984/01/02,1.5,", '/');
@@ -109,7 +107,8 @@ TEST(Coverage, PastTwentyLakesOfAKindOneLineCountsTheRest) {
   EXPECT_EQ(lines[21], "no value");
   EXPECT_EQ(lines[22], "summary");
   run.report_dir = "out";
-  EXPECT_EQ(lines_to_show(w, run)[20], "5 more lakes without a station file (the report lists them all)");
+  EXPECT_EQ(lines_to_show(w, run)[20],
+            "5 more lakes without a station file (the report lists them all)");
 }
 
 TEST(Coverage, APercentageIsNeverRoundedToNoneOrAll) {

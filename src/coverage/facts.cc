@@ -1,36 +1,67 @@
 #include "coverage/facts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zarvo::coverage {
 
-Symbol line_symbol(std::string_view line) {
-  std::size_t at = 0;
-  for (int commas = 0; commas < 4; ++commas) {
-    std::size_t c = line.find(',', at);
-    if (c == std::string_view::npos) return kNoSymbol;
-    at = c + 1;
+namespace {
+
+Symbol symbol_of(char c) {
+  switch (c) {
+    case 'A':
+      return kA;
+    case 'B':
+      return kB;
+    case 'D':
+      return kD;
+    case 'E':
+      return kE;
+    case 'R':
+      return kR;
+    default:
+      return kNoSymbol;
   }
-  std::string_view field = line.substr(at);
-  field = field.substr(0, field.find(','));
-  auto trim = [](std::string_view s, std::string_view chars) {
-    std::size_t b = s.find_first_not_of(chars);
+}
+
+// True when one of the eight bytes at p is a comma.
+bool comma_in_eight(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  w ^= 0x2C2C2C2C2C2C2C2Cull;  // a comma's byte becomes zero
+  return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+}
+
+}  // namespace
+
+Symbol line_symbol(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  int commas = 0;
+  // Nearly every line has the shape ID,P,YYYY/MM/DD,FLOW,SYM: its first
+  // three commas at bytes 7, 9 and 20, none between.
+  if (line.size() > 21 && p[7] == ',' && p[9] == ',' && p[20] == ',' && !comma_in_eight(p + 10) &&
+      !comma_in_eight(p + 12) && std::memchr(p, ',', 7) == nullptr && p[8] != ',') {
+    p += 21;
+    commas = 3;
+  }
+  for (; p < end && commas < 4; ++p) commas += *p == ',' ? 1 : 0;
+  if (commas < 4) return kNoSymbol;
+  const char* q = p;
+  while (q < end && *q != ',') ++q;
+  if (q - p == 1) return symbol_of(*p);
+  // Blanks and a pair of quotes around the letter.
+  std::string_view field(p, static_cast<std::size_t>(q - p));
+  auto trim = [](std::string_view s) {
+    std::size_t b = s.find_first_not_of(" \t");
     if (b == std::string_view::npos) return std::string_view();
-    return s.substr(b, s.find_last_not_of(chars) - b + 1);
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
   };
-  field = trim(field, " \t");
+  field = trim(field);
   if (field.size() >= 2 && (field.front() == '"' || field.front() == '\'') &&
       field.back() == field.front())
-    field = trim(field.substr(1, field.size() - 2), " \t");
-  if (field.size() != 1) return kNoSymbol;
-  switch (field[0]) {
-    case 'A': return kA;
-    case 'B': return kB;
-    case 'D': return kD;
-    case 'E': return kE;
-    case 'R': return kR;
-    default: return kNoSymbol;
-  }
+    field = trim(field.substr(1, field.size() - 2));
+  return field.size() == 1 ? symbol_of(field[0]) : kNoSymbol;
 }
 
 void FileFacts::first_bad_date(int32_t year, int32_t month, int32_t day, long line_number,
@@ -47,8 +78,10 @@ void FileFacts::first_bad_date(int32_t year, int32_t month, int32_t day, long li
   bool found = true;
   for (int k = 0; k < before && found; ++k) {
     std::size_t c = text.find(',', at);
-    if (c == std::string_view::npos) found = false;
-    else at = c + 1;
+    if (c == std::string_view::npos)
+      found = false;
+    else
+      at = c + 1;
   }
   std::string_view date = found ? text.substr(at, text.find(',', at) - at) : text;
   bad_text = std::string(date.substr(0, 40));
@@ -71,8 +104,7 @@ void FileFacts::take_lines(const FileFacts& o) {
 
 SymbolDays::SymbolDays(int64_t years, int32_t lakes)
     : years_(years > 0 ? years : 0), lakes_(lakes > 0 ? lakes : 0) {
-  std::size_t places =
-      static_cast<std::size_t>(years_) * static_cast<std::size_t>(lakes_) * kDays;
+  std::size_t places = static_cast<std::size_t>(years_) * static_cast<std::size_t>(lakes_) * kDays;
   bytes_.assign((places + 1) / 2, 0);
 }
 

@@ -39,11 +39,11 @@ struct FileFacts {
   int open_error = 0;       // 0 opened; ENOENT not found; else why it could not be opened
   std::string name;         // the name looked for, or the name found on disk
 
-  int64_t lines = 0;        // lines of the station (decoded)
-  int64_t level_rows = 0;   // of them water-level rows (PARAM 2), never stored
-  int64_t bad_dates = 0;    // of them lines whose date is no year, month and day
-  int64_t in_years = 0;     // lines stored or looked at for a day of the run's years
-  int64_t with_value = 0;   // of them lines whose flow is not negative
+  int64_t lines = 0;               // lines of the station (decoded)
+  int64_t level_rows = 0;          // of them water-level rows (PARAM 2), never stored
+  int64_t bad_dates = 0;           // of them lines whose date is no year, month and day
+  int64_t in_years = 0;            // lines stored or looked at for a day of the run's years
+  int64_t with_value = 0;          // of them lines whose flow is not negative
   int32_t first_year = INT32_MAX;  // span of the years of the lines with a date
   int32_t last_year = INT32_MIN;
   // The first line whose date did not read: its number, its date as written
@@ -99,15 +99,19 @@ class SymbolDays {
   SymbolDays(int64_t years, int32_t lakes);
 
   void set(int64_t iy, int32_t k, int32_t d, Symbol s) {
-    std::size_t at = place(iy, k, d);
-    uint8_t& b = bytes_[at >> 1];
-    b = (at & 1) != 0 ? static_cast<uint8_t>((b & 0x0F) | (s << 4))
-                      : static_cast<uint8_t>((b & 0xF0) | s);
+    uint8_t& b = year(iy, k)[(d - 1) >> 1];
+    b = (d & 1) == 0 ? static_cast<uint8_t>((b & 0x0F) | (s << 4))
+                     : static_cast<uint8_t>((b & 0xF0) | s);
   }
-  Symbol get(int64_t iy, int32_t k, int32_t d) const {
-    std::size_t at = place(iy, k, d);
-    uint8_t b = bytes_[at >> 1];
-    return static_cast<Symbol>((at & 1) != 0 ? b >> 4 : b & 0x0F);
+  Symbol get(int64_t iy, int32_t k, int32_t d) const { return day(year(iy, k), d); }
+  /// The 183 bytes of lake k's year iy, and day d's symbol among them.
+  uint8_t* year(int64_t iy, int32_t k) { return bytes_.data() + (place(iy, k, 1) >> 1); }
+  const uint8_t* year(int64_t iy, int32_t k) const {
+    return bytes_.data() + (place(iy, k, 1) >> 1);
+  }
+  static Symbol day(const uint8_t* year, int32_t d) {
+    uint8_t b = year[(d - 1) >> 1];
+    return static_cast<Symbol>((d & 1) == 0 ? b >> 4 : b & 0x0F);
   }
   /// Every day of lake k back to no symbol.
   void clear_lake(int32_t k);

@@ -16,9 +16,9 @@ dt { font-weight: 600; }
 dd { margin: 0; }
 #warnings ul { margin: 0; padding-left: 1.2em; }
 #warnings li { margin: .2em 0; font-family: ui-monospace, monospace; font-size: 12.5px; }
-.legend { display: flex; align-items: center; gap: .5em; }
-.scale { display: inline-block; width: 220px; height: 12px; border: 1px solid #999;
-  background: linear-gradient(to right, #a50026, #fdae61, #ffffbf, #a6d96a, #1a9850); }
+.legend { display: flex; align-items: center; gap: .9em; flex-wrap: wrap; }
+.legend .class { display: inline-flex; align-items: center; gap: .3em; }
+.swatch { display: inline-block; width: 14px; height: 14px; border: 1px solid #999; }
 .hint { color: #666; margin: .3em 0; }
 #heatwrap { position: relative; overflow: auto; max-height: 80vh; border: 1px solid #ddd;
   display: inline-block; max-width: 100%; }
@@ -48,13 +48,29 @@ const char* const kPageScript = R"JS(
   const SYM_COLOUR = {A: '#7b3294', B: '#2166ac', D: '#8c510a', E: '#e08214', R: '#4d4d4d'};
   const dpr = window.devicePixelRatio || 1;
 
+  // Classes of completeness: most records are nearly complete, so the
+  // classes are finer near 100%.
+  const CLASSES = [[1, '#006837', '100%'], [0.99, '#31a354', '\u2265 99%'],
+                   [0.95, '#a1d99b', '\u2265 95%'], [0.9, '#ffffbf', '\u2265 90%'],
+                   [0.75, '#fdae61', '\u2265 75%'], [0.5, '#f46d43', '\u2265 50%'],
+                   [1e-9, '#d73027', 'some'], [0, '#67001f', 'none']];
   function colour(f) {
-    const stops = [[165, 0, 38], [253, 174, 97], [255, 255, 191], [166, 217, 106], [26, 152, 80]];
-    const x = Math.max(0, Math.min(1, f)) * (stops.length - 1);
-    const i = Math.min(stops.length - 2, Math.floor(x)), t = x - i;
-    const a = stops[i], b = stops[i + 1];
-    return 'rgb(' + a.map(function (v, k) { return Math.round(v + (b[k] - v) * t); }).join(',') + ')';
+    for (let i = 0; i < CLASSES.length; ++i) if (f >= CLASSES[i][0]) return CLASSES[i][1];
+    return CLASSES[CLASSES.length - 1][1];
   }
+  (function legend() {
+    const box = document.getElementById('legend');
+    CLASSES.forEach(function (c) {
+      const item = document.createElement('span');
+      item.className = 'class';
+      const sw = document.createElement('span');
+      sw.className = 'swatch';
+      sw.style.background = c[1];
+      item.appendChild(sw);
+      item.appendChild(document.createTextNode(c[2]));
+      box.appendChild(item);
+    });
+  })();
   // The run's calendar: every fourth year has 366 days.
   const S_DAY = [1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335];
   function dateOf(year, d) {
@@ -125,7 +141,8 @@ const char* const kPageScript = R"JS(
     if (D.cells[o + 1] > 0)
       text += '; longest gap ' + D.cells[o + 1] + ' days from ' + dateOf(year, D.cells[o + 2]);
     const flags = [];
-    for (let s = 0; s < 5; ++s) if (D.cells[o + 3 + s] > 0) flags.push(SYM[s] + ' ' + D.cells[o + 3 + s]);
+    for (let s = 0; s < 5; ++s)
+      if (D.cells[o + 3 + s] > 0) flags.push(SYM[s] + ' ' + D.cells[o + 3 + s]);
     if (flags.length) text += '\nflagged days: ' + flags.join(', ');
     tip.textContent = text;
     tip.hidden = false;
@@ -158,7 +175,9 @@ const char* const kPageScript = R"JS(
     row.hidden = false;
     const div = row.querySelector('.plot');
     if (scroll) {
-      document.querySelectorAll('#lakes tr.target').forEach(function (r) { r.classList.remove('target'); });
+      document.querySelectorAll('#lakes tr.target').forEach(function (r) {
+        r.classList.remove('target');
+      });
       document.getElementById('lake-' + n).classList.add('target');
       document.getElementById('lake-' + n).scrollIntoView({block: 'center'});
     }
@@ -203,7 +222,8 @@ const char* const kPageScript = R"JS(
     const bw = Math.max(1, k / total * pw);
     const top = p.hi || p.v;
     let max = 0;
-    for (let i = 0; i < bins; ++i) if (top[i] !== null && isFinite(top[i]) && top[i] > max) max = top[i];
+    for (let i = 0; i < bins; ++i)
+      if (top[i] !== null && isFinite(top[i]) && top[i] > max) max = top[i];
     max = niceMax(max);
     function yv(v) { return plotTop + plotH - Math.max(0, Math.min(v, max)) / max * plotH; }
     g.fillStyle = '#fff';
@@ -231,14 +251,18 @@ const char* const kPageScript = R"JS(
       const xx = padL + at / total * pw;
       g.strokeStyle = '#eee';
       g.beginPath(); g.moveTo(xx, plotTop); g.lineTo(xx, plotTop + plotH); g.stroke();
-      if (y % step === 0) { g.fillStyle = '#555'; g.fillText(String(D.first + y), xx + 2, plotTop + plotH + 14); }
+      if (y % step === 0) {
+        g.fillStyle = '#555';
+        g.fillText(String(D.first + y), xx + 2, plotTop + plotH + 14);
+      }
       at += D.days[y];
     }
     // Range of each point (several days), then the mean (or the day's value).
     if (p.lo) {
       g.fillStyle = 'rgba(33, 102, 172, 0.22)';
       for (let i = 0; i < bins; ++i)
-        if (p.v[i] !== null) g.fillRect(x(i), yv(p.hi[i]), bw, Math.max(1, yv(p.lo[i]) - yv(p.hi[i])));
+        if (p.v[i] !== null)
+          g.fillRect(x(i), yv(p.hi[i]), bw, Math.max(1, yv(p.lo[i]) - yv(p.hi[i])));
     }
     g.strokeStyle = '#2166ac';
     g.lineWidth = 1.2;

@@ -55,8 +55,8 @@ void put_js_float(io::Out& o, float v) {
   if (std::isnan(v)) return o.put("NaN");
   if (std::isinf(v)) return o.put(v > 0 ? "Infinity" : "-Infinity");
   char* p = o.reserve(32);
-  o.commit(static_cast<std::size_t>(
-      std::to_chars(p, p + 32, v, std::chars_format::general, 4).ptr - p));
+  o.commit(
+      static_cast<std::size_t>(std::to_chars(p, p + 32, v, std::chars_format::general, 4).ptr - p));
 }
 
 // A JavaScript string: bytes outside printable ASCII (texts from the rules
@@ -81,11 +81,21 @@ void put_html(io::Out& o, std::string_view s) {
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
     switch (c) {
-      case '&': o.put("&amp;"); break;
-      case '<': o.put("&lt;"); break;
-      case '>': o.put("&gt;"); break;
-      case '"': o.put("&quot;"); break;
-      case '\'': o.put("&#39;"); break;
+      case '&':
+        o.put("&amp;");
+        break;
+      case '<':
+        o.put("&lt;");
+        break;
+      case '>':
+        o.put("&gt;");
+        break;
+      case '"':
+        o.put("&quot;");
+        break;
+      case '\'':
+        o.put("&#39;");
+        break;
       default:
         if (u < 0x20 || u >= 0x7f) {
           char buf[12];
@@ -120,7 +130,6 @@ std::string date_text(int64_t year, int32_t d) {
   return buf;
 }
 
-
 std::string lake_file_name(int32_t lake) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "lake-%04d.js", lake);
@@ -133,8 +142,9 @@ std::string lake_file_name(int32_t lake) {
 void write_csv(const std::string& path, const CoverageTable& t) {
   std::unique_ptr<io::OutFile> file = create(path);
   io::Out& o = file->out();
-  o.put("lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,"
-        "A,B,D,E,R\r\n");
+  o.put(
+      "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,"
+      "A,B,D,E,R\r\n");
   for (std::size_t u = 0; u < t.lakes.size(); ++u) {
     check_interrupt();
     const LakeRow& row = t.lakes[u];
@@ -197,12 +207,20 @@ void write_lake_file(const std::string& path, const CoverageTable& t, const Lake
   for (int64_t iy = 1; iy <= t.years(); ++iy)
     total += run_calendar::days_in_year(t.START_YEAR + iy - 1);
   std::vector<Bin> bins(static_cast<std::size_t>((total + per_point - 1) / per_point));
-  int64_t at = 0;
+  // The days go into the points in turn: `in_bin` days into point `at`.
+  std::size_t at = 0;
+  int64_t in_bin = 0;
   for (int64_t iy = 1; iy <= t.years(); ++iy) {
     const int32_t day_count = run_calendar::days_in_year(t.START_YEAR + iy - 1);
     const float* days = series.days(iy, row.position);
-    for (int32_t d = 1; d <= day_count; ++d, ++at) {
-      Bin& b = bins[static_cast<std::size_t>(at / per_point)];
+    const uint8_t* year_symbols = symbols ? symbols->year(iy, row.lake) : nullptr;
+    for (int32_t d = 1; d <= day_count; ++d) {
+      if (in_bin == per_point) {
+        ++at;
+        in_bin = 0;
+      }
+      ++in_bin;
+      Bin& b = bins[at];
       const float v = days[d - 1];
       if (v < 0.0f) {
         ++b.missing;
@@ -212,8 +230,8 @@ void write_lake_file(const std::string& path, const CoverageTable& t, const Lake
       if (b.n == 0 || v > b.hi) b.hi = v;
       ++b.n;
       b.sum += static_cast<double>(v);
-      if (symbols) {
-        if (Symbol s = symbols->get(iy, row.lake, d); s != kNoSymbol) ++b.symbols[s - 1];
+      if (year_symbols) {
+        if (Symbol s = SymbolDays::day(year_symbols, d); s != kNoSymbol) ++b.symbols[s - 1];
       }
     }
   }
@@ -326,13 +344,14 @@ void put_warnings(io::Out& o, const std::vector<Warning>& warnings) {
 }
 
 void put_lake_table(io::Out& o, const CoverageTable& t, const Facts& facts) {
-  o.put("<section id=\"lakes-section\"><h2>Lakes</h2>"
-        "<p>Open a lake to plot its daily series.</p>"
-        "<table id=\"lakes\"><thead><tr><th>Lake</th><th>Station</th><th>Station files</th>"
-        "<th>Days with a value</th><th>Missing</th><th>Longest gap</th>"
-        "<th title=\"partial day\">A</th><th title=\"backwater or ice\">B</th>"
-        "<th title=\"dry\">D</th><th title=\"estimated\">E</th><th title=\"revised\">R</th>"
-        "<th></th></tr></thead><tbody>\n");
+  o.put(
+      "<section id=\"lakes-section\"><h2>Lakes</h2>"
+      "<p>Open a lake to plot its daily series.</p>"
+      "<table id=\"lakes\"><thead><tr><th>Lake</th><th>Station</th><th>Station files</th>"
+      "<th>Days with a value</th><th>Missing</th><th>Longest gap</th>"
+      "<th title=\"partial day\">A</th><th title=\"backwater or ice\">B</th>"
+      "<th title=\"dry\">D</th><th title=\"estimated\">E</th><th title=\"revised\">R</th>"
+      "<th></th></tr></thead><tbody>\n");
   for (std::size_t u = 0; u < t.lakes.size(); ++u) {
     const LakeRow& row = t.lakes[u];
     int64_t gap = 0, gap_year = 0;
@@ -442,8 +461,9 @@ void write_page(const std::string& path, const CoverageTable& t, const Facts& fa
   io::Out& o = file->out();
   const std::string span =
       t.years() > 0 ? year_span(run.START_YEAR, run.END_YEAR) : std::string("no year");
-  o.put("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Zarvo data "
-        "coverage, ");
+  o.put(
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Zarvo data "
+      "coverage, ");
   o.put(span);
   o.put("</title>\n<style>");
   o.put(kPageStyle);
@@ -452,13 +472,13 @@ void write_page(const std::string& path, const CoverageTable& t, const Facts& fa
   o.put("</h1>\n");
   put_summary(o, t, run, without_any);
   put_warnings(o, warnings);
-  o.put("<section id=\"heatmap-section\"><h2>Completeness by lake and year</h2>"
-        "<div class=\"legend\"><span>share of the year's days with a value:</span>"
-        "<span class=\"scale-label\">0%</span><span class=\"scale\"></span>"
-        "<span class=\"scale-label\">100%</span></div>"
-        "<p class=\"hint\">Point at a cell for its figures; click it to plot the lake.</p>"
-        "<div id=\"heatwrap\"><canvas id=\"heatmap\"></canvas><div id=\"tip\" hidden></div>"
-        "</div></section>\n");
+  o.put(
+      "<section id=\"heatmap-section\"><h2>Completeness by lake and year</h2>"
+      "<div class=\"legend\" id=\"legend\"><span>Share of the year's days with a value:"
+      "</span></div>"
+      "<p class=\"hint\">Point at a cell for its figures; click it to plot the lake.</p>"
+      "<div id=\"heatwrap\"><canvas id=\"heatmap\"></canvas><div id=\"tip\" hidden></div>"
+      "</div></section>\n");
   put_lake_table(o, t, facts);
   put_data(o, t, run, per_point);
   o.put("<script>\n");
@@ -490,7 +510,8 @@ void write_report(const std::string& dir, const CoverageTable& table, const Fact
   const std::string folder = port::native_path(dir);
   const std::string lakes = port::join_path(folder, "lakes");
   for (const std::string& f : {folder, lakes}) {
-    if (int err = make_folders(f)) fail(f, std::string("cannot create the folder: ") + std::strerror(err));
+    if (int err = make_folders(f))
+      fail(f, std::string("cannot create the folder: ") + std::strerror(err));
   }
   int64_t total = 0;
   for (int64_t iy = 1; iy <= table.years(); ++iy)
@@ -500,8 +521,8 @@ void write_report(const std::string& dir, const CoverageTable& table, const Fact
   if (output_series.years() == table.years()) {
     for (const LakeRow& row : table.lakes) {
       check_interrupt();
-      write_lake_file(port::join_path(lakes, lake_file_name(row.lake)), table, row,
-                      facts.symbols(), output_series, per_point);
+      write_lake_file(port::join_path(lakes, lake_file_name(row.lake)), table, row, facts.symbols(),
+                      output_series, per_point);
     }
   }
   write_page(port::join_path(folder, "index.html"), table, facts, run, warnings, per_point);

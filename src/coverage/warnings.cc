@@ -22,22 +22,22 @@ std::string lake_name(const LakeRow& row) {
 std::string describe(const FileFacts& f, const std::string& id, const RunFacts& run,
                      const char* date_form) {
   if (f.open_error == ENOENT) return f.name + " not found";
-  if (f.open_error != 0)
-    return f.name + " cannot be opened (" + std::strerror(f.open_error) + ")";
+  if (f.open_error != 0) return f.name + " cannot be opened (" + std::strerror(f.open_error) + ")";
   if (f.lines == 0) return f.name + ": no line of " + id;
   const std::string span = year_span(run.START_YEAR, run.END_YEAR);
   std::string s = f.name + ": " + count(f.lines, "line", "lines") + " of " + id;
   if (f.in_years == 0) {
     s += ", none in " + span;
     std::vector<std::string> why;
-    if (f.level_rows > 0) why.push_back(count(f.level_rows, "is a water-level row (PARAM 2)",
-                                              "are water-level rows (PARAM 2)"));
+    if (f.level_rows > 0)
+      why.push_back(
+          count(f.level_rows, "is a water-level row (PARAM 2)", "are water-level rows (PARAM 2)"));
     if (f.bad_dates > 0) {
-      why.push_back(count(f.bad_dates, "has a date", "have dates") +
-                    " that do not read as " + date_form + " (line " + std::to_string(f.bad_line) +
-                    ": '" + f.bad_text + "' reads as year " + std::to_string(f.bad_year) +
-                    ", month " + std::to_string(f.bad_month) + ", day " +
-                    std::to_string(f.bad_day) + ") and were passed over");
+      why.push_back(count(f.bad_dates, "has a date", "have dates") + " that do not read as " +
+                    date_form + " (line " + std::to_string(f.bad_line) + ": '" + f.bad_text +
+                    "' reads as year " + std::to_string(f.bad_year) + ", month " +
+                    std::to_string(f.bad_month) + ", day " + std::to_string(f.bad_day) +
+                    ") and were passed over");
     }
     if (f.first_year <= f.last_year) {
       if (f.last_year < run.START_YEAR)
@@ -73,8 +73,7 @@ std::string percent(int64_t part, int64_t whole) {
 }
 
 std::string year_span(int32_t first, int32_t last) {
-  return first == last ? std::to_string(first)
-                       : std::to_string(first) + "-" + std::to_string(last);
+  return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
 
 std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& facts,
@@ -83,8 +82,8 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
   for (const LakeRow& row : table.lakes) {
     if (row.station.empty())
       w.push_back({WarningKind::kNoIdentifier,
-                   "lake " + std::to_string(row.lake) + " (line " +
-                       std::to_string(row.row_line) + " of " + run.table_name +
+                   "lake " + std::to_string(row.lake) + " (line " + std::to_string(row.row_line) +
+                       " of " + run.table_name +
                        ") has no station identifier: an empty row (a spreadsheet's row of "
                        "commas) is read as a lake at 0,0 with no station files"});
   }
@@ -112,8 +111,8 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
       w.push_back({WarningKind::kNoFile, text});
     } else {
       no_value.push_back({WarningKind::kNoValue,
-                          lake_name(row) + ": its station files gave no value in " + span +
-                              ": " + describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
+                          lake_name(row) + ": its station files gave no value in " + span + ": " +
+                              describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
                               describe(f.supplementary, row.station, run, "YYYY-MM-DD")});
     }
   }
@@ -125,8 +124,8 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
       text = "no lake has a value in " + span +
              ": the release files hold their headers only, without daily rows";
     } else {
-      text = std::to_string(days - with_value) + " of " + std::to_string(days) +
-             " lake-days in " + span + " (" + percent(days - with_value, days) +
+      text = std::to_string(days - with_value) + " of " + std::to_string(days) + " lake-days in " +
+             span + " (" + percent(days - with_value, days) +
              ") have no value (-1.000 in the release files); " +
              (run.report_dir.empty() ? std::string("--report DIR shows where")
                                      : "the report in " + run.report_dir + " shows where");
@@ -136,8 +135,7 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
   return w;
 }
 
-std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings,
-                                       const RunFacts& run) {
+std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, const RunFacts& run) {
   std::vector<std::string> lines;
   std::size_t k = 0;
   while (k < warnings.size()) {

@@ -38,8 +38,7 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
 
 /// The lines for standard error: of each kind the first 20 lakes, then one
 /// line with the count of the rest (which the report lists).
-std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings,
-                                       const RunFacts& run);
+std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, const RunFacts& run);
 
 /// part / whole as a percentage with one decimal, never rounded to 0.0% or
 /// 100.0% when it is not ("<0.1%", ">99.9%"); "-" for an empty whole.

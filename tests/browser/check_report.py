@@ -204,8 +204,11 @@ def main():
             if "days with a value" not in (tip or ""):
                 problems.append("no figures on hover over the heat map: %r" % (tip,))
             b.evaluate("window.scrollTo(0, 0)")
-            shot = b.send("Page.captureScreenshot", {"format": "png",
-                                                     "captureBeyondViewport": True})
+            # The whole page, as tall as its content.
+            height = b.evaluate("Math.ceil(document.body.getBoundingClientRect().bottom) + 24")
+            shot = b.send("Page.captureScreenshot", {
+                "format": "png", "captureBeyondViewport": True,
+                "clip": {"x": 0, "y": 0, "width": 1280, "height": height, "scale": 1}})
             os.makedirs(shots, exist_ok=True)
             png = os.path.join(shots, "coverage_report.png")
             with open(png, "wb") as f:

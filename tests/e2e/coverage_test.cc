@@ -17,8 +17,7 @@ const std::string kHeader =
     "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,A,B,D,E,R";
 
 std::string row(const std::string& id, int k) {
-  return "-9" + std::to_string(k) + ".5,49.5," + std::to_string(k) + "," + id +
-         ",0,0,0,0,0,1,1,1";
+  return "-9" + std::to_string(k) + ".5,49.5," + std::to_string(k) + "," + id + ",0,0,0,0,0,1,1,1";
 }
 
 // Export lines of every day from `first` to `last` (days of the year, in
@@ -80,25 +79,23 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   // Lake 2: no station file. Lake 3: 1 to 10 March 2001 with 5 March empty
   // (B), 1 and 2 March E; the supplementary file fills 5 and 11 March (no
   // symbol) and leaves 3 March, which holds a value.
-  p.write("01CC003_Daily_Flow_ts.csv",
-          crlf({"h", "01CC003,1,2001/03/01,1.5,E", "01CC003,1,2001/03/02,1.5,E",
-                "01CC003,1,2001/03/03,1.5,", "01CC003,1,2001/03/04,1.5,",
-                "01CC003,1,2001/03/05,,B", "01CC003,1,2001/03/06,1.5,",
-                "01CC003,1,2001/03/07,1.5,", "01CC003,1,2001/03/08,1.5,",
-                "01CC003,1,2001/03/09,1.5,", "01CC003,1,2001/03/10,1.5,"}));
+  p.write(
+      "01CC003_Daily_Flow_ts.csv",
+      crlf({"h", "01CC003,1,2001/03/01,1.5,E", "01CC003,1,2001/03/02,1.5,E",
+            "01CC003,1,2001/03/03,1.5,", "01CC003,1,2001/03/04,1.5,", "01CC003,1,2001/03/05,,B",
+            "01CC003,1,2001/03/06,1.5,", "01CC003,1,2001/03/07,1.5,", "01CC003,1,2001/03/08,1.5,",
+            "01CC003,1,2001/03/09,1.5,", "01CC003,1,2001/03/10,1.5,"}));
   p.write("Flow_01CC003.csv", crlf({"ID,Date,Flow", "01CC003,2001-03-05,2.5",
                                     "01CC003,2001-03-11,2.5", "01CC003,2001-03-03,9.5"}));
-  p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2),
-                                         row("01CC003", 3), row("01DD004", 4)}));
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2), row("01CC003", 3),
+                                         row("01DD004", 4)}));
   // Output order 2, 1, 3, 2: lake 2 once, at its first place; lake 4, not
   // written, is not in the report.
   p.write("sub_basin_lakes.txt", "2\r\n1\r\n3\r\n2\r\n");
-  RunResult r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(),
-                            answers(2003, 2004));
+  RunResult r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2003, 2004));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("out/report/coverage.csv"),
-            crlf({kHeader,
-                  "2,01BB002,2003,365,0,365,365,2003-01-01,0,0,0,0,0",
+            crlf({kHeader, "2,01BB002,2003,365,0,365,365,2003-01-01,0,0,0,0,0",
                   "2,01BB002,2004,366,0,366,366,2004-01-01,0,0,0,0,0",
                   "1,01AA001,2003,365,362,3,3,2003-12-29,0,1,0,0,0",
                   "1,01AA001,2004,366,363,3,3,2004-01-01,1,0,1,0,1",
@@ -137,7 +134,8 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
       {"a lake without station files",
        {row("01AA001", 1), row("01BB002", 2)},
        {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))}},
-       2001, 2001,
+       2001,
+       2001,
        {"lake 2 (01BB002): no station file found (01BB002_Daily_Flow_ts.csv, "
         "Flow_01BB002.csv); its days in 2001 are -1.000",
         "365 of 730 lake-days in 2001 (50.0%) have no value (-1.000 in the release files); "
@@ -146,7 +144,8 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
        {row("01AA001", 1)},
        {{"01AA001_Daily_Flow_ts.csv",
          crlf({"ID,PARAM,Date,Flow,SYM", "01AA001,1,1/1/2001,8.57,E", "01AA001,1,1/2/2001,9.1,"})}},
-       2001, 2002,
+       2001,
+       2002,
        {"lake 1 (01AA001): its station files gave no value in 2001-2002: "
         "01AA001_Daily_Flow_ts.csv: 2 lines of 01AA001, none in 2001-2002: 2 have dates that do "
         "not read as YYYY/MM/DD (line 2: '1/1/2001' reads as year 1, month 1, day 2001) and were "
@@ -156,11 +155,14 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
       {"a record that ends before the first year, water levels, empty values",
        {row("01AA001", 1), row("01BB002", 2), row("01CC003", 3), row("01DD004", 4)},
        {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))},
-        {"01BB002_Daily_Flow_ts.csv", crlf({"h", "01BB002,1,1990/01/01,1.5,", "01BB002,1,1999/12/31,2,"})},
+        {"01BB002_Daily_Flow_ts.csv",
+         crlf({"h", "01BB002,1,1990/01/01,1.5,", "01BB002,1,1999/12/31,2,"})},
         {"01CC003_Daily_Flow_ts.csv", crlf({"h", "01CC003,2,2001/01/01,301.5,"})},
-        {"01DD004_Daily_Flow_ts.csv", crlf({"h", "01DD004,1,2001/01/01,,B", "01DD004,1,2001/01/02,,"})},
+        {"01DD004_Daily_Flow_ts.csv",
+         crlf({"h", "01DD004,1,2001/01/01,,B", "01DD004,1,2001/01/02,,"})},
         {"Flow_01DD004.csv", crlf({"h", "01XX999,2001-01-03,1.5"})}},
-       2001, 2001,
+       2001,
+       2001,
        {"lake 2 (01BB002): its station files gave no value in 2001: 01BB002_Daily_Flow_ts.csv: "
         "2 lines of 01BB002, none in 2001: the record ends in 1999, before 2001; "
         "Flow_01BB002.csv not found",
@@ -174,7 +176,8 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
       {"a rules row of empty values",
        {row("01AA001", 1), ",,,,,,,,,,,,"},
        {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))}},
-       2001, 2001,
+       2001,
+       2001,
        {"lake 2 (line 3 of lake_rules.csv) has no station identifier: an empty row (a "
         "spreadsheet's row of commas) is read as a lake at 0,0 with no station files",
         "365 of 730 lake-days in 2001 (50.0%) have no value (-1.000 in the release files); "
@@ -182,13 +185,16 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
       {"a reversed year range",
        {row("01AA001", 1)},
        {},
-       2002, 2001,
+       2002,
+       2001,
        {"the first year, 2002, is after the last year, 2001: no yearly file is written"}},
       {"a complete run",
        {row("01AA001", 1)},
-       {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2000, 1, 366),
+       {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"},
+                                                   daily_lines("01AA001", 2000, 1, 366),
                                                    daily_lines("01AA001", 2001, 1, 365)}))}},
-       2000, 2001,
+       2000,
+       2001,
        {}},
   };
   for (const Case& c : cases) {
@@ -218,12 +224,15 @@ TEST(CoverageWarnings, PastTwentyLakesOneLineCountsTheRest) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = lines_of(r.err);
   ASSERT_EQ(lines.size(), 22u) << r.err;
-  EXPECT_EQ(lines[19], "zarvo: warning: lake 20 (02AA030): no station file found "
-                       "(02AA030_Daily_Flow_ts.csv, Flow_02AA030.csv)");
-  EXPECT_EQ(lines[20], "zarvo: warning: 5 more lakes without a station file "
-                       "(--report DIR lists them all)");
-  EXPECT_EQ(lines[21], "zarvo: warning: no lake has a value in 2001: the release files hold "
-                       "their headers only, without daily rows");
+  EXPECT_EQ(lines[19],
+            "zarvo: warning: lake 20 (02AA030): no station file found "
+            "(02AA030_Daily_Flow_ts.csv, Flow_02AA030.csv)");
+  EXPECT_EQ(lines[20],
+            "zarvo: warning: 5 more lakes without a station file "
+            "(--report DIR lists them all)");
+  EXPECT_EQ(lines[21],
+            "zarvo: warning: no lake has a value in 2001: the release files hold "
+            "their headers only, without daily rows");
   // The report lists every one of them.
   r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
   ASSERT_EQ(r.status, 0) << r.err;
