@@ -26,7 +26,10 @@ TEST(Coverage, TheSymbolIsTheFifthFieldOfTheLine) {
         Case{"05AB001,1,1985/07/14,12.5,D,extra", kD},
         Case{"05AB001,1,1985/07/14,12.5,b", kNoSymbol},
         Case{"05AB001,1,1985/07/14,12.5,BE", kNoSymbol},
-        Case{"05AB001 1 1985/07/14 12.5 B", kNoSymbol}}) {
+        Case{"05AB001 1 1985/07/14 12.5 B", kNoSymbol},
+        // A comma where the date stands: the fifth field is 2.
+        Case{"05AB001,1,19,5/07/14,2,B", kNoSymbol}, Case{"05AB001,1,1985/07,14,2,B", kNoSymbol},
+        Case{"05AB0,1,1,1985/07/14,2,B", kNoSymbol}}) {
     EXPECT_EQ(line_symbol(c.line), c.want) << c.line;
   }
 }

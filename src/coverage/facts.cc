@@ -1,6 +1,7 @@
 #include "coverage/facts.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zarvo::coverage {
@@ -24,12 +25,13 @@ Symbol symbol_of(char c) {
   }
 }
 
-// True when one of the eight bytes at p is a comma.
-bool comma_in_eight(const char* p) {
+// The commas among the eight bytes at p: 0x80 in the byte of each.
+uint64_t commas_in_eight(const char* p) {
   uint64_t w;
   std::memcpy(&w, p, 8);
   w ^= 0x2C2C2C2C2C2C2C2Cull;  // a comma's byte becomes zero
-  return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((w & kLow7) + kLow7) | w | kLow7);
 }
 
 }  // namespace
@@ -39,9 +41,13 @@ Symbol line_symbol(std::string_view line) {
   const char* const end = p + line.size();
   int commas = 0;
   // Nearly every line has the shape ID,P,YYYY/MM/DD,FLOW,SYM: its first
-  // three commas at bytes 7, 9 and 20, none between.
-  if (line.size() > 21 && p[7] == ',' && p[9] == ',' && p[20] == ',' && !comma_in_eight(p + 10) &&
-      !comma_in_eight(p + 12) && std::memchr(p, ',', 7) == nullptr && p[8] != ',') {
+  // three commas at bytes 7, 9 and 20, none between (the words are read
+  // with their first byte lowest, as little-endian machines do; elsewhere
+  // every line takes the loop below).
+  if (std::endian::native == std::endian::little && line.size() > 21 &&
+      commas_in_eight(p) == uint64_t{0x80} << 56 &&      // byte 7 of bytes 0-7
+      commas_in_eight(p + 8) == uint64_t{0x80} << 8 &&   // byte 9 of bytes 8-15
+      commas_in_eight(p + 13) == uint64_t{0x80} << 56) {  // byte 20 of bytes 13-20
     p += 21;
     commas = 3;
   }

@@ -122,16 +122,17 @@ class Browser:
 
 
 def run_zarvo(zarvo, example, work):
-    proj = os.path.join(work, "example")
-    shutil.copytree(example, proj)
-    wsc = os.path.join(proj, "proj", "resrl", "WSC_data")
-    report = os.path.join(work, "report")
+    """The run of scripts/example.sh: the project copied to out/example, the
+    report written to out/report."""
+    out = os.path.join(work, "out")
+    shutil.copytree(example, os.path.join(out, "example"))
+    wsc = os.path.join("out", "example", "proj", "resrl", "WSC_data")
     p = subprocess.run([zarvo, "-C", wsc, "--recorded", "--first-year", "2004", "--last-year",
-                        "2005", "--table", "1", "--report", report, "-q"],
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                        "2005", "--table", "1", "--report", "../../../../report", "-q"],
+                       cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     if p.returncode != 0:
         sys.exit("zarvo ended with status %d: %s" % (p.returncode, p.stderr.decode()))
-    return report
+    return os.path.join(out, "report")
 
 
 def main():
