@@ -18,6 +18,17 @@ std::string lake_name(const LakeRow& row) {
          (row.station.empty() ? std::string("no identifier") : row.station) + ")";
 }
 
+// "have dates that do not read as ... and were passed over", with the first.
+std::string bad_dates_text(const FileFacts& f, const char* date_form) {
+  const bool one = f.bad_dates == 1;
+  return std::string(one ? "has a date that does not read as "
+                         : "have dates that do not read as ") +
+         date_form + " (line " + std::to_string(f.bad_line) + ": '" + f.bad_text +
+         "' reads as year " + std::to_string(f.bad_year) + ", month " +
+         std::to_string(f.bad_month) + ", day " + std::to_string(f.bad_day) +
+         (one ? ") and was passed over" : ") and were passed over");
+}
+
 // What the reading of one file gave, for a lake without any value.
 std::string describe(const FileFacts& f, const std::string& id, const RunFacts& run,
                      const char* date_form) {
@@ -32,13 +43,8 @@ std::string describe(const FileFacts& f, const std::string& id, const RunFacts& 
     if (f.level_rows > 0)
       why.push_back(
           count(f.level_rows, "is a water-level row (PARAM 2)", "are water-level rows (PARAM 2)"));
-    if (f.bad_dates > 0) {
-      why.push_back(count(f.bad_dates, "has a date", "have dates") + " that do not read as " +
-                    date_form + " (line " + std::to_string(f.bad_line) + ": '" + f.bad_text +
-                    "' reads as year " + std::to_string(f.bad_year) + ", month " +
-                    std::to_string(f.bad_month) + ", day " + std::to_string(f.bad_day) +
-                    ") and were passed over");
-    }
+    if (f.bad_dates > 0)
+      why.push_back(std::to_string(f.bad_dates) + " " + bad_dates_text(f, date_form));
     if (f.first_year <= f.last_year) {
       if (f.last_year < run.START_YEAR)
         why.push_back("the record ends in " + std::to_string(f.last_year) + ", before " +
@@ -96,10 +102,23 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
   }
   if (run.natural) return w;
   const std::string span = year_span(run.START_YEAR, run.END_YEAR);
-  std::vector<Warning> no_value;
+  std::vector<Warning> no_value, bad_dates;
   for (const LakeRow& row : table.lakes) {
-    if (row.station.empty() || row.with_value > 0 || row.lake > facts.lakes()) continue;
+    if (row.station.empty() || row.lake > facts.lakes()) continue;
     const LakeFacts& f = facts.lake(row.lake);
+    if (row.with_value > 0) {
+      // Values from one file may hide that the other was passed over.
+      std::string text;
+      for (const FileFacts* file : {&f.daily, &f.supplementary}) {
+        if (file->bad_dates == 0) continue;
+        text += (text.empty() ? lake_name(row) + ": " : std::string("; ")) + file->name + ": " +
+                std::to_string(file->bad_dates) + " of " + count(file->lines, "line", "lines") +
+                " of " + row.station + " " +
+                bad_dates_text(*file, file == &f.daily ? "YYYY/MM/DD" : "YYYY-MM-DD");
+      }
+      if (!text.empty()) bad_dates.push_back({WarningKind::kBadDates, text});
+      continue;
+    }
     if (!f.daily.found() && !f.supplementary.found()) {
       std::string text = lake_name(row) + ": no station file found (" + f.daily.name + ", " +
                          f.supplementary.name + ")";
@@ -117,6 +136,7 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
     }
   }
   w.insert(w.end(), no_value.begin(), no_value.end());
+  w.insert(w.end(), bad_dates.begin(), bad_dates.end());
   const int64_t days = table.days(), with_value = table.with_value();
   if (days > 0 && with_value < days) {
     std::string text;
@@ -142,14 +162,14 @@ std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, con
     const WarningKind kind = warnings[k].kind;
     std::size_t end = k;
     while (end < warnings.size() && warnings[end].kind == kind) ++end;
-    const bool per_lake = kind == WarningKind::kNoIdentifier || kind == WarningKind::kNoFile ||
-                          kind == WarningKind::kNoValue;
+    const bool per_lake = kind != WarningKind::kYears && kind != WarningKind::kSummary;
     const std::size_t shown = per_lake && end - k > kShownPerKind ? kShownPerKind : end - k;
     for (std::size_t i = k; i < k + shown; ++i) lines.push_back(warnings[i].text);
     if (shown < end - k) {
       const char* what = kind == WarningKind::kNoIdentifier ? "without a station identifier"
                          : kind == WarningKind::kNoFile     ? "without a station file"
-                                                            : "whose station files gave no value";
+                         : kind == WarningKind::kNoValue    ? "whose station files gave no value"
+                                                            : "with dates that do not read";
       lines.push_back(std::to_string(end - k - shown) + " more lakes " + what +
                       (run.report_dir.empty() ? " (--report DIR lists them all)"
                                               : " (the report lists them all)"));

@@ -23,7 +23,7 @@ struct RunFacts {
   std::string report_dir;   // the report's folder, when one is asked for
 };
 
-enum class WarningKind { kNoIdentifier, kNoFile, kNoValue, kYears, kSummary };
+enum class WarningKind { kNoIdentifier, kNoFile, kNoValue, kBadDates, kYears, kSummary };
 
 struct Warning {
   WarningKind kind;

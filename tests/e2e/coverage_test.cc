@@ -173,6 +173,26 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
         "2 lines of 01DD004, 2 in 2001, none with a value; Flow_01DD004.csv: no line of 01DD004",
         "1095 of 1460 lake-days in 2001 (75.0%) have no value (-1.000 in the release files); "
         "--report DIR shows where"}},
+      {"dates that do not read beside values",
+       {row("01AA001", 1), row("01BB002", 2)},
+       {{"01AA001_Daily_Flow_ts.csv",
+         crlf(
+             concat({{"h"}, daily_lines("01AA001", 2001, 1, 365), {"01AA001,1,12/31/2001,5.5,"}}))},
+        {"01BB002_Daily_Flow_ts.csv",
+         crlf({"h", "01BB002,1,1/1/2001,8.5,", "01BB002,1,1/2/2001,9.1,"})},
+        {"Flow_01BB002.csv", crlf(concat({{"h", "01BB002,2001-01-01,8.5"}}))}},
+       2001,
+       2001,
+       {"lake 1 (01AA001): 01AA001_Daily_Flow_ts.csv: 1 of 366 lines of 01AA001 has a date that "
+        "does not read as YYYY/MM/DD (line 367: '12/31/2001' reads as year 12, month 31, day 2001) "
+        "and was passed over",
+        "lake 2 (01BB002): 01BB002_Daily_Flow_ts.csv: 2 of 2 lines of 01BB002 have dates that do "
+        "not "
+        "read as YYYY/MM/DD (line 2: '1/1/2001' reads as year 1, month 1, day 2001) and were "
+        "passed "
+        "over",
+        "364 of 730 lake-days in 2001 (49.9%) have no value (-1.000 in the release files); "
+        "--report DIR shows where"}},
       {"a rules row of empty values",
        {row("01AA001", 1), ",,,,,,,,,,,,"},
        {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))}},
