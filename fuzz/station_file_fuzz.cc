@@ -3,6 +3,7 @@
 // one flag byte, the seven characters of the lake's station identifier, then
 // the file. The daily series covers 1980 to 2020; a line that ends the run
 // (a first-pass decode failure, a month or day out of range) ends the input.
+// The coverage facts of each reading are gathered too, and must add up.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   series::DailySeries OUTARRAY;
   if (!OUTARRAY.create(years.END_YEAR - years.START_YEAR + 1, 1)) std::abort();
   auto state = std::make_unique<flows::ReaderState>();
+  coverage::SymbolDays symbols(years.END_YEAR - years.START_YEAR + 1, 1);
+  state->symbols = &symbols;
   io::Out log;
   const io::FileName name("fuzz_Daily_Flow_ts.csv");
   const std::size_t block = (flags & 4) ? 1 + flags % 61 : io::LineReader::kBlock;
@@ -36,7 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (!wanted && !(pass == flows::Pass::kSecond && (flags & 3) == 0)) continue;
       io::LineReader reader(fuzz::memory_fd(in.data, in.size), std::string(name.trimmed()), true,
                                 block);
+      coverage::FileFacts facts;
+      state->facts = &facts;
       flows::read_station_file(1, pass, id, OUTARRAY, years, reader, log, name, *state);
+      state->facts = nullptr;
+      if (facts.level_rows + facts.bad_dates > facts.lines || facts.with_value > facts.in_years ||
+          facts.in_years > facts.lines || (facts.bad_dates > 0) != (facts.bad_line > 0))
+        std::abort();
       log.clear();
     }
   } catch (const RunEnd& end) {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds zarvo and runs it on the example project that ships in example/.
 # The project is copied to out/example first, so the repository stays clean;
-# the answers given to the dialogue are those in example/answers.txt.
+# the answers given to the dialogue are those in example/answers.txt. The
+# run's data coverage report goes to out/report.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -17,10 +18,11 @@ cd out/example/proj/resrl/WSC_data
 echo "Running zarvo in out/example/proj/resrl/WSC_data with the answers of example/answers.txt"
 echo
 status=0
-../../../../../build/release/src/zarvo < ../../../answers.txt || status=$?
+../../../../../build/release/src/zarvo --report ../../../../report < ../../../answers.txt || status=$?
 echo
 echo "zarvo ended with status $status. What it wrote:"
 cd ../..
 find resrl level -name '*.tb0' -o -name '*.pt2' | sort | sed 's/^/  out\/example\/proj\//'
 echo "  out/example/proj/resrl/WSC_data/Zarvo_info.txt (the run log)"
+echo "  out/report/coverage.csv and out/report/index.html (the data coverage; open the page in a browser)"
 exit "$status"

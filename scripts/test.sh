@@ -17,6 +17,9 @@ cd "$(dirname "$0")/.."
 quick=no
 [ "${1:-}" = "--quick" ] && quick=yes
 need "the build tools, SQLite and GoogleTest" cmake g++ make libsqlite3-dev libgtest-dev python3
+# The coverage report is checked in a real browser; without it that test is
+# reported as skipped.
+need "Chromium, for the coverage report's browser test" chromium || true
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
 

@@ -29,6 +29,15 @@ constexpr int32_t day_of_year(int32_t year, int32_t month, int32_t day) {
   return S_DAY[month - 1] + day - 1 + ((leap(year) && month >= 3) ? 1 : 0);
 }
 
+/// The month (1 to 12) and day of day `d` (1 to days_in_year(year)) of a
+/// year: the inverse of day_of_year.
+constexpr void date_of_day(int64_t year, int32_t d, int32_t& month, int32_t& day) {
+  const int32_t extra = leap(year) ? 1 : 0;
+  month = 12;
+  while (month > 1 && d < S_DAY[month - 1] + (month >= 3 ? extra : 0)) --month;
+  day = d - S_DAY[month - 1] - (month >= 3 ? extra : 0) + 1;
+}
+
 }  // namespace run_calendar
 
 namespace gregorian {

@@ -10,11 +10,11 @@ namespace zarvo::driver {
 
 const char* const kUsageLine =
     "usage: zarvo [--natural | --recorded] [--first-year Y] [--last-year Y] [--table N] "
-    "[--coord-system NAME] [-C DIR] [-q]\n";
+    "[--coord-system NAME] [-C DIR] [-q] [--report DIR] [--warnings]\n";
 
 const char* const kHelp =
     "usage: zarvo [--natural | --recorded] [--first-year Y] [--last-year Y] [--table N]\n"
-    "             [--coord-system NAME] [-C DIR] [-q]\n"
+    "             [--coord-system NAME] [-C DIR] [-q] [--report DIR] [--warnings]\n"
     "       zarvo --help | --version\n"
     "\n"
     "Run zarvo in the resrl/WSC_data folder of a model project. It asks whether\n"
@@ -36,6 +36,11 @@ const char* const kHelp =
     "                         coordinates are not lat-long (UTM, PS, CART, LC)\n"
     "  -C DIR                 run as if started in DIR (the project's resrl/WSC_data)\n"
     "  -q, --quiet            nothing on standard output but the records of a stop\n"
+    "  --report DIR           after the yearly files, write the data coverage into DIR\n"
+    "                         (created if missing): coverage.csv, one row per lake\n"
+    "                         and year, and index.html, a page to open in a browser\n"
+    "  --warnings             the coverage warnings on standard error even when it is\n"
+    "                         not a terminal (they are on a terminal, and with --report)\n"
     "\n"
     "Example:\n"
     "  zarvo -C ~/models/basin/resrl/WSC_data --recorded --first-year 1975 \\\n"
@@ -71,7 +76,7 @@ class Parser {
     earlier = std::string(option);
   }
 
-  std::string natural_by, first_by, last_by, table_by, coord_by, folder_by;
+  std::string natural_by, first_by, last_by, table_by, coord_by, folder_by, report_by;
 
  private:
   ParsedOptions& p_;
@@ -100,6 +105,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       parse.answer(o.answers.natural, arg, arg == "--natural" ? "y" : "n", parse.natural_by);
     } else if (arg == "-q" || arg == "--quiet") {
       o.quiet = true;
+    } else if (arg == "--warnings") {
+      o.warnings = true;
     } else if (arg.empty() || arg[0] != '-') {
       parse.error("unknown argument '" + std::string(arg) + "'");
     } else {
@@ -114,7 +121,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         value = std::string(arg.substr(eq + 1));
       }
       if (name != "--first-year" && name != "--last-year" && name != "--table" &&
-          name != "--coord-system" && name != "-C") {
+          name != "--coord-system" && name != "-C" && name != "--report") {
         parse.error("unknown argument '" + std::string(arg) + "'");
         continue;
       }
@@ -143,6 +150,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         parse.answer(o.answers.table, name, *value, parse.table_by);
       } else if (name == "--coord-system") {
         parse.answer(o.answers.coord_system, name, *value, parse.coord_by);
+      } else if (name == "--report") {
+        parse.answer(o.report, name, *value, parse.report_by);
       } else {
         parse.answer(o.folder, name, *value, parse.folder_by);
       }

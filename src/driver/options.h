@@ -25,12 +25,21 @@ struct Answers {
   bool scripted() const { return natural && first_year && last_year && table; }
 };
 
+/// What the run says about the coverage of its data, beyond the files the
+/// dialogue run writes.
+struct CoverageOptions {
+  bool warn = false;                  // warnings on standard error
+  std::optional<std::string> report;  // the report's folder
+};
+
 struct Options {
   bool help = false;
   bool version = false;
   Answers answers;
   std::optional<std::string> folder;  // -C: the folder to run in
   bool quiet = false;                 // -q: nothing on standard output but a stop's records
+  bool warnings = false;              // --warnings: warn even when stderr is no terminal
+  std::optional<std::string> report;  // --report DIR
 };
 
 /// The options, or the first usage error: one line naming the option and

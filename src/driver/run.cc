@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "coverage/coverage_table.h"
+#include "coverage/facts.h"
+#include "coverage/report.h"
+#include "coverage/warnings.h"
 #include "driver/banner.h"
 #include "driver/dialogue.h"
 #include "driver/options.h"
@@ -36,14 +40,25 @@ void open_run_log(io::FileUnits& units) {
   units.open_discarding(io::kUnitLog, kLogName);
 }
 
+void show_warnings(const std::vector<coverage::Warning>& warnings, const coverage::RunFacts& r) {
+  for (const std::string& line : coverage::lines_to_show(warnings, r)) warn(line);
+}
+
 }  // namespace
 
-void run(io::Console& console, io::FileUnits& units, const Answers& given) {
+void run(io::Console& console, io::FileUnits& units, const Answers& given,
+         const CoverageOptions& cov) {
   io::Out& con = console.out();
   open_run_log(units);
   write_banner(con, false);
   RunSettings s = hold_dialogue(console, units, given);
   ensim::HeaderTexts texts;
+  coverage::RunFacts facts_of_run;
+  facts_of_run.START_YEAR = s.START_YEAR;
+  facts_of_run.END_YEAR = s.END_YEAR;
+  facts_of_run.natural = s.natural;
+  facts_of_run.table_name = std::string(units.FLN(s.CHOICE).trimmed());
+  if (cov.report) facts_of_run.report_dir = *cov.report;
 
   Line LINE;
   const int32_t lakes_read = lakes::count_lakes(units, console, LINE);
@@ -56,22 +71,54 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given) {
   series::create_daily_series(OUTARRAY, s.year_count, table.lakes);
   lakes::fill_column_texts(table);
 
-  const bool valid_flow = flows::read_station_flows(
-      table, OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units, console, LINE);
+  // The day symbols take half a byte per day place: only for a report.
+  coverage::Facts facts(table.lakes, OUTARRAY.years(), cov.report.has_value());
+  const bool valid_flow =
+      flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units,
+                                console, LINE, true, &facts);
+  facts_of_run.valid_flow = valid_flow;
+
+  // Measured in lake order, before the year loop puts each year's slice
+  // into output order.
+  coverage::CoverageTable measured;
+  std::vector<coverage::Warning> warnings;
+  if (cov.warn || cov.report) {
+    measured = coverage::measure(table, OUTARRAY, facts.symbols(), s.START_YEAR, s.END_YEAR);
+    warnings = coverage::coverage_warnings(measured, facts, facts_of_run);
+  }
 
   io::Out& log = units.writer(io::kUnitLog);
-  for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
-    check_interrupt();
-    ensim::Year y = year_step(static_cast<int32_t>(year), s.START_YEAR, table, OUTARRAY,
-                                       log, console);
-    console.checkpoint();
-    ensim::write_rel_tb0(y, texts, s.CHOICE, s.natural, valid_flow, table, OUTARRAY, units,
-                         console, LINE);
-    console.checkpoint();
-    ensim::write_ill_pt2(y, texts, s.CHOICE, table, units, console, LINE);
-    con.flush();
+  try {
+    for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
+      check_interrupt();
+      ensim::Year y = year_step(static_cast<int32_t>(year), s.START_YEAR, table, OUTARRAY,
+                                log, console);
+      console.checkpoint();
+      ensim::write_rel_tb0(y, texts, s.CHOICE, s.natural, valid_flow, table, OUTARRAY, units,
+                           console, LINE);
+      console.checkpoint();
+      ensim::write_ill_pt2(y, texts, s.CHOICE, table, units, console, LINE);
+      con.flush();
+    }
+  } catch (const RunEnd& end) {
+    // A stop or a failure in the year loop: the warnings come before its
+    // report (an interruption ends without them).
+    if (cov.warn && (end.status == kExitStop || end.status == kExitError)) {
+      run_guarded([&] {
+        con.flush();
+        return 0;
+      });
+      show_warnings(warnings, facts_of_run);
+    }
+    throw;
   }
   write_banner(con, true);
+  if (cov.warn) {
+    con.flush();
+    show_warnings(warnings, facts_of_run);
+  }
+  if (cov.report)
+    coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY);
 }
 
 int main_entry(int argc, char** argv) {
@@ -90,6 +137,10 @@ int main_entry(int argc, char** argv) {
     if (int err = port::change_folder(*o.folder))
       parsed.error = "-C: cannot run in '" + *o.folder + "': " + std::strerror(err);
   }
+  if (parsed.error.empty() && o.report) {
+    std::string wrong = coverage::check_report_dir(*o.report);
+    if (!wrong.empty()) parsed.error = "--report: " + wrong;
+  }
   if (!parsed.error.empty()) {
     write_stream(port::kStdErr, "zarvo: " + parsed.error + "\n" + kUsageLine);
     return kExitError;
@@ -100,15 +151,18 @@ int main_entry(int argc, char** argv) {
   if (o.answers.scripted()) console.set_pauses_wait(false);
   io::FileUnits units;
   std::string text;
-  int status = run_and_close(console, units, o.answers, text);
+  CoverageOptions coverage;
+  coverage.warn = o.warnings || o.report || port::is_terminal(port::kStdErr);
+  coverage.report = o.report;
+  int status = run_and_close(console, units, o.answers, text, coverage);
   if (status != 0) report(text);
   return status;
 }
 
 int run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                  std::string& text) {
+                  std::string& text, const CoverageOptions& coverage) {
   Ending e = run_guarded([&] {
-    run(console, units, given);
+    run(console, units, given, coverage);
     units.close_all();
     console.out().flush();
     return 0;

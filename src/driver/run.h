@@ -13,7 +13,11 @@ namespace zarvo::driver {
 
 /// The whole run: log, banner, dialogue, lake rules, station flows, the
 /// year loop and the closing banner. Ends early by throwing RunEnd.
-void run(io::Console& console, io::FileUnits& units, const Answers& given);
+/// With `coverage`, the coverage warnings go to standard error at the end
+/// (and before a stop in the year loop), and the report is written after
+/// the yearly files.
+void run(io::Console& console, io::FileUnits& units, const Answers& given,
+         const CoverageOptions& coverage = {});
 
 /// The run and how it ends. On success every file is closed and kept; after
 /// a stop too; after a failure the output files being written are removed
@@ -21,7 +25,7 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given);
 /// exit status and sets `report` to the line for standard error (empty when
 /// the run reached its end).
 int run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                  std::string& report);
+                  std::string& report, const CoverageOptions& coverage = {});
 
 /// The program: arguments, the run, and how it ends (standard error and
 /// exit status). Returns the exit status.

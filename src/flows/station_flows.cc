@@ -129,6 +129,7 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
       if (last) break;
       continue;
     }
+    bool date_read = true;  // the record went on past the day
     if (kind == StationLines::Line::kGeneral) {
       if constexpr (kAhead) return false;
       textio::ReadResult r = decode_line(rec, pass, f);
@@ -136,9 +137,13 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
         if (pass == Pass::kFirst) fail(place(in.name(), in.line()), r.cause);
         textio::write_fixed(log, decode_error_record(), {f.station, f.YEAR, f.MONTH, f.DAY});
       }
+      date_read = r.done >= (pass == Pass::kFirst ? 5u : 4u);
     }
     // Water-level rows (PARAM 2) of web downloads are not discharges.
     bool level_row = pass == Pass::kFirst && f.text[0] == '2' && f.text.equals("2");
+    if (state.facts)
+      state.facts->line(level_row, date_read, f.YEAR, f.MONTH, f.DAY, in.line(), rec,
+                        date_separator(pass));
     if (!level_row && f.YEAR >= years.START_YEAR && f.YEAR <= years.END_YEAR) {
       int64_t iy = int64_t{f.YEAR} - years.START_YEAR + 1;
       if (f.MONTH < 1 || f.MONTH > 12) {
@@ -166,23 +171,28 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
       }
       float v;
       if (pass == Pass::kFirst) {
-        if (d <= series::DailySeries::kDenseDays)
+        if (d <= series::DailySeries::kDenseDays) {
           days[d - 1] = f.FLOW;
-        else
+          if (state.symbols) state.symbols->set(iy, i, d, coverage::line_symbol(rec));
+        } else {
           OUTARRAY.set(iy, d, i, f.FLOW);
+        }
         stored.write(d, f.FLOW);
         v = f.FLOW;
       } else {
         v = d <= series::DailySeries::kDenseDays ? days[d - 1] : OUTARRAY.get(iy, d, i);
         if (v < 0.0f) {
-          if (d <= series::DailySeries::kDenseDays)
+          if (d <= series::DailySeries::kDenseDays) {
             days[d - 1] = f.FLOW;
-          else
+            if (state.symbols) state.symbols->set(iy, i, d, coverage::kNoSymbol);
+          } else {
             OUTARRAY.set(iy, d, i, f.FLOW);
+          }
           v = f.FLOW;
         }
       }
       if (v >= 0.0f) state.valid_flow = true;
+      if (state.facts) state.facts->line_in_years(!(f.FLOW < 0.0f));
     }
     if (last) break;
   }
@@ -213,6 +223,7 @@ struct PassContext {
   io::Out& con;
   io::Out& log;
   ReaderState& state;
+  coverage::Facts* facts;  // or nullptr
 };
 
 // CHR's length in a reader state that has read no line yet.
@@ -226,6 +237,7 @@ struct AheadFile {
   std::string path;
   bool usable = false;        // read to its end by the fast decoder
   ReaderState state;          // fields, CHR and flag of this file alone
+  coverage::FileFacts facts;  // what its reading saw
   // Log records in the run's pool of blocks (a century of daily records
   // is 2.2 MB), which go to the log as they are.
   io::Out records{io::BufferPool::blocks()};
@@ -241,9 +253,10 @@ struct AheadFile {
 class ExportsAhead {
  public:
   ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
-               std::vector<std::optional<std::string>> paths)
+               std::vector<std::optional<std::string>> paths, coverage::SymbolDays* symbols)
       : table_(table), OUTARRAY_(OUTARRAY), years_(years), paths_(std::move(paths)),
-        files_(paths_.size()), thread_(start_helper_thread([this] { run(); })) {}
+        symbols_(symbols), files_(paths_.size()),
+        thread_(start_helper_thread([this] { run(); })) {}
   ~ExportsAhead() {
     stop_.store(true);
     {
@@ -327,6 +340,8 @@ class ExportsAhead {
   void read_into_memory(int32_t lake) {
     auto a = std::make_unique<AheadFile>();
     a->state.chr_length = kNoLine;
+    a->state.facts = &a->facts;
+    a->state.symbols = symbols_;
     if (const std::optional<std::string>& path = paths_[static_cast<std::size_t>(lake - 1)]) {
       a->path = *path;
       int fd = port::open_read(a->path);
@@ -353,6 +368,7 @@ class ExportsAhead {
   series::DailySeries& OUTARRAY_;
   const YearRange years_;
   const std::vector<std::optional<std::string>> paths_;  // lake i's file at i - 1
+  coverage::SymbolDays* const symbols_;                   // day symbols, or nullptr
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> files_;
@@ -364,12 +380,32 @@ class ExportsAhead {
 };
 
 // Lake i's days back to -1.0, as before the first pass (a file read ahead
-// whose result is not used may have stored some).
-void clear_lake(series::DailySeries& OUTARRAY, int32_t i) {
+// whose result is not used may have stored some), and their symbols.
+void clear_lake(series::DailySeries& OUTARRAY, int32_t i, coverage::SymbolDays* symbols) {
   for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy) {
     float* days = OUTARRAY.days(iy, i);
     std::fill(days, days + series::DailySeries::kDenseDays, series::DailySeries::kMissing);
   }
+  if (symbols) symbols->clear_lake(i);
+}
+
+// The facts of lake i's file in this pass: what was looked for, and found.
+coverage::FileFacts* look_for(PassContext& c, int32_t i, Pass pass, int ios) {
+  if (!c.facts) return nullptr;
+  coverage::LakeFacts& lake = c.facts->lake(i);
+  coverage::FileFacts& f = pass == Pass::kFirst ? lake.daily : lake.supplementary;
+  f = coverage::FileFacts();
+  f.looked_for = true;
+  f.open_error = ios;
+  std::string_view wanted = c.units.FLN(i).trimmed();
+  f.name = std::string(wanted);
+  if (ios == 0) {
+    if (std::optional<std::string> path = c.units.locate(wanted)) {
+      std::string folder;
+      port::split_path(*path, folder, f.name);
+    }
+  }
+  return &f;
 }
 
 // Opens lake i's station file, reports the open, reads the file (or takes
@@ -379,8 +415,11 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   io::FileName& name = c.units.FLN(i);
   // A file read ahead may have stored values; they count only when taken.
   const bool stored_ahead = ahead && ahead->records.bytes() > 0;
-  if (c.units.open_old(unit, name.trimmed()) != 0) {  // no file: nothing for this lake
-    if (stored_ahead) clear_lake(c.OUTARRAY, i);
+  coverage::SymbolDays* symbols = c.facts ? c.facts->symbols() : nullptr;
+  const int ios = c.units.open_old(unit, name.trimmed());
+  coverage::FileFacts* facts = look_for(c, i, pass, ios);
+  if (ios != 0) {  // no file: nothing for this lake
+    if (stored_ahead) clear_lake(c.OUTARRAY, i, symbols);
     return;
   }
   free_form(c.log, "Opened unit=", unit, " filename=", name.first(30));
@@ -398,10 +437,14 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
       std::memcpy(c.state.CHR, a.CHR, a.chr_length);
     }
     if (a.valid_flow) c.state.valid_flow = true;
+    if (facts) facts->take_lines(ahead->facts);
   } else {
-    if (stored_ahead) clear_lake(c.OUTARRAY, i);
+    if (stored_ahead) clear_lake(c.OUTARRAY, i, symbols);
+    c.state.facts = facts;
+    c.state.symbols = symbols;
     read_station_file(i, pass, c.table.IDSTA[lakes::LakeTable::at(i)], c.OUTARRAY, c.years,
                       c.units.reader(unit), c.log, name, c.state);
+    c.state.facts = nullptr;
   }
   // Closed at its end in both passes, so that no run holds hundreds of
   // files open; only the supplementary file's close is reported.
@@ -421,7 +464,8 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
     std::vector<std::optional<std::string>> paths;
     paths.reserve(static_cast<std::size_t>(n));
     for (int32_t i = 1; i <= n; ++i) paths.push_back(c.units.locate(c.units.FLN(i).trimmed()));
-    ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths));
+    ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths),
+                                           c.facts ? c.facts->symbols() : nullptr);
   }
   for (int32_t i = 1; i <= n; ++i) {
     check_interrupt();
@@ -444,10 +488,11 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
 
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                         YearRange years, bool natural, io::FileUnits& units,
-                        io::Console& console, Line& LINE, bool read_ahead) {
+                        io::Console& console, Line& LINE, bool read_ahead,
+                        coverage::Facts* facts) {
   auto state = std::make_unique<ReaderState>();
   PassContext c{table, OUTARRAY, years, units, console.out(), units.writer(io::kUnitLog),
-                *state};
+                *state, facts};
   const int32_t n = table.lakes;
   if (!natural) {
     for (int32_t i = 1; i <= n; ++i) {

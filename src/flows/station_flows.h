@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "coverage/facts.h"
 #include "flows/station_line.h"
 #include "series/daily_series.h"
 #include "lakes/lake_table.h"
@@ -31,6 +32,10 @@ struct ReaderState {
   char CHR[kLineChars];
   std::size_t chr_length = 0;
   bool valid_flow = false;     // a value of zero or more was stored
+  // Where the facts of the file being read go, and the day symbols; none
+  // when they are not gathered.
+  coverage::FileFacts* facts = nullptr;
+  coverage::SymbolDays* symbols = nullptr;
 };
 
 /// Reads the station files of lakes 1 .. number of lakes into OUTARRAY, with
@@ -42,9 +47,14 @@ struct ReaderState {
 /// helper thread and taken over in lake order; the console, the log and
 /// OUTARRAY come out as from one thread (false: one thread, for comparing
 /// the two).
+///
+/// With `facts`, what each file's reading saw is gathered into it (and the
+/// day symbols, when it holds room for them), the same with one thread or
+/// two.
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                         YearRange years, bool natural, io::FileUnits& units,
-                        io::Console& console, Line& LINE, bool read_ahead = true);
+                        io::Console& console, Line& LINE, bool read_ahead = true,
+                        coverage::Facts* facts = nullptr);
 
 /// Reads one station file already open on `unit` (lake i) by the settings of
 /// the pass. Exposed for tests and benchmarks.

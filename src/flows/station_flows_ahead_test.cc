@@ -1,7 +1,8 @@
 // Reading the export files with a second thread that reads ahead gives the
-// console, the run log, the daily series and the valid-flow flag of a
-// one-thread reading, also when files need the general reader, depend on
-// the fields an earlier file left, or are missing.
+// console, the run log, the daily series, the valid-flow flag and the
+// coverage facts (with the day symbols) of a one-thread reading, also when
+// files need the general reader, depend on the fields an earlier file left,
+// or are missing.
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +34,17 @@ struct Outcome {
   std::string log;
   std::vector<float> days;  // every dense place, then a few sparse ones
   bool valid = false;
+  std::string facts;        // every lake's file facts, then every day's symbol
 };
+
+std::string describe(const coverage::FileFacts& f) {
+  std::ostringstream s;
+  s << f.looked_for << ' ' << f.open_error << ' ' << f.name << ' ' << f.lines << ' '
+    << f.level_rows << ' ' << f.bad_dates << ' ' << f.in_years << ' ' << f.with_value << ' '
+    << f.first_year << ' ' << f.last_year << ' ' << f.bad_line << ' ' << f.bad_text << ' '
+    << f.bad_year << ' ' << f.bad_month << ' ' << f.bad_day << '\n';
+  return s.str();
+}
 
 // A folder of station files; the reader runs with it as working folder.
 class StationFolder {
@@ -67,7 +78,15 @@ class StationFolder {
       io::TextRecord enter("");
       io::Console console(con, enter);
       Line LINE;
-      o.valid = read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead);
+      coverage::Facts facts(table.lakes, year_count, true);
+      o.valid = read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead,
+                                   &facts);
+      for (int32_t k = 1; k <= table.lakes; ++k)
+        o.facts += describe(facts.lake(k).daily) + describe(facts.lake(k).supplementary);
+      for (int64_t iy = 1; iy <= year_count; ++iy)
+        for (int32_t k = 1; k <= table.lakes; ++k)
+          for (int32_t d = 1; d <= 366; ++d)
+            o.facts += static_cast<char>('0' + facts.symbols()->get(iy, k, d));
       units.close_all();
       o.console = std::string(con.contents());
       for (int64_t iy = 1; iy <= year_count; ++iy)
@@ -112,6 +131,7 @@ void expect_same(const Outcome& one, const Outcome& two) {
   EXPECT_EQ(one.console, two.console);
   EXPECT_EQ(one.log, two.log);
   EXPECT_EQ(one.valid, two.valid);
+  EXPECT_EQ(one.facts, two.facts);
   ASSERT_EQ(one.days.size(), two.days.size());
   for (std::size_t k = 0; k < one.days.size(); ++k)
     ASSERT_EQ(std::memcmp(&one.days[k], &two.days[k], sizeof(float)), 0) << "place " << k;
@@ -155,6 +175,18 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
     if (years.START_YEAR == 1999) {
       EXPECT_NE(one.log.find(" 374 "), std::string::npos);
       EXPECT_TRUE(one.valid);
+      // Lake 1's lines of odd days carry B: 1999/01/01 is one of them.
+      EXPECT_NE(one.facts.find(describe([&] {
+                  coverage::FileFacts f;
+                  f.looked_for = true;
+                  f.name = name(1);
+                  f.lines = f.in_years = f.with_value = 2 * 12 * 10;
+                  f.first_year = 1999;
+                  f.last_year = 2000;
+                  return f;
+                }())),
+                std::string::npos)
+          << one.facts;
     }
   }
 }

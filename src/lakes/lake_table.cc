@@ -20,7 +20,7 @@ const std::vector<float>& LakeTable::coeff(int c) const {
 LakeTable create_lake_table(int32_t lakes) {
   const char* kStop = "Warning: error with allocation of area12a arrays in spl9";
   std::size_t n = lakes > 0 ? static_cast<std::size_t>(lakes) : 0;
-  const uint64_t per_lake = 10 * sizeof(float) + sizeof(StationId) + sizeof(int32_t) +
+  const uint64_t per_lake = 10 * sizeof(float) + sizeof(StationId) + 2 * sizeof(int32_t) +
                             2 * sizeof(ColumnText);
   if (n * per_lake > port::memory_available()) stop(kStop);
   LakeTable t;
@@ -33,6 +33,7 @@ LakeTable create_lake_table(int32_t lakes) {
     t.NEW_LAKE.assign(n, 0);
     t.COLUMNUNITS.assign(n, ColumnText(""));
     t.COLUMNTYPE.assign(n, ColumnText(""));
+    t.row_line.assign(n, 0);
   } catch (const std::bad_alloc&) {
     stop(kStop);
   }

@@ -25,6 +25,9 @@ struct LakeTable {
   std::vector<float> COEFF6, COEFF7, COEFF8;  // initial elevation, datum, depth
   std::vector<int32_t> NEW_LAKE;              // output position j takes lake NEW_LAKE(j)
   std::vector<ColumnText> COLUMNUNITS, COLUMNTYPE;
+  /// Line of the rules table on which each lake's row ended (for warnings
+  /// that name it); kept in lake-number order.
+  std::vector<int32_t> row_line;
 
   /// Output positions: the entries of the sub-basin list, or every lake.
   int32_t lake_count = 0;

@@ -73,6 +73,7 @@ void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units,
     textio::ReadResult r = textio::read_free(
         in, {t.XSTA[i], t.YSTA[i], STA_NO, t.IDSTA[i], t.COEFF1[i], t.COEFF2[i], t.COEFF3[i],
              t.COEFF4[i], t.COEFF5[i], t.COEFF6[i], t.COEFF7[i], t.COEFF8[i]});
+    t.row_line[i] = static_cast<int32_t>(in.line());
     echo_lake(con, t, k, &STA_NO);
     if (!r.ok()) {
       free_form(con);

@@ -40,6 +40,9 @@ std::string join_path(const std::string& folder, const std::string& name);
 /// What is at a local path: 0 with `folder` set, or the error number of the
 /// failure (ENOENT when nothing is there).
 int probe(const std::string& path, bool& folder);
+/// Creates a folder (its parent must exist): 0, or the error number
+/// (EEXIST when something is there already).
+int make_folder(const std::string& path);
 /// Makes `path` the working folder: 0 or the error number.
 int change_folder(const std::string& path);
 /// The names in a folder (none when it cannot be listed).

@@ -36,6 +36,8 @@ int probe(const std::string& path, bool& folder) {
   return 0;
 }
 
+int make_folder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+
 int change_folder(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
 
 std::vector<std::string> list_folder(const std::string& folder) {

@@ -104,6 +104,10 @@ int probe(const std::string& path, bool& folder) {
   return 0;
 }
 
+int make_folder(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) ? 0 : error_number(GetLastError());
+}
+
 int change_folder(const std::string& path) {
   return SetCurrentDirectoryA(path.c_str()) ? 0 : error_number(GetLastError());
 }

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,6 +49,15 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   if (drop_root && !options.chown_tree.empty()) give_tree_to_nobody(options.chown_tree);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
+  if (options.stderr_terminal) {
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    struct termios raw;
+    std::memset(&raw, 0, sizeof raw);
+    cfmakeraw(&raw);
+    if (openpty(&err_pipe[0], &err_pipe[1], nullptr, &raw, nullptr) != 0)
+      throw std::runtime_error("openpty");
+  }
   if (!options.signal_when.empty()) fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");

@@ -42,6 +42,9 @@ struct RunOptions {
   /// `chown_tree` is given to that user first.
   bool unprivileged = false;
   fs::path chown_tree;
+  /// Standard error is a terminal: a pseudo-terminal (in raw mode, so the
+  /// bytes are those written) whose output is read into `err`.
+  bool stderr_terminal = false;
 };
 
 /// The zarvo that the tests run: the one built beside them, or the program

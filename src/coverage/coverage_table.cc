@@ -1,0 +1,60 @@
+#include "coverage/coverage_table.h"
+
+#include <set>
+
+#include "base/calendar.h"
+
+namespace zarvo::coverage {
+
+int64_t CoverageTable::days() const {
+  int64_t n = 0;
+  for (const LakeRow& l : lakes) n += l.days;
+  return n;
+}
+
+int64_t CoverageTable::with_value() const {
+  int64_t n = 0;
+  for (const LakeRow& l : lakes) n += l.with_value;
+  return n;
+}
+
+CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& OUTARRAY,
+                      const SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR) {
+  CoverageTable t;
+  t.START_YEAR = START_YEAR;
+  t.END_YEAR = END_YEAR;
+  std::set<int32_t> seen;
+  for (int32_t j = 1; j <= table.lake_count; ++j) {
+    const int32_t k = table.NEW_LAKE[lakes::LakeTable::at(j)];
+    if (k < 1 || k > table.lakes || !seen.insert(k).second) continue;
+    LakeRow row;
+    row.lake = k;
+    row.position = j;
+    row.station = std::string(table.IDSTA[lakes::LakeTable::at(k)].trimmed());
+    row.row_line = table.row_line[lakes::LakeTable::at(k)];
+    t.lakes.push_back(row);
+  }
+  // The series holds the run's years (none when the range is reversed).
+  if (OUTARRAY.years() != t.years()) return t;
+  t.resize_cells();
+  for (std::size_t u = 0; u < t.lakes.size(); ++u) {
+    LakeRow& row = t.lakes[u];
+    for (int64_t iy = 1; iy <= t.years(); ++iy) {
+      const int32_t day_count = run_calendar::days_in_year(START_YEAR + iy - 1);
+      const float* days = OUTARRAY.days(iy, row.lake);
+      YearFigures y;
+      if (symbols) {
+        const uint8_t* year = symbols->year(iy, row.lake);
+        y = measure_year(days, day_count, [&](int32_t d) { return SymbolDays::day(year, d); });
+      } else {
+        y = measure_year(days, day_count, [](int32_t) { return kNoSymbol; });
+      }
+      t.at(u, iy) = y;
+      row.with_value += y.with_value;
+      row.days += day_count;
+    }
+  }
+  return t;
+}
+
+}  // namespace zarvo::coverage

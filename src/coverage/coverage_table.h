@@ -1,0 +1,92 @@
+// The coverage of the lakes the run writes, year by year: the days with a
+// value, the longest run of days without one, and the days whose value came
+// from a line carrying each WSC data symbol. Measured on the daily series
+// right after the station files are read (in lake order, before the year
+// loop puts each year into output order).
+#ifndef ZARVO_COVERAGE_COVERAGE_TABLE_H_
+#define ZARVO_COVERAGE_COVERAGE_TABLE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "coverage/facts.h"
+#include "lakes/lake_table.h"
+#include "series/daily_series.h"
+
+namespace zarvo::coverage {
+
+/// One lake's year.
+struct YearFigures {
+  uint16_t with_value = 0;                   // days whose value is not negative
+  uint16_t gap_days = 0;                     // the longest run of days without a value
+  uint16_t gap_start = 0;                    // its first day of the year (0 when there is none)
+  std::array<uint16_t, kSymbols> symbols{};  // days with a value, by symbol (A B D E R)
+};
+
+/// A lake the run writes.
+struct LakeRow {
+  int32_t lake = 0;        // its number: its row in the rules table
+  int32_t position = 0;    // its first output position (a list may name it twice)
+  std::string station;     // its identifier, trailing blanks taken off
+  int32_t row_line = 0;    // the rules table's line of its row
+  int64_t with_value = 0;  // over every year of the run
+  int64_t days = 0;
+};
+
+class CoverageTable {
+ public:
+  int32_t START_YEAR = 0;
+  int32_t END_YEAR = 0;
+  std::vector<LakeRow> lakes;  // each lake once, in output order
+
+  int64_t years() const { return END_YEAR >= START_YEAR ? int64_t{END_YEAR} - START_YEAR + 1 : 0; }
+  /// Figures of the lake at index u of `lakes` in year index iy (1-based).
+  YearFigures& at(std::size_t u, int64_t iy) {
+    return cells_[u * static_cast<std::size_t>(years()) + static_cast<std::size_t>(iy - 1)];
+  }
+  const YearFigures& at(std::size_t u, int64_t iy) const {
+    return cells_[u * static_cast<std::size_t>(years()) + static_cast<std::size_t>(iy - 1)];
+  }
+  /// Lake-days of the run, and those with a value.
+  int64_t days() const;
+  int64_t with_value() const;
+
+  void resize_cells() { cells_.assign(lakes.size() * static_cast<std::size_t>(years()), {}); }
+
+ private:
+  std::vector<YearFigures> cells_;
+};
+
+/// The figures of one lake's year from its day places 1 .. day_count (and
+/// their symbols, when given: a function of the day).
+template <typename SymbolOf>
+YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_of) {
+  YearFigures y;
+  int32_t run = 0;
+  for (int32_t d = 1; d <= day_count; ++d) {
+    if (days[d - 1] < 0.0f) {
+      if (++run > y.gap_days) {
+        y.gap_days = static_cast<uint16_t>(run);
+        y.gap_start = static_cast<uint16_t>(d - run + 1);
+      }
+      continue;
+    }
+    run = 0;
+    ++y.with_value;
+    if (Symbol s = symbol_of(d); s != kNoSymbol) ++y.symbols[s - 1];
+  }
+  return y;
+}
+
+/// The table of the lakes at output positions 1 .. lake_count (each once),
+/// over the run's years, from OUTARRAY in lake order and the symbols (or
+/// nullptr).
+CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& OUTARRAY,
+                      const SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR);
+
+}  // namespace zarvo::coverage
+
+#endif  // ZARVO_COVERAGE_COVERAGE_TABLE_H_

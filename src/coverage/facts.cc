@@ -1,0 +1,131 @@
+#include "coverage/facts.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace zarvo::coverage {
+
+namespace {
+
+Symbol symbol_of(char c) {
+  switch (c) {
+    case 'A':
+      return kA;
+    case 'B':
+      return kB;
+    case 'D':
+      return kD;
+    case 'E':
+      return kE;
+    case 'R':
+      return kR;
+    default:
+      return kNoSymbol;
+  }
+}
+
+// The commas among the eight bytes at p: 0x80 in the byte of each.
+uint64_t commas_in_eight(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  w ^= 0x2C2C2C2C2C2C2C2Cull;  // a comma's byte becomes zero
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((w & kLow7) + kLow7) | w | kLow7);
+}
+
+}  // namespace
+
+Symbol line_symbol(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  int commas = 0;
+  // Nearly every line has the shape ID,P,YYYY/MM/DD,FLOW,SYM: its first
+  // three commas at bytes 7, 9 and 20, none between (the words are read
+  // with their first byte lowest, as little-endian machines do; elsewhere
+  // every line takes the loop below).
+  if (std::endian::native == std::endian::little && line.size() > 21 &&
+      commas_in_eight(p) == uint64_t{0x80} << 56 &&      // byte 7 of bytes 0-7
+      commas_in_eight(p + 8) == uint64_t{0x80} << 8 &&   // byte 9 of bytes 8-15
+      commas_in_eight(p + 13) == uint64_t{0x80} << 56) {  // byte 20 of bytes 13-20
+    p += 21;
+    commas = 3;
+  }
+  for (; p < end && commas < 4; ++p) commas += *p == ',' ? 1 : 0;
+  if (commas < 4) return kNoSymbol;
+  const char* q = p;
+  while (q < end && *q != ',') ++q;
+  if (q - p == 1) return symbol_of(*p);
+  // Blanks and a pair of quotes around the letter.
+  std::string_view field(p, static_cast<std::size_t>(q - p));
+  auto trim = [](std::string_view s) {
+    std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return std::string_view();
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+  };
+  field = trim(field);
+  if (field.size() >= 2 && (field.front() == '"' || field.front() == '\'') &&
+      field.back() == field.front())
+    field = trim(field.substr(1, field.size() - 2));
+  return field.size() == 1 ? symbol_of(field[0]) : kNoSymbol;
+}
+
+void FileFacts::first_bad_date(int32_t year, int32_t month, int32_t day, long line_number,
+                               std::string_view text, char separator) {
+  bad_line = line_number;
+  bad_year = year;
+  bad_month = month;
+  bad_day = day;
+  // The date as written: the field after the PARAM (daily files) or after
+  // the identifier (supplementary files); the line's start when the line
+  // has no such field.
+  const int before = separator == '/' ? 2 : 1;
+  std::size_t at = 0;
+  bool found = true;
+  for (int k = 0; k < before && found; ++k) {
+    std::size_t c = text.find(',', at);
+    if (c == std::string_view::npos)
+      found = false;
+    else
+      at = c + 1;
+  }
+  std::string_view date = found ? text.substr(at, text.find(',', at) - at) : text;
+  bad_text = std::string(date.substr(0, 40));
+}
+
+void FileFacts::take_lines(const FileFacts& o) {
+  lines = o.lines;
+  level_rows = o.level_rows;
+  bad_dates = o.bad_dates;
+  in_years = o.in_years;
+  with_value = o.with_value;
+  first_year = o.first_year;
+  last_year = o.last_year;
+  bad_line = o.bad_line;
+  bad_text = o.bad_text;
+  bad_year = o.bad_year;
+  bad_month = o.bad_month;
+  bad_day = o.bad_day;
+}
+
+SymbolDays::SymbolDays(int64_t years, int32_t lakes)
+    : years_(years > 0 ? years : 0), lakes_(lakes > 0 ? lakes : 0) {
+  std::size_t places = static_cast<std::size_t>(years_) * static_cast<std::size_t>(lakes_) * kDays;
+  bytes_.assign((places + 1) / 2, 0);
+}
+
+void SymbolDays::clear_lake(int32_t k) {
+  for (int64_t iy = 1; iy <= years_; ++iy) {
+    // A lake's year starts on a byte boundary: 366 places are 183 bytes.
+    std::size_t first = place(iy, k, 1) >> 1;
+    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(first),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(first + kDays / 2), uint8_t{0});
+  }
+}
+
+Facts::Facts(int32_t lakes, int64_t years, bool symbols)
+    : lakes_(static_cast<std::size_t>(lakes > 0 ? lakes : 0)) {
+  if (symbols) symbols_ = std::make_unique<SymbolDays>(years, lakes);
+}
+
+}  // namespace zarvo::coverage

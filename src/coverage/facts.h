@@ -1,0 +1,153 @@
+// What the reading of the station files saw, gathered while the files are
+// read, for the coverage warnings and the coverage report: per lake and
+// station file, whether the file was found, how many of its lines belong to
+// the station, how many fall in the run's years, the dates that did not read
+// as year, month and day, the span of years of the record; and, when a
+// report is asked for, the WSC data symbol (A, B, D, E, R) of the line whose
+// value each day finally holds.
+//
+// The reader fills these as it goes (flows/station_flows.cc); nothing here
+// changes what it reads or stores.
+#ifndef ZARVO_COVERAGE_FACTS_H_
+#define ZARVO_COVERAGE_FACTS_H_
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvo::coverage {
+
+/// The WSC data symbols counted, in the report's column order; kNoSymbol
+/// for a day whose line carries none (or none of these), or whose value
+/// came from a supplementary file.
+enum Symbol : uint8_t { kNoSymbol = 0, kA, kB, kD, kE, kR };
+inline constexpr int kSymbols = 5;
+inline constexpr char kSymbolLetters[kSymbols + 1] = "ABDER";
+
+/// The symbol of a daily-flow export line as read (ID,PARAM,DATE,FLOW,SYM):
+/// its fifth comma-separated field, blanks and quotes around it passed over,
+/// when that is one of the letters A, B, D, E, R.
+Symbol line_symbol(std::string_view line);
+
+/// What the reading of one station file saw.
+struct FileFacts {
+  bool looked_for = false;  // the pass looked for the file
+  int open_error = 0;       // 0 opened; ENOENT not found; else why it could not be opened
+  std::string name;         // the name looked for, or the name found on disk
+
+  int64_t lines = 0;               // lines of the station (decoded)
+  int64_t level_rows = 0;          // of them water-level rows (PARAM 2), never stored
+  int64_t bad_dates = 0;           // of them lines whose date is no year, month and day
+  int64_t in_years = 0;            // lines stored or looked at for a day of the run's years
+  int64_t with_value = 0;          // of them lines whose flow is not negative
+  int32_t first_year = INT32_MAX;  // span of the years of the lines with a date
+  int32_t last_year = INT32_MIN;
+  // The first line whose date did not read: its number, its date as written
+  // (or the line's start) and what was read from it.
+  int64_t bad_line = 0;
+  std::string bad_text;
+  int32_t bad_year = 0, bad_month = 0, bad_day = 0;
+
+  bool found() const { return looked_for && open_error == 0; }
+
+  /// A line of the station: `level_row` a water-level row, `date_read`
+  /// false when its record ended before the day (a '/' in a supplementary
+  /// line), then year, month and day as they stand after the line.
+  void line(bool level_row, bool date_read, int32_t year, int32_t month, int32_t day,
+            long line_number, std::string_view text, char separator) {
+    ++lines;
+    if (level_row) {
+      ++level_rows;
+      return;
+    }
+    if (!date_read || year < 1000 || month < 1 || month > 12) {
+      if (bad_dates++ == 0) first_bad_date(year, month, day, line_number, text, separator);
+      return;
+    }
+    if (year < first_year) first_year = year;
+    if (year > last_year) last_year = year;
+  }
+  /// A line of a year of the run; `value` when its flow is not negative.
+  void line_in_years(bool value) {
+    ++in_years;
+    with_value += value ? 1 : 0;
+  }
+  /// Takes over the line counts of a reading done elsewhere (ahead of the
+  /// run); what was looked for stays.
+  void take_lines(const FileFacts& other);
+
+ private:
+  void first_bad_date(int32_t year, int32_t month, int32_t day, long line_number,
+                      std::string_view text, char separator);
+};
+
+/// The two station files of a lake.
+struct LakeFacts {
+  FileFacts daily;          // <ID>_Daily_Flow_ts.csv, first pass
+  FileFacts supplementary;  // Flow_<ID>.csv, second pass
+};
+
+/// The symbol of every day place 1 to 366 of every year and lake, half a
+/// byte each (in the layout of the daily series, so that a lake's year is
+/// one run of bytes that no other lake shares).
+class SymbolDays {
+ public:
+  SymbolDays(int64_t years, int32_t lakes);
+
+  void set(int64_t iy, int32_t k, int32_t d, Symbol s) {
+    uint8_t& b = year(iy, k)[(d - 1) >> 1];
+    b = (d & 1) == 0 ? static_cast<uint8_t>((b & 0x0F) | (s << 4))
+                     : static_cast<uint8_t>((b & 0xF0) | s);
+  }
+  Symbol get(int64_t iy, int32_t k, int32_t d) const { return day(year(iy, k), d); }
+  /// The 183 bytes of lake k's year iy, and day d's symbol among them.
+  uint8_t* year(int64_t iy, int32_t k) { return bytes_.data() + (place(iy, k, 1) >> 1); }
+  const uint8_t* year(int64_t iy, int32_t k) const {
+    return bytes_.data() + (place(iy, k, 1) >> 1);
+  }
+  static Symbol day(const uint8_t* year, int32_t d) {
+    uint8_t b = year[(d - 1) >> 1];
+    return static_cast<Symbol>((d & 1) == 0 ? b >> 4 : b & 0x0F);
+  }
+  /// Every day of lake k back to no symbol.
+  void clear_lake(int32_t k);
+  std::size_t bytes() const { return bytes_.size(); }
+
+ private:
+  static constexpr int32_t kDays = 366;
+  std::size_t place(int64_t iy, int32_t k, int32_t d) const {
+    return (static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(lakes_) +
+            static_cast<std::size_t>(k - 1)) *
+               kDays +
+           static_cast<std::size_t>(d - 1);
+  }
+  int64_t years_;
+  int32_t lakes_;
+  std::vector<uint8_t> bytes_;
+};
+
+/// Everything gathered over one run's reading.
+class Facts {
+ public:
+  /// For lakes 1 .. lakes; with `symbols`, day symbols over `years` years.
+  Facts(int32_t lakes, int64_t years, bool symbols);
+
+  LakeFacts& lake(int32_t k) { return lakes_[static_cast<std::size_t>(k - 1)]; }
+  const LakeFacts& lake(int32_t k) const { return lakes_[static_cast<std::size_t>(k - 1)]; }
+  int32_t lakes() const { return static_cast<int32_t>(lakes_.size()); }
+  /// The day symbols, or nullptr when they are not gathered.
+  SymbolDays* symbols() { return symbols_.get(); }
+  const SymbolDays* symbols() const { return symbols_.get(); }
+
+ private:
+  std::vector<LakeFacts> lakes_;
+  std::unique_ptr<SymbolDays> symbols_;
+};
+
+}  // namespace zarvo::coverage
+
+#endif  // ZARVO_COVERAGE_FACTS_H_

@@ -1,0 +1,182 @@
+#include "coverage/warnings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace zarvo::coverage {
+namespace {
+
+constexpr std::size_t kShownPerKind = 20;
+
+std::string count(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string lake_name(const LakeRow& row) {
+  return "lake " + std::to_string(row.lake) + " (" +
+         (row.station.empty() ? std::string("no identifier") : row.station) + ")";
+}
+
+// "have dates that do not read as ... and were passed over", with the first.
+std::string bad_dates_text(const FileFacts& f, const char* date_form) {
+  const bool one = f.bad_dates == 1;
+  return std::string(one ? "has a date that does not read as "
+                         : "have dates that do not read as ") +
+         date_form + " (line " + std::to_string(f.bad_line) + ": '" + f.bad_text +
+         "' reads as year " + std::to_string(f.bad_year) + ", month " +
+         std::to_string(f.bad_month) + ", day " + std::to_string(f.bad_day) +
+         (one ? ") and was passed over" : ") and were passed over");
+}
+
+// What the reading of one file gave, for a lake without any value.
+std::string describe(const FileFacts& f, const std::string& id, const RunFacts& run,
+                     const char* date_form) {
+  if (f.open_error == ENOENT) return f.name + " not found";
+  if (f.open_error != 0) return f.name + " cannot be opened (" + std::strerror(f.open_error) + ")";
+  if (f.lines == 0) return f.name + ": no line of " + id;
+  const std::string span = year_span(run.START_YEAR, run.END_YEAR);
+  std::string s = f.name + ": " + count(f.lines, "line", "lines") + " of " + id;
+  if (f.in_years == 0) {
+    s += ", none in " + span;
+    std::vector<std::string> why;
+    if (f.level_rows > 0)
+      why.push_back(
+          count(f.level_rows, "is a water-level row (PARAM 2)", "are water-level rows (PARAM 2)"));
+    if (f.bad_dates > 0)
+      why.push_back(std::to_string(f.bad_dates) + " " + bad_dates_text(f, date_form));
+    if (f.first_year <= f.last_year) {
+      if (f.last_year < run.START_YEAR)
+        why.push_back("the record ends in " + std::to_string(f.last_year) + ", before " +
+                      std::to_string(run.START_YEAR));
+      else if (f.first_year > run.END_YEAR)
+        why.push_back("the record starts in " + std::to_string(f.first_year) + ", after " +
+                      std::to_string(run.END_YEAR));
+      else
+        why.push_back("the record runs from " + std::to_string(f.first_year) + " to " +
+                      std::to_string(f.last_year) + " with a gap over " + span);
+    }
+    for (std::size_t k = 0; k < why.size(); ++k) s += (k == 0 ? ": " : "; ") + why[k];
+  } else if (f.with_value == 0) {
+    s += ", " + std::to_string(f.in_years) + " in " + span + ", none with a value";
+  } else {
+    s += ", " + std::to_string(f.in_years) + " in " + span + " with " +
+         count(f.with_value, "value", "values") + ", none left on a day of the years";
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string percent(int64_t part, int64_t whole) {
+  if (whole <= 0) return "-";
+  const double p = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+  if (part > 0 && p < 0.05) return "<0.1%";
+  if (part < whole && p >= 99.95) return ">99.9%";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f%%", p);
+  return buf;
+}
+
+std::string year_span(int32_t first, int32_t last) {
+  return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& facts,
+                                       const RunFacts& run) {
+  std::vector<Warning> w;
+  for (const LakeRow& row : table.lakes) {
+    if (row.station.empty())
+      w.push_back({WarningKind::kNoIdentifier,
+                   "lake " + std::to_string(row.lake) + " (line " + std::to_string(row.row_line) +
+                       " of " + run.table_name +
+                       ") has no station identifier: an empty row (a spreadsheet's row of "
+                       "commas) is read as a lake at 0,0 with no station files"});
+  }
+  if (table.years() == 0) {
+    w.push_back({WarningKind::kYears, "the first year, " + std::to_string(run.START_YEAR) +
+                                          ", is after the last year, " +
+                                          std::to_string(run.END_YEAR) +
+                                          ": no yearly file is written"});
+    return w;
+  }
+  if (run.natural) return w;
+  const std::string span = year_span(run.START_YEAR, run.END_YEAR);
+  std::vector<Warning> no_value, bad_dates;
+  for (const LakeRow& row : table.lakes) {
+    if (row.station.empty() || row.lake > facts.lakes()) continue;
+    const LakeFacts& f = facts.lake(row.lake);
+    if (row.with_value > 0) {
+      // Values from one file may hide that the other was passed over.
+      std::string text;
+      for (const FileFacts* file : {&f.daily, &f.supplementary}) {
+        if (file->bad_dates == 0) continue;
+        text += (text.empty() ? lake_name(row) + ": " : std::string("; ")) + file->name + ": " +
+                std::to_string(file->bad_dates) + " of " + count(file->lines, "line", "lines") +
+                " of " + row.station + " " +
+                bad_dates_text(*file, file == &f.daily ? "YYYY/MM/DD" : "YYYY-MM-DD");
+      }
+      if (!text.empty()) bad_dates.push_back({WarningKind::kBadDates, text});
+      continue;
+    }
+    if (!f.daily.found() && !f.supplementary.found()) {
+      std::string text = lake_name(row) + ": no station file found (" + f.daily.name + ", " +
+                         f.supplementary.name + ")";
+      if (f.daily.open_error != ENOENT || f.supplementary.open_error != ENOENT)
+        text = lake_name(row) + ": no station file could be read (" +
+               describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
+               describe(f.supplementary, row.station, run, "YYYY-MM-DD") + ")";
+      if (run.valid_flow) text += "; its days in " + span + " are -1.000";
+      w.push_back({WarningKind::kNoFile, text});
+    } else {
+      no_value.push_back({WarningKind::kNoValue,
+                          lake_name(row) + ": its station files gave no value in " + span + ": " +
+                              describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
+                              describe(f.supplementary, row.station, run, "YYYY-MM-DD")});
+    }
+  }
+  w.insert(w.end(), no_value.begin(), no_value.end());
+  w.insert(w.end(), bad_dates.begin(), bad_dates.end());
+  const int64_t days = table.days(), with_value = table.with_value();
+  if (days > 0 && with_value < days) {
+    std::string text;
+    if (!run.valid_flow) {
+      text = "no lake has a value in " + span +
+             ": the release files hold their headers only, without daily rows";
+    } else {
+      text = std::to_string(days - with_value) + " of " + std::to_string(days) + " lake-days in " +
+             span + " (" + percent(days - with_value, days) +
+             ") have no value (-1.000 in the release files); " +
+             (run.report_dir.empty() ? std::string("--report DIR shows where")
+                                     : "the report in " + run.report_dir + " shows where");
+    }
+    w.push_back({WarningKind::kSummary, text});
+  }
+  return w;
+}
+
+std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, const RunFacts& run) {
+  std::vector<std::string> lines;
+  std::size_t k = 0;
+  while (k < warnings.size()) {
+    const WarningKind kind = warnings[k].kind;
+    std::size_t end = k;
+    while (end < warnings.size() && warnings[end].kind == kind) ++end;
+    const bool per_lake = kind != WarningKind::kYears && kind != WarningKind::kSummary;
+    const std::size_t shown = per_lake && end - k > kShownPerKind ? kShownPerKind : end - k;
+    for (std::size_t i = k; i < k + shown; ++i) lines.push_back(warnings[i].text);
+    if (shown < end - k) {
+      const char* what = kind == WarningKind::kNoIdentifier ? "without a station identifier"
+                         : kind == WarningKind::kNoFile     ? "without a station file"
+                         : kind == WarningKind::kNoValue    ? "whose station files gave no value"
+                                                            : "with dates that do not read";
+      lines.push_back(std::to_string(end - k - shown) + " more lakes " + what +
+                      (run.report_dir.empty() ? " (--report DIR lists them all)"
+                                              : " (the report lists them all)"));
+    }
+    k = end;
+  }
+  return lines;
+}
+
+}  // namespace zarvo::coverage

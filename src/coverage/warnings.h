@@ -1,0 +1,52 @@
+// The coverage warnings: one line for every gap the run would otherwise
+// leave without a word (a lake without station files, files that gave no
+// value in the run's years, a rules row without an identifier, a reversed
+// year range) and a summary of the lake-days without a value.
+#ifndef ZARVO_COVERAGE_WARNINGS_H_
+#define ZARVO_COVERAGE_WARNINGS_H_
+
+#include <string>
+#include <vector>
+
+#include "coverage/coverage_table.h"
+#include "coverage/facts.h"
+
+namespace zarvo::coverage {
+
+/// What the warnings need to know of the run.
+struct RunFacts {
+  int32_t START_YEAR = 0;
+  int32_t END_YEAR = 0;
+  bool natural = false;     // release data ignored: the release files carry no rows
+  bool valid_flow = false;  // the release files carry their daily rows
+  std::string table_name;   // the rules table read ("lake_rules.csv")
+  std::string report_dir;   // the report's folder, when one is asked for
+};
+
+enum class WarningKind { kNoIdentifier, kNoFile, kNoValue, kBadDates, kYears, kSummary };
+
+struct Warning {
+  WarningKind kind;
+  std::string text;  // without the "zarvo: warning: " that standard error adds
+};
+
+/// Every warning of the run, lakes in output order: a lake at most once per
+/// kind, the summary last. With natural flows the lakes' data is not
+/// written, so only the rules rows and the year range are warned about.
+std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& facts,
+                                       const RunFacts& run);
+
+/// The lines for standard error: of each kind the first 20 lakes, then one
+/// line with the count of the rest (which the report lists).
+std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, const RunFacts& run);
+
+/// part / whole as a percentage with one decimal, never rounded to 0.0% or
+/// 100.0% when it is not ("<0.1%", ">99.9%"); "-" for an empty whole.
+std::string percent(int64_t part, int64_t whole);
+
+/// "2004" or "2004-2005".
+std::string year_span(int32_t first, int32_t last);
+
+}  // namespace zarvo::coverage
+
+#endif  // ZARVO_COVERAGE_WARNINGS_H_

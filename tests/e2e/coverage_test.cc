@@ -1,0 +1,328 @@
+// The coverage warnings and the coverage report, end to end: every gap that
+// a run used to leave without a word gives its warning, a complete run gives
+// none, and coverage.csv holds the figures counted by hand on small projects.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/calendar.h"
+#include "e2e/harness.h"
+
+namespace zarvo::test {
+namespace {
+
+const std::string kHeader =
+    "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,A,B,D,E,R";
+
+std::string row(const std::string& id, int k) {
+  return "-9" + std::to_string(k) + ".5,49.5," + std::to_string(k) + "," + id + ",0,0,0,0,0,1,1,1";
+}
+
+// Export lines of every day from `first` to `last` (days of the year, in
+// the run's calendar), value 10 + the day, no symbol.
+std::vector<std::string> daily_lines(const std::string& id, int year, int first, int last) {
+  std::vector<std::string> v;
+  for (int d = first; d <= last; ++d) {
+    int32_t month = 0, day = 0;
+    run_calendar::date_of_day(year, d, month, day);
+    char line[80];
+    std::snprintf(line, sizeof line, "%s,1,%04d/%02d/%02d,%d.5,", id.c_str(), year, month, day,
+                  10 + d);
+    v.push_back(line);
+  }
+  return v;
+}
+
+std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> v;
+  for (auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+// zarvo with --warnings (standard error is a pipe here) and piped answers.
+RunResult run_warned(const Project& p, int first, int last,
+                     std::vector<std::string> extra = {"--warnings"}) {
+  std::vector<std::string> argv{ZARVO_BINARY};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return run_program(argv, p.wsc(), answers(first, last));
+}
+
+std::string warning(const std::string& text) { return "zarvo: warning: " + text + "\r\n"; }
+
+std::size_t lf_lines(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += c == '\n' ? 1 : 0;
+  return n;
+}
+
+TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
+  Project p;
+  // Lake 1: every day of 2003 to 28 December and of 2004 from 4 January,
+  // so a gap of six days across New Year; symbols on a few lines, two of
+  // them overwritten by later lines of the same date.
+  std::vector<std::string> a = concat({{"ID,PARAM,Date,Flow,SYM"},
+                                       daily_lines("01AA001", 2003, 1, 362),
+                                       daily_lines("01AA001", 2004, 4, 366)});
+  auto set = [&](const std::string& date, const std::string& line) {
+    for (std::string& l : a)
+      if (l.find("," + date + ",") != std::string::npos) l = line;
+  };
+  set("2003/06/01", "01AA001,1,2003/06/01,5.5,B");
+  set("2003/06/02", "01AA001,1,2003/06/02,5.5,E");
+  set("2004/02/29", "01AA001,1,2004/02/29,5.5,A");
+  set("2004/12/31", "01AA001,1,2004/12/31,5.5,R");
+  a.push_back("01AA001,1,2003/06/02,6.5,");   // E overwritten: no symbol
+  a.push_back("01AA001,1,2004/03/01,6.5,D");  // a symbol added by a later line
+  p.write("01AA001_Daily_Flow_ts.csv", crlf(a));
+  // Lake 2: no station file. Lake 3: 1 to 10 March 2001 with 5 March empty
+  // (B), 1 and 2 March E; the supplementary file fills 5 and 11 March (no
+  // symbol) and leaves 3 March, which holds a value.
+  p.write(
+      "01CC003_Daily_Flow_ts.csv",
+      crlf({"h", "01CC003,1,2001/03/01,1.5,E", "01CC003,1,2001/03/02,1.5,E",
+            "01CC003,1,2001/03/03,1.5,", "01CC003,1,2001/03/04,1.5,", "01CC003,1,2001/03/05,,B",
+            "01CC003,1,2001/03/06,1.5,", "01CC003,1,2001/03/07,1.5,", "01CC003,1,2001/03/08,1.5,",
+            "01CC003,1,2001/03/09,1.5,", "01CC003,1,2001/03/10,1.5,"}));
+  p.write("Flow_01CC003.csv", crlf({"ID,Date,Flow", "01CC003,2001-03-05,2.5",
+                                    "01CC003,2001-03-11,2.5", "01CC003,2001-03-03,9.5"}));
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2), row("01CC003", 3),
+                                         row("01DD004", 4)}));
+  // Output order 2, 1, 3, 2: lake 2 once, at its first place; lake 4, not
+  // written, is not in the report.
+  p.write("sub_basin_lakes.txt", "2\r\n1\r\n3\r\n2\r\n");
+  RunResult r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2003, 2004));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("out/report/coverage.csv"),
+            crlf({kHeader, "2,01BB002,2003,365,0,365,365,2003-01-01,0,0,0,0,0",
+                  "2,01BB002,2004,366,0,366,366,2004-01-01,0,0,0,0,0",
+                  "1,01AA001,2003,365,362,3,3,2003-12-29,0,1,0,0,0",
+                  "1,01AA001,2004,366,363,3,3,2004-01-01,1,0,1,0,1",
+                  "3,01CC003,2003,365,0,365,365,2003-01-01,0,0,0,0,0",
+                  "3,01CC003,2004,366,0,366,366,2004-01-01,0,0,0,0,0"}));
+
+  // The same lakes over 2001 and 1900 (a leap year in the run's calendar).
+  r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Lake 3: 9 values of the export file and 2 fills: 11 days; the longest
+  // gap runs from 12 March (day 71) to 31 December: 295 days.
+  EXPECT_EQ(p.read("out/report/coverage.csv"),
+            crlf({kHeader, "2,01BB002,2001,365,0,365,365,2001-01-01,0,0,0,0,0",
+                  "1,01AA001,2001,365,0,365,365,2001-01-01,0,0,0,0,0",
+                  "3,01CC003,2001,365,11,354,295,2001-03-12,0,0,0,2,0"}));
+  r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(1900, 1900));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(p.read("out/report/coverage.csv").find("2,01BB002,1900,366,0,366,366,1900-01-01,"),
+            std::string::npos);
+  // Every file replaced whole: no temporary file is left.
+  for (const auto& e : fs::recursive_directory_iterator(p.wsc() / "out"))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  EXPECT_TRUE(p.exists("out/report/index.html"));
+  EXPECT_TRUE(p.exists("out/report/lakes/lake-0003.js"));
+}
+
+TEST(CoverageWarnings, EverySilentGapIsNamed) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> rules;
+    std::vector<std::pair<std::string, std::string>> files;
+    int first, last;
+    std::vector<std::string> err;  // the warnings, in order
+  };
+  const std::vector<Case> cases = {
+      {"a lake without station files",
+       {row("01AA001", 1), row("01BB002", 2)},
+       {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))}},
+       2001,
+       2001,
+       {"lake 2 (01BB002): no station file found (01BB002_Daily_Flow_ts.csv, "
+        "Flow_01BB002.csv); its days in 2001 are -1.000",
+        "365 of 730 lake-days in 2001 (50.0%) have no value (-1.000 in the release files); "
+        "--report DIR shows where"}},
+      {"a file re-saved with M/D/YYYY dates",
+       {row("01AA001", 1)},
+       {{"01AA001_Daily_Flow_ts.csv",
+         crlf({"ID,PARAM,Date,Flow,SYM", "01AA001,1,1/1/2001,8.57,E", "01AA001,1,1/2/2001,9.1,"})}},
+       2001,
+       2002,
+       {"lake 1 (01AA001): its station files gave no value in 2001-2002: "
+        "01AA001_Daily_Flow_ts.csv: 2 lines of 01AA001, none in 2001-2002: 2 have dates that do "
+        "not read as YYYY/MM/DD (line 2: '1/1/2001' reads as year 1, month 1, day 2001) and were "
+        "passed over; Flow_01AA001.csv not found",
+        "no lake has a value in 2001-2002: the release files hold their headers only, without "
+        "daily rows"}},
+      {"a record that ends before the first year, water levels, empty values",
+       {row("01AA001", 1), row("01BB002", 2), row("01CC003", 3), row("01DD004", 4)},
+       {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))},
+        {"01BB002_Daily_Flow_ts.csv",
+         crlf({"h", "01BB002,1,1990/01/01,1.5,", "01BB002,1,1999/12/31,2,"})},
+        {"01CC003_Daily_Flow_ts.csv", crlf({"h", "01CC003,2,2001/01/01,301.5,"})},
+        {"01DD004_Daily_Flow_ts.csv",
+         crlf({"h", "01DD004,1,2001/01/01,,B", "01DD004,1,2001/01/02,,"})},
+        {"Flow_01DD004.csv", crlf({"h", "01XX999,2001-01-03,1.5"})}},
+       2001,
+       2001,
+       {"lake 2 (01BB002): its station files gave no value in 2001: 01BB002_Daily_Flow_ts.csv: "
+        "2 lines of 01BB002, none in 2001: the record ends in 1999, before 2001; "
+        "Flow_01BB002.csv not found",
+        "lake 3 (01CC003): its station files gave no value in 2001: 01CC003_Daily_Flow_ts.csv: "
+        "1 line of 01CC003, none in 2001: 1 is a water-level row (PARAM 2); Flow_01CC003.csv not "
+        "found",
+        "lake 4 (01DD004): its station files gave no value in 2001: 01DD004_Daily_Flow_ts.csv: "
+        "2 lines of 01DD004, 2 in 2001, none with a value; Flow_01DD004.csv: no line of 01DD004",
+        "1095 of 1460 lake-days in 2001 (75.0%) have no value (-1.000 in the release files); "
+        "--report DIR shows where"}},
+      {"dates that do not read beside values",
+       {row("01AA001", 1), row("01BB002", 2)},
+       {{"01AA001_Daily_Flow_ts.csv",
+         crlf(
+             concat({{"h"}, daily_lines("01AA001", 2001, 1, 365), {"01AA001,1,12/31/2001,5.5,"}}))},
+        {"01BB002_Daily_Flow_ts.csv",
+         crlf({"h", "01BB002,1,1/1/2001,8.5,", "01BB002,1,1/2/2001,9.1,"})},
+        {"Flow_01BB002.csv", crlf(concat({{"h", "01BB002,2001-01-01,8.5"}}))}},
+       2001,
+       2001,
+       {"lake 1 (01AA001): 01AA001_Daily_Flow_ts.csv: 1 of 366 lines of 01AA001 has a date that "
+        "does not read as YYYY/MM/DD (line 367: '12/31/2001' reads as year 12, month 31, day 2001) "
+        "and was passed over",
+        "lake 2 (01BB002): 01BB002_Daily_Flow_ts.csv: 2 of 2 lines of 01BB002 have dates that do "
+        "not "
+        "read as YYYY/MM/DD (line 2: '1/1/2001' reads as year 1, month 1, day 2001) and were "
+        "passed "
+        "over",
+        "364 of 730 lake-days in 2001 (49.9%) have no value (-1.000 in the release files); "
+        "--report DIR shows where"}},
+      {"a rules row of empty values",
+       {row("01AA001", 1), ",,,,,,,,,,,,"},
+       {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))}},
+       2001,
+       2001,
+       {"lake 2 (line 3 of lake_rules.csv) has no station identifier: an empty row (a "
+        "spreadsheet's row of commas) is read as a lake at 0,0 with no station files",
+        "365 of 730 lake-days in 2001 (50.0%) have no value (-1.000 in the release files); "
+        "--report DIR shows where"}},
+      {"a reversed year range",
+       {row("01AA001", 1)},
+       {},
+       2002,
+       2001,
+       {"the first year, 2002, is after the last year, 2001: no yearly file is written"}},
+      {"a complete run",
+       {row("01AA001", 1)},
+       {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"},
+                                                   daily_lines("01AA001", 2000, 1, 366),
+                                                   daily_lines("01AA001", 2001, 1, 365)}))}},
+       2000,
+       2001,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    p.write("lake_rules.csv", rules_table(c.rules));
+    for (const auto& [name, content] : c.files) p.write(name, content);
+    RunResult plain = p.run(answers(c.first, c.last));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");  // standard error is no terminal: no warning unasked
+    RunResult r = run_warned(p, c.first, c.last);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string want;
+    for (const std::string& w : c.err) want += warning(w);
+    EXPECT_EQ(r.err, want);
+    // The console, the run log and the yearly files are those of the plain run.
+    EXPECT_EQ(r.out, plain.out);
+  }
+}
+
+TEST(CoverageWarnings, PastTwentyLakesOneLineCountsTheRest) {
+  Project p;
+  std::vector<std::string> rows;
+  for (int k = 1; k <= 25; ++k) rows.push_back(row("02AA0" + std::to_string(10 + k), k));
+  p.write("lake_rules.csv", rules_table(rows));
+  RunResult r = run_warned(p, 2001, 2001);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = lines_of(r.err);
+  ASSERT_EQ(lines.size(), 22u) << r.err;
+  EXPECT_EQ(lines[19],
+            "zarvo: warning: lake 20 (02AA030): no station file found "
+            "(02AA030_Daily_Flow_ts.csv, Flow_02AA030.csv)");
+  EXPECT_EQ(lines[20],
+            "zarvo: warning: 5 more lakes without a station file "
+            "(--report DIR lists them all)");
+  EXPECT_EQ(lines[21],
+            "zarvo: warning: no lake has a value in 2001: the release files hold "
+            "their headers only, without daily rows");
+  // The report lists every one of them.
+  r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(lines_of(r.err)[20].find("(the report lists them all)"), std::string::npos);
+  const std::string page = p.read("rep/index.html");
+  for (int k = 1; k <= 25; ++k)
+    EXPECT_NE(page.find("lake " + std::to_string(k) + " (02AA0" + std::to_string(10 + k) +
+                        "): no station file found"),
+              std::string::npos)
+        << k;
+}
+
+TEST(CoverageWarnings, OnATerminalWithoutBeingAsked) {
+  if (program_under_test() != ZARVO_BINARY) GTEST_SKIP() << "a terminal of this system only";
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  RunOptions o;
+  o.stderr_terminal = true;
+  RunResult r = run_program({ZARVO_BINARY}, p.wsc(), answers(2001, 2001), o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, warning("lake 1 (01AA001): no station file found (01AA001_Daily_Flow_ts.csv, "
+                           "Flow_01AA001.csv)") +
+                       warning("no lake has a value in 2001: the release files hold their "
+                               "headers only, without daily rows"));
+}
+
+TEST(CoverageWarnings, NaturalFlowsWarnOnlyOfTheRulesAndTheYears) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  RunResult r = run_program({ZARVO_BINARY, "--warnings"}, p.wsc(), "y\n2001\n2001\n1\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = run_program({ZARVO_BINARY, "--warnings"}, p.wsc(), "y\n2002\n2001\n1\n\n");
+  EXPECT_EQ(r.err, warning("the first year, 2002, is after the last year, 2001: no yearly "
+                           "file is written"));
+}
+
+TEST(CoverageWarnings, AStopInTheYearLoopComesAfterTheWarnings) {
+  Project p(false);  // no output folders
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  RunResult plain = p.run(answers(2001, 2001));
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err, "in write_r2c @ 83\r\n");
+  RunResult r = run_warned(p, 2001, 2001);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, warning("lake 1 (01AA001): no station file found (01AA001_Daily_Flow_ts.csv, "
+                           "Flow_01AA001.csv)") +
+                       warning("no lake has a value in 2001: the release files hold their "
+                               "headers only, without daily rows") +
+                       "in write_r2c @ 83\r\n");
+  EXPECT_FALSE(p.exists("rep"));
+}
+
+TEST(CoverageReport, AFolderThatCannotBeOneIsRefusedBeforeAnythingIsWritten) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  p.write("a_file", "x");
+  for (const char* dir : {"a_file", "a_file/below"}) {
+    SCOPED_TRACE(dir);
+    RunResult r = run_program({ZARVO_BINARY, "--report", dir}, p.wsc(), answers(2001, 2001));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lf_lines(r.err), 2u) << r.err;
+    EXPECT_EQ(r.err.rfind("zarvo: --report: 'a_file' is not a folder\n", 0), 0u) << r.err;
+    EXPECT_FALSE(p.exists("Zarvo_info.txt"));
+  }
+  // A folder several levels down is made; a reversed range gives the header.
+  RunResult r = run_program({ZARVO_BINARY, "--report", "x/y/z"}, p.wsc(), answers(2002, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("x/y/z/coverage.csv"), crlf({kHeader}));
+}
+
+}  // namespace
+}  // namespace zarvo::test
