@@ -38,7 +38,7 @@ struct Options {
   Answers answers;
   std::optional<std::string> folder;  // -C: the folder to run in
   bool quiet = false;                 // -q: nothing on standard output but a stop's records
-  bool warnings = false;              // --warnings: warn even when stderr is no terminal
+  bool warnings = false;              // --warnings: warnings on, with nothing else asked
   std::optional<std::string> report;  // --report DIR
 };
 

@@ -152,7 +152,11 @@ int main_entry(int argc, char** argv) {
   io::FileUnits units;
   std::string text;
   CoverageOptions coverage;
-  coverage.warn = o.warnings || o.report || port::is_terminal(port::kStdErr);
+  // The warnings are on wherever they can be: on a terminal, and in every run
+  // started with options. Only a bare dialogue run whose standard error is
+  // piped or redirected writes there exactly what it always wrote (scripts
+  // and reference runs compare it byte for byte); --warnings asks for them.
+  coverage.warn = argc > 1 || port::is_terminal(port::kStdErr);
   coverage.report = o.report;
   int status = run_and_close(console, units, o.answers, text, coverage);
   if (status != 0) report(text);

@@ -36,6 +36,20 @@ std::vector<std::string> lines_of_lf(const std::string& text) {
   return lines;
 }
 
+// Standard error of a run started with options: coverage warnings only (the
+// projects have days without data), then `last` when it is given.
+testing::AssertionResult warnings_then(const std::string& err, const std::string& last = "") {
+  std::vector<std::string> lines = lines_of(err);
+  if (!last.empty()) {
+    if (lines.empty() || lines.back() != last)
+      return testing::AssertionFailure() << "does not end with " << last << ":\n" << err;
+    lines.pop_back();
+  }
+  for (const std::string& l : lines)
+    if (l.rfind("zarvo: warning: ", 0) != 0) return testing::AssertionFailure() << l;
+  return testing::AssertionSuccess();
+}
+
 // A project whose files are copied from `source` (a WSC_data folder), with
 // its rules table under all three names and every output folder.
 struct TwinProject {
@@ -88,7 +102,7 @@ TEST(ScriptedRun, WritesWhatTheDialogueRunWithTheSameAnswersWrites) {
              "--first-year", first, "--last-year", last, "--table", std::to_string(table)},
             scripted.p.top(), "");
         ASSERT_EQ(got.status, 0) << got.err;
-        EXPECT_EQ(got.err, "");
+        EXPECT_TRUE(warnings_then(got.err));
         EXPECT_TRUE(tree(scripted.p.root()) == tree(dialogue.p.root()));
         // The console reads like the dialogue, each answer after its question.
         EXPECT_TRUE(has_lines(got.out, {" What year would you like to start with yyyy?", "", first,
@@ -142,14 +156,16 @@ TEST(ScriptedRun, QuietShowsNothingButTheRecordsOfAStop) {
   RunResult ok = run_program(args, p.wsc(), "");
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.out, "");
-  EXPECT_EQ(ok.err, "");
+  // The lake has no station file: a run started with options says so.
+  EXPECT_TRUE(warnings_then(ok.err));
+  EXPECT_NE(ok.err.find("zarvo: warning: "), std::string::npos);
   const std::string log = p.read("Zarvo_info.txt");
   EXPECT_NE(log.find(" year_now=        2001\r\n"), std::string::npos);
 
   fs::remove_all(p.root() / "level");
   RunResult stopped = run_program(args, p.wsc(), "");
   EXPECT_EQ(stopped.status, 1);
-  EXPECT_EQ(stopped.err, "in write_r2c @ 83\r\n");
+  EXPECT_TRUE(warnings_then(stopped.err, "in write_r2c @ 83"));
   const std::string ios = lines_of(stopped.out).size() > 2 ? lines_of(stopped.out)[2] : "";
   EXPECT_EQ(stopped.out, crlf({" Error opening ..\\..\\level\\20010101_ill.pt2" + std::string(32, ' '),
                                "  on unit=         999", ios, ""}));
