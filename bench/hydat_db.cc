@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "random.h"
 
 namespace {
 
@@ -50,19 +51,7 @@ constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2022;
 constexpr const char* kVersion = "1";  // bump when the content changes
 
-// splitmix64: small, fast, and the same everywhere.
-struct Random {
-  uint64_t s;
-  explicit Random(uint64_t seed) : s(seed) {}
-  uint64_t next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-};
+using zarvo::bench::Random;
 
 int month_days(int y, int m) { return zarvo::gregorian::days_in_month(y, m); }
 
