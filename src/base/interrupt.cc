@@ -24,9 +24,8 @@ std::thread start_helper_thread(std::function<void()> body) {
 
 void interrupted() {
   int sig = g_interrupt_signal;
-  const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal";
-  throw RunEnd{128 + sig, std::string(program_name()) + ": interrupted by " + name +
-                              "; the file being written was removed"};
+  throw RunEnd{128 + sig, std::string(program_name()) + ": interrupted by " +
+                              port::interrupt_name(sig) + "; the file being written was removed"};
 }
 
 }  // namespace zarvo

@@ -3,8 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace zarvo::port {
+
+std::string error_text(int err) {
+  if (err == kNotAFile) return "not a regular file";
+  return std::strerror(err);
+}
 
 int write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {

@@ -37,9 +37,10 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
 /// A name in a folder that split_path gave.
 std::string join_path(const std::string& folder, const std::string& name);
 
-/// What is at a local path: 0 with `folder` set, or the error number of the
-/// failure (ENOENT when nothing is there).
-int probe(const std::string& path, bool& folder);
+/// What is at a local path: 0 with `folder` set (and `size`, the bytes of a
+/// file, when given), or the error number of the failure (ENOENT when
+/// nothing is there).
+int probe(const std::string& path, bool& folder, uint64_t* size = nullptr);
 /// Creates a folder (its parent must exist): 0, or the error number
 /// (EEXIST when something is there already).
 int make_folder(const std::string& path);
@@ -48,8 +49,17 @@ int change_folder(const std::string& path);
 /// The names in a folder (none when it cannot be listed).
 std::vector<std::string> list_folder(const std::string& folder);
 
-/// Opens an existing file to read: a descriptor, or -1 with errno set (a
-/// folder gives EISDIR).
+/// The error number of a path that names neither a regular file nor a
+/// folder (a pipe, a device, a socket): above every system's own numbers.
+inline constexpr int kNotAFile = 4096;
+/// What an error number means, for reports: the system's text, or "not a
+/// regular file" for kNotAFile.
+std::string error_text(int err);
+
+/// Opens an existing regular file to read: a descriptor, or -1 with errno
+/// set (a folder gives EISDIR, anything else that is not a regular file
+/// kNotAFile). The open never waits (a pipe without a writer) and nothing
+/// but a regular file is read (a device could give bytes without end).
 int open_read(const std::string& path);
 /// Opens a file to write: created anew when `fresh` (failing if it
 /// exists), else created or emptied. A descriptor, or -1 with errno set.
@@ -63,15 +73,43 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t n);
 int write_all(int fd, const char* data, std::size_t n);
 /// 0, or -1 with errno set.
 int close(int fd);
+/// Makes the data written to a file durable (it survives a power cut):
+/// 0, or the error number of the failure.
+int sync_file(int fd);
+/// Makes the names in a folder durable (a rename into it survives a power
+/// cut): 0, or the error number of the failure. Nothing to do on Windows,
+/// where replace() writes the rename through.
+int sync_folder(const std::string& folder);
 
 /// Puts `from` in the place of `to`, replacing an existing file in one
 /// step: 0 or an error number.
 int replace(const std::string& from, const std::string& to);
 /// Removes a file, quietly.
 void remove(const std::string& path);
-/// A number that tells this process from others running at the same time
-/// (for temporary names).
+/// A number that tells this process from others running at the same time.
 unsigned long process_number();
+/// 64 bits that differ from one call to the next and from one process to
+/// another (for temporary names; not for secrets).
+uint64_t random_number();
+/// The absolute path of an existing folder, links resolved where the system
+/// has them; the path as given when it cannot be resolved.
+std::string real_path(const std::string& folder);
+/// True where the file system takes names without regard to letter case
+/// (Windows): two paths that differ only so name the same file.
+bool names_ignore_case();
+
+/// Takes the advisory lock of the lock file at `path`, creating the file
+/// when it is missing, without waiting: 0 with `fd` set; EAGAIN when another
+/// process holds it, with `holder` its process id (0 when the system cannot
+/// tell); or the error number of a failure to create, open or lock the
+/// file. The lock goes with the process that holds it: a run that is killed
+/// never blocks the next one.
+int lock_file(const std::string& path, int& fd, unsigned long& holder);
+/// Removes the lock file, then releases its lock. A process that opened the
+/// file before it was removed and takes the lock afterwards sees that the
+/// path no longer leads to it (lock_file checks), so removing cannot let two
+/// processes hold the lock of one path.
+void unlock_file(const std::string& path, int fd);
 
 /// Memory for one large array, straight from the system: `bytes` bytes of
 /// zeros, or nullptr when they cannot be had. Where the system offers
@@ -83,15 +121,24 @@ void unmap_memory(void* memory, std::size_t bytes);
 
 /// True when the descriptor is a terminal or console.
 bool is_terminal(int fd);
-/// Readies the standard streams: records leave exactly as written (no line
-/// end translation), and a closed pipe gives a write error, not a signal.
+/// Readies the standard streams and the files, first thing in a program:
+/// each of descriptors 0, 1 and 2 that is closed is opened on the null
+/// device (else the next file opened would take its number, and the console
+/// would be written into it); records leave exactly as written (no line end
+/// translation); a closed pipe and a file-size limit give a write error
+/// (EPIPE, EFBIG), not a signal that kills the program.
 void prepare_standard_streams();
-/// Calls `handler` with SIGINT or SIGTERM when the user interrupts the run
-/// (Ctrl-C) or the system asks it to end. The handler only sets a flag; a
-/// read that waits on the console then returns EINTR.
+/// Calls `handler` with the signal's number when the user interrupts the
+/// run (Ctrl-C: SIGINT), the terminal goes away (SIGHUP) or the system asks
+/// the run to end (SIGTERM; on Windows also closing the console window,
+/// logging off and shutting down). SIGINT and SIGHUP stay ignored when they
+/// were at the start (a run in the background, under nohup). The handler
+/// only sets a flag; a read that waits on the console then returns EINTR.
 void catch_interrupts(void (*handler)(int));
-/// Blocks (true) or unblocks (false) SIGINT and SIGTERM in the calling
-/// thread. A thread started while they are blocked keeps them blocked, so
+/// The name of a signal that catch_interrupts reports ("SIGINT").
+const char* interrupt_name(int sig);
+/// Blocks (true) or unblocks (false) the signals of catch_interrupts in the
+/// calling thread. A thread started while they are blocked keeps them blocked, so
 /// that they always reach the run's own thread and interrupt its reads.
 /// Nothing to do on Windows, where console events come on a thread of their
 /// own.

@@ -1,14 +1,17 @@
 // The platform on POSIX systems (Linux).
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -29,10 +32,11 @@ bool is_separator(char c) { return c == '/'; }
 
 char separator() { return '/'; }
 
-int probe(const std::string& path, bool& folder) {
+int probe(const std::string& path, bool& folder, uint64_t* size) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return errno;
   folder = S_ISDIR(st.st_mode);
+  if (size) *size = static_cast<uint64_t>(st.st_size);
   return 0;
 }
 
@@ -50,12 +54,23 @@ std::vector<std::string> list_folder(const std::string& folder) {
 }
 
 int open_read(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: the open of a pipe that no one writes would wait for a
+  // writer. What it is shows only once it is open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    err = kNotAFile;
+  else if (int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    err = errno;
+  if (err != 0) {
     ::close(fd);
-    errno = EISDIR;
+    errno = err;
     return -1;
   }
   return fd;
@@ -70,6 +85,37 @@ std::ptrdiff_t read(int fd, char* buf, std::size_t n) { return ::read(fd, buf, n
 std::ptrdiff_t write(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
 
 int close(int fd) { return ::close(fd); }
+
+int sync_file(int fd) {
+#ifdef ZARVO_NO_SYNC
+  (void)fd;
+  return 0;
+#else
+  while (::fdatasync(fd) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+#endif
+}
+
+int sync_folder(const std::string& folder) {
+#ifdef ZARVO_NO_SYNC
+  (void)folder;
+  return 0;
+#else
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  while (::fsync(fd) != 0) {
+    // A file system that cannot sync a folder (EINVAL) writes names through.
+    if (errno != EINTR) {
+      err = errno == EINVAL ? 0 : errno;
+      break;
+    }
+  }
+  ::close(fd);
+  return err;
+#endif
+}
 
 int replace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -112,9 +158,96 @@ void unmap_memory(void* memory, std::size_t bytes) {
   if (memory) ::munmap(memory, bytes == 0 ? 1 : bytes);
 }
 
+uint64_t random_number() {
+  uint64_t r = 0;
+  if (::getrandom(&r, sizeof r, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof r)) return r;
+  // No entropy yet (early at boot): the time, the process and a count,
+  // mixed (splitmix64).
+  static std::atomic<uint64_t> count{0};
+  struct timespec t;
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  uint64_t z = static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec) +
+               (static_cast<uint64_t>(::getpid()) << 40) + ++count * 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+std::string real_path(const std::string& folder) {
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (!resolved) return folder;
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+}
+
+int lock_file(const std::string& path, int& fd, unsigned long& holder) {
+  holder = 0;
+  // A POSIX record lock (not an open-file lock or flock), because the
+  // system tells who holds it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (f < 0) return errno;
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(f, F_SETLK, &lock) != 0) {
+      int err = errno;
+      if (err == EACCES || err == EAGAIN) {
+        std::memset(&lock, 0, sizeof lock);
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(f, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK && lock.l_pid > 0)
+          holder = static_cast<unsigned long>(lock.l_pid);
+        err = EAGAIN;
+      }
+      ::close(f);
+      return err;
+    }
+    // The process that held the lock may have removed the file between this
+    // open and this lock: the lock is then on a file that the next process
+    // will not find. Take the lock of the file the path leads to now.
+    struct stat mine, now;
+    if (::fstat(f, &mine) == 0 && ::stat(path.c_str(), &now) == 0 && mine.st_dev == now.st_dev &&
+        mine.st_ino == now.st_ino) {
+      fd = f;
+      return 0;
+    }
+    ::close(f);
+  }
+  return EAGAIN;
+}
+
+bool names_ignore_case() { return false; }
+
+void unlock_file(const std::string& path, int fd) {
+  ::unlink(path.c_str());
+  ::close(fd);
+}
+
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
-void prepare_standard_streams() { std::signal(SIGPIPE, SIG_IGN); }
+void prepare_standard_streams() {
+  for (int fd : {kStdIn, kStdOut, kStdErr}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor, which is this one: those below are open.
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+namespace {
+
+// The signals of catch_interrupts, in the order they are set up.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
 
 void catch_interrupts(void (*handler)(int)) {
   // Without SA_RESTART, so that a blocked read returns EINTR.
@@ -123,15 +256,33 @@ void catch_interrupts(void (*handler)(int)) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int sig : kInterrupts) {
+    struct sigaction was;
+    // A shell that starts a run in the background ignores SIGINT for it,
+    // nohup ignores SIGHUP: the run keeps to that.
+    if (sig != SIGTERM && sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+      continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+const char* interrupt_name(int sig) {
+  switch (sig) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
 }
 
 void block_interrupts(bool block) {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
+  for (int sig : kInterrupts) sigaddset(&set, sig);
   pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 

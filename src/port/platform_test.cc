@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zarvo::port {
 namespace {
@@ -80,6 +84,67 @@ TEST(Platform, OpeningFilesToReadAndWrite) {
   EXPECT_EQ(errno, EEXIST);
   put(d / "out.txt", false, "3");
   EXPECT_EQ(contents(d / "out.txt"), "3");
+}
+
+TEST(Platform, OnlyRegularFilesAreOpenedToRead) {
+  Folder d;
+  // A pipe that no one writes: the open does not wait for a writer.
+  ASSERT_EQ(::mkfifo((d / "pipe.csv").c_str(), 0644), 0);
+  errno = 0;
+  EXPECT_EQ(open_read(d / "pipe.csv"), -1);
+  EXPECT_EQ(errno, kNotAFile);
+  EXPECT_EQ(open_read("/dev/zero"), -1);  // a device
+  EXPECT_EQ(errno, kNotAFile);
+  EXPECT_EQ(error_text(kNotAFile), "not a regular file");
+  EXPECT_EQ(error_text(ENOENT), std::strerror(ENOENT));
+  put(d / "file.csv", true, "12345");
+  bool folder = true;
+  uint64_t size = 0;
+  EXPECT_EQ(probe(d / "file.csv", folder, &size), 0);
+  EXPECT_EQ(size, 5u);
+  // A regular file reads as usual (and blocks as usual: no O_NONBLOCK left).
+  EXPECT_EQ(contents(d / "file.csv"), "12345");
+}
+
+TEST(Platform, SyncsAndRandomNumbers) {
+  Folder d;
+  int fd = open_write(d / "f", true);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write_all(fd, "x", 1), 0);
+  EXPECT_EQ(sync_file(fd), 0);
+  EXPECT_EQ(close(fd), 0);
+  EXPECT_EQ(sync_folder(d.path.string()), 0);
+  EXPECT_EQ(sync_folder(d / "missing"), ENOENT);
+  EXPECT_NE(random_number(), random_number());
+  EXPECT_EQ(real_path(d.path.string()), fs::canonical(d.path).string());
+}
+
+TEST(Platform, ALockFileIsHeldByOneProcessAtATime) {
+  Folder d;
+  const std::string path = d / ".lock";
+  int fd = -1;
+  unsigned long holder = 7;
+  ASSERT_EQ(lock_file(path, fd, holder), 0);
+  EXPECT_GE(fd, 0);
+  // Another process is told who holds it.
+  auto other = [&] {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int other_fd = -1;
+      unsigned long other_holder = 0;
+      int err = lock_file(path, other_fd, other_holder);
+      _exit(err == 0 ? 0 : err == EAGAIN && other_holder == static_cast<unsigned long>(::getppid()) ? 1 : 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(other(), 1);
+  unlock_file(path, fd);
+  bool folder;
+  EXPECT_EQ(probe(path, folder), ENOENT);
+  EXPECT_EQ(other(), 0);  // and takes it once it is free
+  EXPECT_EQ(lock_file(d / "missing/.lock", fd, holder), ENOENT);
 }
 
 TEST(Platform, ReplaceTakesThePlaceOfAnExistingFile) {

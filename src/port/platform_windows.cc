@@ -6,6 +6,8 @@
 // own lookup already ignores letter case.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <io.h>
@@ -97,10 +99,12 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 char separator() { return '\\'; }
 
-int probe(const std::string& path, bool& folder) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return error_number(GetLastError());
-  folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+int probe(const std::string& path, bool& folder, uint64_t* size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return error_number(GetLastError());
+  folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (size) *size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   return 0;
 }
 
@@ -133,7 +137,15 @@ int open_read(const std::string& path) {
     errno = EISDIR;
     return -1;
   }
-  return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return -1;
+  // A device (NUL, CON, a serial port) or a pipe is not a file to read.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+    _close(fd);
+    errno = kNotAFile;
+    return -1;
+  }
+  return fd;
 }
 
 int open_write(const std::string& path, bool fresh) {
@@ -169,6 +181,18 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t n) {
 
 int close(int fd) { return _close(fd); }
 
+int sync_file(int fd) {
+#ifdef ZARVO_NO_SYNC
+  (void)fd;
+  return 0;
+#else
+  if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd)))) return 0;
+  return error_number(GetLastError());
+#endif
+}
+
+int sync_folder(const std::string&) { return 0; }
+
 int replace(const std::string& from, const std::string& to) {
   // A virus scanner or indexer may hold the file that was just closed for a
   // moment: try again a few times before giving up.
@@ -195,6 +219,93 @@ void unmap_memory(void* memory, std::size_t /*bytes*/) {
   if (memory) VirtualFree(memory, 0, MEM_RELEASE);
 }
 
+uint64_t random_number() {
+  // The clock, the process and a count, mixed (splitmix64): names made
+  // with it are created exclusively, so a repeat costs only a retry.
+  static volatile LONG count = 0;
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  uint64_t z = static_cast<uint64_t>(t.QuadPart) + (uint64_t{GetCurrentProcessId()} << 40) +
+               static_cast<uint64_t>(InterlockedIncrement(&count)) * 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+std::string real_path(const std::string& folder) {
+  char full[MAX_PATH * 4];
+  DWORD n = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return folder;
+  return std::string(full, n);
+}
+
+bool names_ignore_case() { return true; }
+
+int lock_file(const std::string& path, int& fd, unsigned long& holder) {
+  holder = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // Shared for deleting too, so that the holder can remove the file while
+    // another process has it open.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD code = GetLastError();
+      // A lock file that its holder removed stays until every handle to it
+      // is closed, and cannot be opened meanwhile: try again shortly.
+      if (code == ERROR_ACCESS_DENIED && attempt < 5) {
+        Sleep(20);
+        continue;
+      }
+      return error_number(code);
+    }
+    // The lock is on one byte far past the end, so that the process number
+    // written at the start stays readable to others.
+    OVERLAPPED at = {};
+    at.OffsetHigh = 1;
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      DWORD code = GetLastError();
+      int err = error_number(code);
+      if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) {
+        char text[24] = {};
+        DWORD got = 0;
+        OVERLAPPED start = {};
+        if (ReadFile(h, text, sizeof text - 1, &got, &start)) holder = std::strtoul(text, nullptr, 10);
+        err = EAGAIN;
+      }
+      CloseHandle(h);
+      return err;
+    }
+    // Removed by the process that held it between this open and this lock:
+    // take the lock of the file the path will lead to.
+    FILE_STANDARD_INFO info;
+    if (GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) &&
+        info.DeletePending) {
+      CloseHandle(h);
+      Sleep(10);
+      continue;
+    }
+    char text[24];
+    int n = std::snprintf(text, sizeof text, "%lu\r\n", GetCurrentProcessId());
+    DWORD put = 0;
+    OVERLAPPED start = {};
+    SetEndOfFile(h);
+    WriteFile(h, text, static_cast<DWORD>(n), &put, &start);
+    fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      return EMFILE;
+    }
+    return 0;
+  }
+  return EAGAIN;
+}
+
+void unlock_file(const std::string& path, int fd) {
+  DeleteFileA(path.c_str());
+  _close(fd);
+}
+
 bool is_terminal(int fd) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode;
@@ -202,6 +313,15 @@ bool is_terminal(int fd) {
 }
 
 void prepare_standard_streams() {
+  // A stream the program was started without goes to the null device.
+  for (int fd : {kStdIn, kStdOut, kStdErr}) {
+    if (_get_osfhandle(fd) >= 0) continue;
+    int null = _open("NUL", _O_RDWR | _O_BINARY);
+    if (null >= 0 && null != fd) {
+      _dup2(null, fd);
+      _close(null);
+    }
+  }
   // Standard input too: the records read are the bytes sent, as on POSIX
   // (the reader itself drops the CR of a CR LF).
   _setmode(kStdIn, _O_BINARY);
@@ -214,6 +334,17 @@ void catch_interrupts(void (*handler)(int)) {
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_run_thread, 0,
                   FALSE, DUPLICATE_SAME_ACCESS);
   SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+const char* interrupt_name(int sig) {
+  switch (sig) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
 }
 
 void block_interrupts(bool) {}
