@@ -1,19 +1,166 @@
 #include "io/atomic_file.h"
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <set>
 #include <string>
+#include <string_view>
 
+#include "base/interrupt.h"
 #include "base/run_end.h"
 #include "port/platform.h"
 
 namespace zarvo::io {
+namespace {
+
+uint64_t g_tag = 0;
+std::set<std::string> g_cleaned;  // folders whose leftovers are gone
+
+constexpr std::string_view kMark = ".zarvo-";
+constexpr std::size_t kHex = 16;
+
+std::string hex(uint64_t v) {
+  char s[kHex + 1];
+  std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(v));
+  return std::string(s, kHex);
+}
+
+bool all_hex(std::string_view s) {
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// True for `.NAME.zarvo-<tag>-RANDOM.<kind>`.
+bool is_leftover(std::string_view name, std::string_view tag, std::string_view kind) {
+  const std::size_t tail = kMark.size() + kHex + 1 + kHex + 1 + kind.size();
+  if (name.size() < tail + 2 || name[0] != '.') return false;
+  std::string_view t = name.substr(name.size() - tail);
+  return t.substr(0, kMark.size()) == kMark && t.substr(kMark.size(), kHex) == tag &&
+         t[kMark.size() + kHex] == '-' && all_hex(t.substr(kMark.size() + kHex + 1, kHex)) &&
+         t[kMark.size() + 2 * kHex + 1] == '.' && t.substr(t.size() - kind.size()) == kind;
+}
+
+std::string folder_of(const std::string& path) {
+  std::string folder, base;
+  port::split_path(path, folder, base);
+  return folder;
+}
+
+// Makes a complete temporary file durable, closes it and renames it over its
+// target: an empty text, or the cause of the failure (the temporary file is
+// then removed and the target left as it was).
+std::string finish_replacement(int fd, const std::string& temp, const std::string& target) {
+  if (int err = port::sync_file(fd)) {
+    port::close(fd);
+    port::remove(temp);
+    return "write failed: " + port::error_text(err);
+  }
+  if (port::close(fd) != 0) {
+    int err = errno;
+    port::remove(temp);
+    return "close failed: " + port::error_text(err);
+  }
+  if (int err = port::replace(temp, target)) {
+    port::remove(temp);
+    return "cannot replace the file: " + port::error_text(err);
+  }
+  if (int err = port::sync_folder(folder_of(target)))
+    return "replaced, but its folder could not be synced: " + port::error_text(err);
+  return "";
+}
+
+}  // namespace
+
+void set_lock_tag(uint64_t tag) {
+  g_tag = tag;
+  g_cleaned.clear();
+}
+
+std::string hidden_name(const std::string& path, const char* kind) {
+  std::string folder, base;
+  port::split_path(path, folder, base);
+  return port::join_path(folder, "." + base + std::string(kMark) + hex(g_tag) + "-" +
+                                      hex(port::random_number()) + "." + kind);
+}
+
+void remove_leftovers(const std::string& folder, bool set_aside_too) {
+  if (g_tag == 0) return;
+  const std::string tag = hex(g_tag);
+  for (const std::string& name : port::list_folder(folder))
+    if (is_leftover(name, tag, "tmp") || (set_aside_too && is_leftover(name, tag, "old")))
+      port::remove(port::join_path(folder, name));
+}
+
+CloseBehind::CloseBehind() : thread_(start_helper_thread([this] { run(); })) {}
+
+CloseBehind::~CloseBehind() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+}
+
+void CloseBehind::submit(int fd, std::string temp, std::string target, std::string shown) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return queue_.size() < kPending; });
+    queue_.push_back({fd, std::move(temp), std::move(target), std::move(shown)});
+  }
+  work_.notify_one();
+}
+
+void CloseBehind::check() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!failed_cause_.empty()) fail(failed_where_, failed_cause_);
+}
+
+void CloseBehind::settle() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  }
+  check();
+}
+
+void CloseBehind::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and everything is finished
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    const bool failed_before = !failed_cause_.empty();
+    lock.unlock();
+    std::string cause;
+    if (failed_before) {
+      // The run ends at its next check: files after a failure are not put
+      // in place, as a run that stopped at the failure would not have
+      // written them.
+      port::close(job.fd);
+      port::remove(job.temp);
+    } else {
+      cause = finish_replacement(job.fd, job.temp, job.target);
+    }
+    lock.lock();
+    if (!cause.empty() && failed_cause_.empty()) {
+      failed_where_ = job.shown;
+      failed_cause_ = cause;
+    }
+    busy_ = false;
+    done_.notify_all();
+  }
+}
 
 OutFile::OutFile(int fd, std::string path, std::string temp_path, std::string shown,
-                 WriteBehind* behind)
+                 WriteBehind* behind, CloseBehind* closer)
     : out_(fd, shown.empty() ? path : std::move(shown), Out::kFileBuffer, behind),
       path_(std::move(path)),
-      temp_path_(std::move(temp_path)) {}
+      temp_path_(std::move(temp_path)),
+      closer_(temp_path_.empty() ? nullptr : closer) {}
 
 OutFile::~OutFile() {
   if (open_) discard();
@@ -29,17 +176,17 @@ void OutFile::close() {
   }
   open_ = false;
   int fd = out_.fd();
-  if (fd >= 0 && port::close(fd) != 0) {
-    int err = errno;
-    if (!temp_path_.empty()) port::remove(temp_path_);
-    fail(out_.name(), std::string("close failed: ") + std::strerror(err));
+  if (temp_path_.empty()) {
+    if (fd >= 0 && port::close(fd) != 0)
+      fail(out_.name(), "close failed: " + port::error_text(errno));
+    return;
   }
-  if (!temp_path_.empty()) {
-    if (int err = port::replace(temp_path_, path_)) {
-      port::remove(temp_path_);
-      fail(out_.name(), std::string("cannot replace the file: ") + std::strerror(err));
-    }
+  if (closer_) {
+    closer_->submit(fd, temp_path_, path_, out_.name());
+    return;
   }
+  std::string cause = finish_replacement(fd, temp_path_, path_);
+  if (!cause.empty()) fail(out_.name(), cause);
 }
 
 void OutFile::discard() {
@@ -60,19 +207,23 @@ void OutFile::discard() {
 }
 
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
-                     const std::string& shown, WriteBehind* behind) {
-  static unsigned temp_counter = 0;
+                     const std::string& shown, WriteBehind* behind, CloseBehind* closer) {
   if (path.empty()) return ENOENT;
   bool is_folder = false;
   if (port::probe(path, is_folder) == 0 && is_folder) return EISDIR;
-  std::string folder, base;
-  port::split_path(path, folder, base);
-  std::string temp = port::join_path(folder, "." + base + ".zarvo-" + std::to_string(port::process_number()) +
-                                      "-" + std::to_string(++temp_counter) + ".tmp");
-  int fd = port::open_write(temp, true);
-  if (fd < 0) return errno;
-  file = std::make_unique<OutFile>(fd, path, temp, shown, behind);
-  return 0;
+  const std::string folder = folder_of(path);
+  if (g_tag != 0 && g_cleaned.insert(folder).second) remove_leftovers(folder, false);
+  // A name that exists already (a leftover of another lock's run, or a
+  // random part met twice) is never opened: another is taken.
+  for (int attempt = 0;; ++attempt) {
+    std::string temp = hidden_name(path, "tmp");
+    int fd = port::open_write(temp, true);
+    if (fd >= 0) {
+      file = std::make_unique<OutFile>(fd, path, temp, shown, behind, closer);
+      return 0;
+    }
+    if (errno != EEXIST || attempt == 99) return errno;
+  }
 }
 
 }  // namespace zarvo::io

@@ -1,16 +1,80 @@
 // Output files that replace an earlier file only when they are complete: the
-// records go to a hidden temporary file in the target's folder, which is
-// renamed over the target when the file is closed. A run that fails removes
-// its temporary file and leaves the earlier file as it was.
+// records go to a hidden temporary file in the target's folder; when the file
+// is closed its data is made durable, it is renamed over the target, and the
+// rename is made durable. A run that fails removes its temporary file and
+// leaves the earlier file as it was; after a power cut the target is the
+// earlier file or the complete new one, never an empty or partial one.
+//
+// Hidden names: `.NAME.zarvo-TAG-RANDOM.tmp` for a temporary file and
+// `.NAME.zarvo-TAG-RANDOM.old` for an earlier file set aside (io/file_units).
+// TAG names the folder lock the process holds (io/folder_lock.h), RANDOM
+// tells the file from every other: a name is created exclusively, and taken
+// again with another RANDOM when it exists. Files that carry the TAG of the
+// lock held are leftovers of runs that were killed (every run with that TAG
+// needs the same lock), and are removed.
 #ifndef ZARVO_IO_ATOMIC_FILE_H_
 #define ZARVO_IO_ATOMIC_FILE_H_
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "io/out.h"
 
 namespace zarvo::io {
+
+/// Sets the TAG of the hidden names this process makes (0: no lock is
+/// held, and no leftover is removed). Set by the folder lock.
+void set_lock_tag(uint64_t tag);
+/// A new hidden name beside `path`: `.NAME.zarvo-TAG-RANDOM.<kind>`.
+std::string hidden_name(const std::string& path, const char* kind);
+/// Removes the leftovers in `folder`: temporary files and (with
+/// `set_aside_too`) files set aside that carry the TAG of the lock held.
+/// Nothing without a lock.
+void remove_leftovers(const std::string& folder, bool set_aside_too);
+
+/// A thread that finishes replacement files behind the run, in the order
+/// handed over: it makes each file's data durable, closes it, renames it over
+/// its target and makes the rename durable, while the run goes on formatting.
+/// After a failure, the files handed over later are removed unfinished.
+class CloseBehind {
+ public:
+  CloseBehind();
+  /// Finishes the files handed over, then ends the thread.
+  ~CloseBehind();
+  CloseBehind(const CloseBehind&) = delete;
+  CloseBehind& operator=(const CloseBehind&) = delete;
+
+  /// Hands over a complete temporary file (all its data written). Waits
+  /// while kPending files are still to be finished.
+  void submit(int fd, std::string temp, std::string target, std::string shown);
+  /// Ends the run with the report of a file that could not be finished.
+  /// Does not wait.
+  void check();
+  /// Waits until every file handed over is finished, then check().
+  void settle();
+
+ private:
+  struct Job {
+    int fd;
+    std::string temp, target, shown;
+  };
+  void run();
+
+  static constexpr std::size_t kPending = 4;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Job> queue_;
+  bool busy_ = false;  // a job taken from the queue is being finished
+  bool stop_ = false;
+  std::string failed_where_, failed_cause_;  // the first failure
+  std::thread thread_;
+};
 
 /// An output file. Files opened for replacement are written under a
 /// temporary name in the same folder and renamed over the target when they
@@ -18,12 +82,15 @@ namespace zarvo::io {
 class OutFile {
  public:
   /// `shown` is what reports call the file (the path when it is empty); with
-  /// `behind`, full buffers are written by that thread.
+  /// `behind`, full buffers are written by that thread; with `closer`, a
+  /// replacement is finished by that thread.
   OutFile(int fd, std::string path, std::string temp_path, std::string shown = "",
-          WriteBehind* behind = nullptr);
+          WriteBehind* behind = nullptr, CloseBehind* closer = nullptr);
   ~OutFile();
   Out& out() { return out_; }
-  /// Flushes, closes and (for a replacement) renames over the target.
+  /// Flushes, then closes it; a replacement is made durable and renamed over
+  /// the target (by the closer, when there is one: its failure is reported
+  /// by the closer's check).
   void close();
   /// Closes and removes the unfinished temporary file.
   void discard();
@@ -32,17 +99,20 @@ class OutFile {
   Out out_;
   std::string path_;
   std::string temp_path_;
+  CloseBehind* closer_;
   bool open_ = true;
 };
 
 /// Opens `path` (a local path) for writing as a replacement: the records go
 /// to a new temporary file in the same folder, renamed over `path` when the
-/// file is closed. Returns 0, or the error number when the temporary file
-/// cannot be created or `path` is a folder (EISDIR). Reports call the file
-/// `shown` (the path when it is empty). With `behind`, full buffers are
-/// written by that thread.
+/// file is closed. The first replacement in a folder removes the leftovers
+/// there. Returns 0, or the error number when the temporary file cannot be
+/// created or `path` is a folder (EISDIR). Reports call the file `shown`
+/// (the path when it is empty). With `behind`, full buffers are written by
+/// that thread; with `closer`, the file is finished by that thread.
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
-                     const std::string& shown = "", WriteBehind* behind = nullptr);
+                     const std::string& shown = "", WriteBehind* behind = nullptr,
+                     CloseBehind* closer = nullptr);
 
 }  // namespace zarvo::io
 

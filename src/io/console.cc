@@ -30,7 +30,8 @@ void Console::pause(std::string_view text) {
     if (st == kStatusEnd)
       fail(place(in_->name(), in_->line()),
            "end of input at the pause \"" + std::string(text) + "\"");
-    if (st != kStatusOk) fail(place(in_->name(), in_->line()), "cannot read the console");
+    if (st != kStatusOk)
+      fail(place(in_->name(), in_->line() + 1), "read failed: " + port::error_text(st));
     if (line.empty()) return;
   }
 }

@@ -6,13 +6,18 @@
 #include <string>
 
 #include "base/interrupt.h"
-#include "port/platform.h"
 #include "base/run_end.h"
+#include "io/atomic_file.h"
+#include "port/platform.h"
 
 namespace zarvo::io {
 FileUnits::FileUnits() : fln_(kFlnSlots, FileName(std::string_view())) {}
 
 FileUnits::~FileUnits() { abandon_all(); }
+
+void FileUnits::lock_folder(const std::string& folder) {
+  lock_ = std::make_unique<FolderLock>(folder);
+}
 
 FileName& FileUnits::FLN(long slot) {
   if (slot < 1 || slot > kFlnSlots)
@@ -50,11 +55,14 @@ int FileUnits::open_new(int number, std::string_view name, bool replace_atomical
   std::string path = port::native_path(name);
   // Reports name the file as it was composed, backslashes and all.
   const std::string shown = std::string(name) + " (unit " + std::to_string(number) + ")";
-  // Big outputs (the run log, the release files) are written behind.
+  // Big outputs (the run log, the release files) are written behind, and
+  // the replacements finished behind.
   if (!behind_) behind_ = std::make_unique<WriteBehind>();
+  if (!closer_) closer_ = std::make_unique<CloseBehind>();
+  closer_->check();  // a file closed earlier that could not be put in place
   Unit u;
   if (replace_atomically) {
-    if (int err = open_replacement(path, u.out, shown, behind_.get())) return err;
+    if (int err = open_replacement(path, u.out, shown, behind_.get(), closer_.get())) return err;
   } else {
     if (path.empty()) return ENOENT;
     bool is_folder = false;
@@ -75,10 +83,7 @@ void FileUnits::set_aside(const std::string& path) {
   // pages are dropped, and makes the file system write the new one out at
   // close; a fresh file costs neither. So the earlier file is moved aside
   // and removed on a helper thread while the run goes on.
-  std::string folder, base;
-  port::split_path(path, folder, base);
-  std::string aside = port::join_path(folder, "." + base + ".zarvo-" +
-                                       std::to_string(port::process_number()) + ".old");
+  std::string aside = hidden_name(path, "old");
   if (port::replace(path, aside) != 0) return;  // then it is emptied in place
   finish_removal();
   removal_ = start_helper_thread([aside] { port::remove(aside); });
@@ -117,6 +122,7 @@ void FileUnits::close(int number) {
 
 void FileUnits::close_all() {
   while (!units_.empty()) close(units_.begin()->first);
+  if (closer_) closer_->settle();
   finish_removal();
 }
 
@@ -124,6 +130,13 @@ void FileUnits::abandon_all() {
   for (auto& [number, u] : units_)
     if (u.out) u.out->discard();
   units_.clear();
+  if (closer_) {
+    try {
+      closer_->settle();
+    } catch (const RunEnd&) {
+      // The run already ends with its own report.
+    }
+  }
   finish_removal();
 }
 

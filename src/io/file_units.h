@@ -23,6 +23,7 @@
 
 #include "base/text.h"
 #include "io/atomic_file.h"
+#include "io/folder_lock.h"
 #include "io/folder_lookup.h"
 #include "io/out.h"
 #include "io/records.h"
@@ -42,6 +43,11 @@ class FileUnits {
  public:
   FileUnits();
   ~FileUnits();
+
+  /// Takes the lock of the folder the run works in (io/folder_lock.h), held
+  /// until every file is closed: another run there ends the run (status 2)
+  /// before anything is written.
+  void lock_folder(const std::string& folder);
 
   /// Slot 1..999 of the file-name table; another index ends the run with an
   /// index-range report that names FLN.
@@ -69,10 +75,12 @@ class FileUnits {
 
   /// Closes a unit, keeping its file.
   void close(int unit);
-  /// End of a run: every file still open is closed and kept.
+  /// End of a run: every file still open is closed and kept, and every
+  /// replacement is in place.
   void close_all();
   /// A run that failed: readers and plain files are closed and kept, an
-  /// output under a temporary name is removed (its target stays as it was).
+  /// output under a temporary name is removed (its target stays as it was);
+  /// the files already closed are put in place.
   void abandon_all();
 
  private:
@@ -87,9 +95,12 @@ class FileUnits {
   /// Waits until the file set aside is gone.
   void finish_removal();
 
+  // Declared first, so that it is let go after every file is closed.
+  std::unique_ptr<FolderLock> lock_;
   std::vector<FileName> fln_;
-  // Declared before the units, so that it outlives their buffers.
+  // Declared before the units, so that they outlive their buffers.
   std::unique_ptr<WriteBehind> behind_;
+  std::unique_ptr<CloseBehind> closer_;
   std::map<int, Unit> units_;
   FolderCache folders_;
   std::thread removal_;

@@ -50,6 +50,7 @@ TEST_F(FileUnitsTest, ReplacesAnOutputFileOnlyWhenItIsComplete) {
   units.writer(900).put("new content");
   EXPECT_EQ(get("out/2001.tb0"), "old");  // still the old file while writing
   units.close(900);
+  units.close_all();  // the replacement is finished behind the run: wait for it
   EXPECT_EQ(get("out/2001.tb0"), "new content");
   EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 1);
 

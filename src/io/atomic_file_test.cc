@@ -1,0 +1,126 @@
+#include "io/atomic_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/run_end.h"
+#include "port/platform.h"
+
+namespace zarvo::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "zarvo-atomic-XXXXXX").string();
+    dir_ = mkdtemp(tmpl.data());
+  }
+  void TearDown() override {
+    set_lock_tag(0);
+    fs::remove_all(dir_);
+  }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  void put(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string get(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir_)) n.push_back(e.path().filename());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+  fs::path dir_;
+};
+
+TEST_F(AtomicFileTest, OnlyLeftoversUnderTheLockHeldAreRemoved) {
+  set_lock_tag(0x1234);
+  const std::string ours_tmp = fs::path(hidden_name(at("2001.tb0"), "tmp")).filename();
+  const std::string ours_old = fs::path(hidden_name(at("Zarvo_info.txt"), "old")).filename();
+  set_lock_tag(0x5678);
+  const std::string theirs = fs::path(hidden_name(at("2001.tb0"), "tmp")).filename();
+  // .NAME.zarvo-TAG-RANDOM.tmp, the random part new each time.
+  EXPECT_EQ(ours_tmp.rfind(".2001.tb0.zarvo-0000000000001234-", 0), 0u) << ours_tmp;
+  EXPECT_EQ(ours_tmp.size(), std::string(".2001.tb0.zarvo-0000000000001234-").size() + 16 + 4);
+  EXPECT_NE(theirs, fs::path(hidden_name(at("2001.tb0"), "tmp")).filename());
+  for (const std::string& n : {ours_tmp, ours_old, theirs, std::string(".2001.tb0.zarvo-123-1.tmp"),
+                               std::string("2001.tb0"), std::string(".zarvo.lock")})
+    put(n, "x");
+
+  set_lock_tag(0x1234);
+  remove_leftovers(dir_.string(), false);
+  EXPECT_FALSE(fs::exists(dir_ / ours_tmp));
+  EXPECT_TRUE(fs::exists(dir_ / ours_old));
+  remove_leftovers(dir_.string(), true);
+  // A leftover of another lock's runs, one of an earlier version (its run
+  // may be alive), and what is not a leftover stay.
+  std::vector<std::string> kept{".2001.tb0.zarvo-123-1.tmp", ".zarvo.lock", "2001.tb0", theirs};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names(), kept);
+
+  set_lock_tag(0);  // without a lock nothing is removed
+  put(ours_tmp, "x");
+  remove_leftovers(dir_.string(), true);
+  EXPECT_TRUE(fs::exists(dir_ / ours_tmp));
+}
+
+TEST_F(AtomicFileTest, TheFirstReplacementInAFolderRemovesItsLeftovers) {
+  set_lock_tag(0x42);
+  const std::string leftover = fs::path(hidden_name(at("2001.tb0"), "tmp")).filename();
+  put(leftover, "a killed run's");
+  put("2001.tb0", "old");
+  std::unique_ptr<OutFile> file;
+  ASSERT_EQ(open_replacement(at("2001.tb0"), file), 0);
+  EXPECT_FALSE(fs::exists(dir_ / leftover));
+  file->out().put("new");
+  file->close();
+  EXPECT_EQ(get("2001.tb0"), "new");
+  EXPECT_EQ(names(), std::vector<std::string>{"2001.tb0"});
+}
+
+TEST_F(AtomicFileTest, FilesClosedBehindArePutInPlaceInOrderAndAFailureIsReported) {
+  put("a.tb0", "old a");
+  fs::create_directories(dir_ / "b.tb0" / "inside");  // cannot be replaced by a file
+  put("c.tb0", "old c");
+  CloseBehind closer;
+  for (const char* name : {"a.tb0", "b.tb0", "c.tb0"}) {
+    // b.tb0 is a folder: its temporary file is made by hand.
+    std::unique_ptr<OutFile> file;
+    if (std::string(name) == "b.tb0") {
+      std::string temp = hidden_name(at(name), "tmp");
+      int fd = port::open_write(temp, true);
+      ASSERT_GE(fd, 0);
+      file = std::make_unique<OutFile>(fd, at(name), temp, "b (unit 900)", nullptr, &closer);
+    } else {
+      ASSERT_EQ(open_replacement(at(name), file, "", nullptr, &closer), 0);
+    }
+    file->out().put(std::string("new ") + name);
+    file->close();
+  }
+  try {
+    closer.settle();
+    ADD_FAILURE() << "no failure reported";
+  } catch (const RunEnd& e) {
+    EXPECT_EQ(e.status, kExitError);
+    EXPECT_EQ(e.text.rfind("zarvo: b (unit 900): cannot replace the file: ", 0), 0u) << e.text;
+  }
+  EXPECT_EQ(get("a.tb0"), "new a.tb0");
+  // After the failure, later files are not put in place, as a run stopped
+  // there would not have written them; no temporary file stays.
+  EXPECT_EQ(get("c.tb0"), "old c");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.tb0", "b.tb0", "c.tb0"}));
+}
+
+}  // namespace
+}  // namespace zarvo::io

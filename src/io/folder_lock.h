@@ -1,0 +1,45 @@
+// The lock of the folder a run works in, so that two runs never work in one
+// folder at the same time: their run logs would be spliced, their yearly or
+// station files mixed.
+//
+// The lock is the system's advisory lock on a hidden file in the folder,
+// `.zarvo.lock`: it goes with the process that holds it, so a run that is
+// killed never blocks the next one. The file is removed when the lock is let
+// go (port::unlock_file says why that cannot let two runs in). While it holds
+// the lock, a run removes the leftovers of earlier runs that were killed
+// (io/atomic_file.h).
+#ifndef ZARVO_IO_FOLDER_LOCK_H_
+#define ZARVO_IO_FOLDER_LOCK_H_
+
+#include <string>
+
+namespace zarvo::io {
+
+/// The name of the lock file in the folder.
+inline constexpr const char* kLockFile = ".zarvo.lock";
+
+class FolderLock {
+ public:
+  /// Takes the lock of `folder` and removes the leftovers of killed runs in
+  /// it. When another run holds the lock, ends the run (status 2) with one
+  /// line naming the folder and, where the system tells, the other run's
+  /// process id; nothing has been written then. In a folder where the lock
+  /// file cannot be created (not writable, a read-only medium) the run writes
+  /// nothing either, and goes on without the lock; where the system has no
+  /// locks (some network file systems) it goes on with a warning.
+  explicit FolderLock(const std::string& folder);
+  /// Removes the lock file and lets the lock go.
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace zarvo::io
+
+#endif  // ZARVO_IO_FOLDER_LOCK_H_
