@@ -34,9 +34,13 @@ constexpr const char* kLogName = "Zarvo_info.txt";
 void open_run_log(io::FileUnits& units) {
   int ios = units.open_new(io::kUnitLog, kLogName, false);
   if (ios == 0) return;
-  // Without a log the run can still do its job; say so once.
-  warn(std::string("cannot create the run log ") + kLogName + ": " + std::strerror(ios) +
-       "; the run goes on without it");
+  // Without a log the run can still do its job; say so once, and say that a
+  // log there (which the run could neither replace nor empty) is not its own.
+  bool folder = false;
+  const bool earlier = port::probe(kLogName, folder) == 0 && !folder;
+  warn(std::string("cannot create the run log ") + kLogName + ": " + port::error_text(ios) +
+       "; the run goes on without it" +
+       (earlier ? std::string(" (the ") + kLogName + " there is an earlier run's)" : ""));
   units.open_discarding(io::kUnitLog, kLogName);
 }
 
@@ -49,6 +53,7 @@ void show_warnings(const std::vector<coverage::Warning>& warnings, const coverag
 void run(io::Console& console, io::FileUnits& units, const Answers& given,
          const CoverageOptions& cov) {
   io::Out& con = console.out();
+  units.lock_folder(".");
   open_run_log(units);
   write_banner(con, false);
   RunSettings s = hold_dialogue(console, units, given);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -107,28 +108,22 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
     }
     f.FLOW = -1.0f;
     int st = in.next(rec);
-    bool last = false;
     if (st == io::kStatusOk) {
       read_a_line = true;
     } else if (st == io::kStatusEnd) {
       break;
     } else {
       if constexpr (kAhead) return false;
-      // The line goes on with what CHR still holds; a file that cannot be
-      // read is not read further (the error would repeat).
+      // A read error is never the end of the file: the log records the
+      // problem, and the run ends with a report of it.
       free_form(log, "Problems reading ", name);
       free_form(log, "for year ", f.YEAR, " month ");
       free_form(log, "ios=", st);
-      rec = read_a_line ? in.last() : std::string_view(state.CHR, state.chr_length);
-      last = true;
+      fail(place(in.name(), in.line() + 1), "read failed: " + port::error_text(st));
     }
     if (rec.size() > kLineChars) rec = rec.substr(0, kLineChars);
-    // A record of the reader has readable bytes after it; CHR's copy not.
-    StationLines::Line kind = lines.fast(rec, f, !last);
-    if (kind == StationLines::Line::kOther) {
-      if (last) break;
-      continue;
-    }
+    StationLines::Line kind = lines.fast(rec, f, true);
+    if (kind == StationLines::Line::kOther) continue;
     bool date_read = true;  // the record went on past the day
     if (kind == StationLines::Line::kGeneral) {
       if constexpr (kAhead) return false;
@@ -194,7 +189,6 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
       if (v >= 0.0f) state.valid_flow = true;
       if (state.facts) state.facts->line_in_years(!(f.FLOW < 0.0f));
     }
-    if (last) break;
   }
   // CHR keeps the last line read for the next file.
   if (read_a_line) {
@@ -418,7 +412,12 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   coverage::SymbolDays* symbols = c.facts ? c.facts->symbols() : nullptr;
   const int ios = c.units.open_old(unit, name.trimmed());
   coverage::FileFacts* facts = look_for(c, i, pass, ios);
-  if (ios != 0) {  // no file: nothing for this lake
+  if (ios != 0) {  // nothing for this lake
+    // A file that is there but cannot be read (a folder, a pipe, a device,
+    // no permission) is passed over as a missing one is, but not in silence.
+    if (ios != ENOENT)
+      warn(std::string(name.trimmed()) + ": " + port::error_text(ios) +
+           "; passed over like a missing file");
     if (stored_ahead) clear_lake(c.OUTARRAY, i, symbols);
     return;
   }

@@ -74,6 +74,8 @@ void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units,
         in, {t.XSTA[i], t.YSTA[i], STA_NO, t.IDSTA[i], t.COEFF1[i], t.COEFF2[i], t.COEFF3[i],
              t.COEFF4[i], t.COEFF5[i], t.COEFF6[i], t.COEFF7[i], t.COEFF8[i]});
     t.row_line[i] = static_cast<int32_t>(in.line());
+    // A row that cannot be read at all is a file error, not a bad row.
+    if (r.outcome == textio::ReadOutcome::kReadError) fail(place(in.name(), r.line), r.cause);
     echo_lake(con, t, k, &STA_NO);
     if (!r.ok()) {
       free_form(con);

@@ -6,6 +6,7 @@
 #include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
 #include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::lakes {
 namespace {
@@ -24,7 +25,7 @@ void read_sub_basin_list(LakeTable& t, io::FileUnits& units, io::Console& consol
   if (EXISTS) {
     int ios = units.open_old(io::kUnitRules, kSubBasinFile);
     if (ios != 0) fail(std::string(kSubBasinFile) + " (unit 99)",
-                       std::string("cannot open: ") + std::strerror(ios));
+                       "cannot open: " + port::error_text(ios));
     io::LineReader& in = units.reader(io::kUnitRules);
     int32_t count = 0;
     int32_t VALUE_LAKE = 0;

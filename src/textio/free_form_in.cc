@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::textio {
 namespace {
@@ -190,8 +191,14 @@ void missing_record(ReadResult& res, int status_code) {
   } else {
     res.outcome = ReadOutcome::kReadError;
     res.error = status_code;
-    res.cause = std::strerror(status_code);
+    res.cause = "read failed: " + port::error_text(status_code);
   }
+}
+
+// The line a read ended on: the last record's, or for a read error the
+// line that could not be read.
+long ending_line(const ReadResult& res, const io::RecordSource& src) {
+  return res.outcome == ReadOutcome::kReadError ? src.line() + 1 : src.line();
 }
 
 }  // namespace
@@ -202,7 +209,7 @@ ReadResult read_free(io::RecordSource& src, std::span<const ReadItem> items) {
   int st = src.next(c.rec);
   if (st != io::kStatusOk) {
     missing_record(res, st);
-    res.line = src.line();
+    res.line = ending_line(res, src);
     return res;
   }
   std::size_t idx = 0;
@@ -265,7 +272,7 @@ ReadResult read_free(io::RecordSource& src, std::span<const ReadItem> items) {
     after_value = true;
   }
   res.done = idx;
-  res.line = src.line();
+  res.line = ending_line(res, src);
   return res;
 }
 

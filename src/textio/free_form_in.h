@@ -52,7 +52,8 @@ struct ReadResult {
   int error = 0;             // the system's error number of a read error
   std::size_t done = 0;      // items taken (filled or null) before the read ended
   std::size_t assigned = 0;  // items that received a value
-  long line = 0;             // line of the record where the read ended
+  long line = 0;             // line of the record where the read ended (for a
+                             // read error, of the line that could not be read)
   std::string cause;         // what went wrong, when the read is not ok
   bool ok() const { return outcome == ReadOutcome::kOk; }
 };
