@@ -6,7 +6,9 @@
 #include "base/interrupt.h"
 #include "base/report.h"
 #include "base/run_end.h"
+#include "hydat/daily_flow_file.h"
 #include "hydat/station_list.h"
+#include "io/folder_lock.h"
 #include "port/platform.h"
 
 namespace zarvo::hydat {
@@ -46,10 +48,16 @@ int run(const Command& c) {
   if (port::probe(c.request.out_dir, folder) != 0 || !folder)
     fail(c.request.out_dir, "the output folder does not exist");
   ExportRequest request = c.request;
-  if (request.stations.empty())
+  if (request.stations.empty()) {
     request.stations = read_rules_stations(c.rules.value_or(std::string(kDefaultRules)));
-  else
+  } else {
+    for (const std::string& id : request.stations)
+      if (!is_station_id(id)) fail("command line", not_a_station_id(id));
     request.stations = without_repeats(request.stations);
+  }
+  // The output folder is worked in by one run at a time, of zarvo-hydat or
+  // of zarvo (which reads the station files there).
+  io::FolderLock lock(request.out_dir);
   HydatDb db(c.db);
   ExportSummary s = export_stations(db, request, port::is_terminal(port::kStdErr));
   return s.missing > 0 ? kExitMissing : 0;
@@ -126,6 +134,7 @@ Parsed parse_command(const std::vector<std::string>& args) {
 }
 
 int main_entry(int argc, char** argv) {
+  port::prepare_standard_streams();
   set_program(kProgram, "\n");
   // As zarvo: the bytes written are the bytes sent (no CR added on
   // Windows), and a closed pipe is a failed write, not a signal.

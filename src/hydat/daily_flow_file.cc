@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/run_end.h"
+
 namespace zarvo::hydat {
 namespace {
 
@@ -14,7 +16,24 @@ char* two_digits(char* p, int v) {
 
 }  // namespace
 
+bool is_station_id(std::string_view id) {
+  if (id.empty()) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+      return false;
+  return true;
+}
+
+std::string not_a_station_id(std::string_view id) {
+  return "'" + std::string(id) +
+         "' is not a station identifier (HYDAT's are letters and digits); nothing was written";
+}
+
 std::string daily_flow_file_name(std::string_view id) {
+  // Whatever the identifier came from (the command line and the rules
+  // table are checked before anything is written): a name with a slash or
+  // two dots would lead out of the output folder.
+  if (!is_station_id(id)) fail("station file", not_a_station_id(id));
   return std::string(id) + "_Daily_Flow_ts.csv";
 }
 

@@ -18,7 +18,15 @@ namespace zarvo::hydat {
 
 inline constexpr std::string_view kDailyFlowHeader = " ID,PARAM,Date,Flow,SYM";
 
-/// The file name of a station: the identifier and "_Daily_Flow_ts.csv".
+/// True for a station identifier as HYDAT writes them: letters and digits
+/// only (05AA008). Only such an identifier names a file in the output folder
+/// and nowhere else.
+bool is_station_id(std::string_view id);
+/// The report's cause for an identifier that is not one.
+std::string not_a_station_id(std::string_view id);
+
+/// The file name of a station: the identifier and "_Daily_Flow_ts.csv". An
+/// identifier that is not letters and digits ends the run (status 2).
 std::string daily_flow_file_name(std::string_view id);
 
 /// Room a flow value can take (see format_flow).

@@ -50,6 +50,36 @@ std::string flows_part_sql() {
          " FROM DLY_FLOWS WHERE rowid BETWEEN ?3 AND ?4 AND zarvo_wanted(STATION_NUMBER)";
 }
 
+// Changes beside the database file that are not in it: a write-ahead log
+// or a journal that a writer left.
+bool has_changes_beside(const std::string& path) {
+  for (const char* suffix : {"-wal", "-journal"}) {
+    bool folder = false;
+    uint64_t size = 0;
+    if (port::probe(path + suffix, folder, &size) == 0 && !folder && size > 0) return true;
+  }
+  return false;
+}
+
+// The database as an SQLite URI that opens it immutable: the path, its
+// bytes outside the unreserved ones percent-encoded.
+std::string immutable_uri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = path.size() > 0 && path[0] == '/' ? "file://" : "file:";
+  for (char c : path) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+        c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[u >> 4];
+      uri += kHex[u & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 std::string two_digits(int v) {
   std::string s = std::to_string(v);
   return s.size() < 2 ? "0" + s : s;
@@ -220,8 +250,18 @@ void HydatDb::release() {
 sqlite3* HydatDb::open_connection(sqlite3*& db) {
   // One thread uses a connection: SQLite need not lock it for every call,
   // which counts over millions of column reads.
-  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK)
+  //
+  // HYDAT is a snapshot that nothing writes while it is read. Opened
+  // immutable, SQLite takes no lock and writes nothing beside the file (no
+  // -wal, -shm or journal), so the database reads from a read-only medium
+  // too. Changes beside it that are not in the file itself (a write-ahead
+  // log, a journal) are read only by the ordinary read-only open, which may
+  // write its shared-memory index beside it.
+  const bool plain = has_changes_beside(path_);
+  const std::string opened = plain ? path_ : immutable_uri(path_);
+  if (sqlite3_open_v2(opened.c_str(), &db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (plain ? 0 : SQLITE_OPEN_URI),
+                      nullptr) != SQLITE_OK)
     fail_sqlite("cannot open the database", db);
   sqlite3_busy_timeout(db, 5000);
   sqlite3_progress_handler(db, 100000, stop_when_interrupted, nullptr);

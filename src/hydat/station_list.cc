@@ -1,10 +1,10 @@
 #include "hydat/station_list.h"
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <set>
 
+#include "hydat/daily_flow_file.h"
 #include "io/file_units.h"
 #include "port/platform.h"
 #include "textio/free_form_in.h"
@@ -21,7 +21,7 @@ std::vector<std::string> read_rules_stations(std::string_view name) {
   if (fd < 0) {
     const int err = path ? errno : ENOENT;
     fail(name, err == EISDIR ? std::string("cannot open: it is a folder")
-                             : std::string("cannot open: ") + std::strerror(err));
+                             : "cannot open: " + port::error_text(err));
   }
   io::LineReader in(fd, std::string(name), true);
 
@@ -37,10 +37,12 @@ std::vector<std::string> read_rules_stations(std::string_view name) {
     if (r.done == 0 && r.outcome == textio::ReadOutcome::kEnd) continue;  // a blank line
     if (id.all_blank())
       fail(place(in.name(), in.line()), "no station identifier in column 4");
+    if (!is_station_id(id.trimmed()))
+      fail(place(in.name(), in.line()), not_a_station_id(id.trimmed()));
     ids.emplace_back(id.trimmed());
   }
   if (status > 0)
-    fail(place(in.name(), in.line() + 1), std::string("read failed: ") + std::strerror(status));
+    fail(place(in.name(), in.line() + 1), "read failed: " + port::error_text(status));
   return without_repeats(ids);
 }
 

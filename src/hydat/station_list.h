@@ -25,8 +25,9 @@ inline constexpr std::string_view kDefaultRules = "lake_rules.csv";
 /// line is read as a free-form record, as zarvo reads the table, and its
 /// fourth value is the identifier. A file whose exact name is missing is
 /// found by a unique case-insensitive match in its folder. A table that
-/// cannot be read, or a row without a fourth value, ends the run (status 2)
-/// with a report naming the file and the line.
+/// cannot be read (or is not a regular file), a row without a fourth value
+/// or with one that is not a station identifier (letters and digits) ends
+/// the run (status 2) with a report naming the file and the line.
 std::vector<std::string> read_rules_stations(std::string_view name);
 
 /// The identifier without the blanks (spaces, tabs) around it.
