@@ -1,9 +1,12 @@
 // Faults, end to end with the real binary: the console input ending at each
 // prompt, output folders that are missing or taken by a folder, a write that
-// fails in the middle of a file, interruption, odd and unreadable input
-// files, too many lakes and a year range too large for memory. Whatever
-// happens, the run ends with a clear status, one line on standard error, no
-// temporary file, and no output file replaced by an incomplete one.
+// fails in the middle of a file (a full disk, a file-size limit),
+// interruption and hang-up, odd, unreadable and failing input files, pipes
+// and devices in the place of files, too many lakes, a year range too large
+// for memory, leftovers of killed runs, two runs at once, closed standard
+// streams. Whatever happens, the run ends with a clear status, one line on
+// standard error, no temporary file, and no output file replaced by an
+// incomplete one.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -280,7 +283,8 @@ TEST(Interrupt, DuringTheYearLoopRemovesTheFileBeingWrittenAndKeepsEarlierYears)
   make(reference);
   ASSERT_EQ(reference.run(answers(first, last)).status, 0);
 
-  for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}}) {
+  for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"},
+                        Case{SIGHUP, 129, "SIGHUP"}}) {
     SCOPED_TRACE(c.name);
     Project p;
     make(p);
@@ -395,7 +399,10 @@ TEST(OddFiles, StationFiles) {
        "5.500", true},
       {{"bytes that are not UTF-8", crlf({"h\xB3\xFF", kDataLine + "\xE9"})}, "5.500", true},
       {{"an empty file", ""}, nullptr, true},
-      {{"a folder", "", true}, nullptr, false},
+      {{"a folder", "", true, 0,
+        "zarvo: warning: 05AB001_Daily_Flow_ts.csv: Is a directory; passed over like a missing "
+        "file\r\n"},
+       nullptr, false},
   };
   for (const Expect& c : cases) {
     SCOPED_TRACE(c.file.what);
@@ -505,10 +512,16 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
     std::string err;
     std::vector<std::string> console;  // lines expected in this order
     bool station_read;                 // "Opened unit=         101" shown
+    int log_mode = -1;                 // an earlier run log with these permission bits
+    bool log_kept = false;             // the earlier run log is there unchanged afterwards
   };
+  const std::string earlier_log = "the run log of an earlier run\r\n";
   const Case cases[] = {
       {"a station file without read permission is passed over like a missing one",
-       "05AB001_Daily_Flow_ts.csv", 0, 0, "", {" ng =           1"}, false},
+       "05AB001_Daily_Flow_ts.csv", 0, 0,
+       "zarvo: warning: 05AB001_Daily_Flow_ts.csv: Permission denied; passed over like a missing "
+       "file\r\n",
+       {" ng =           1"}, false},
       {"a rules table without read permission", "lake_rules.csv", 0, 1,
        "program aborted @ 166\r\n", {" problem opening lake_rules.csv"}, false},
       {"a sub-basin list without read permission", "sub_basin_lakes.txt", 0, 2,
@@ -520,6 +533,15 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
        "zarvo: warning: cannot create the run log Zarvo_info.txt: Permission denied; the run goes "
        "on without it\r\n",
        {" Closed unit          999  Filename=  ..\\..\\level\\20010101_ill.pt2  "}, true},
+      {"a read-only project: an earlier run log that cannot be emptied stays, said to be "
+       "another run's",
+       ".", 0555, 0,
+       "zarvo: warning: cannot create the run log Zarvo_info.txt: Permission denied; the run goes "
+       "on without it (the Zarvo_info.txt there is an earlier run's)\r\n",
+       {}, true, 0444, true},
+      {"a working folder without write permission: an earlier run log that can be written is "
+       "emptied and written anew",
+       ".", 0555, 0, "", {}, true, 0644, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -527,6 +549,10 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
     p.write("lake_rules.csv", kOneLake);
     p.write(kExport, crlf({"h", kDataLine}));
     p.write("sub_basin_lakes.txt", "1\r\n");
+    if (c.log_mode >= 0) {
+      p.write("Zarvo_info.txt", earlier_log);
+      ASSERT_EQ(::chmod((p.wsc() / "Zarvo_info.txt").c_str(), static_cast<mode_t>(c.log_mode)), 0);
+    }
     ASSERT_EQ(::chmod((p.wsc() / c.path).c_str(), c.mode), 0);
     RunOptions o;
     o.unprivileged = true;
@@ -540,6 +566,13 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
     }
     EXPECT_EQ(r.out.find(" Opened unit=         101") != std::string::npos, c.station_read);
     EXPECT_TRUE(temporary_files(p).empty());
+    if (c.log_mode >= 0) {
+      std::string log = p.read("Zarvo_info.txt");
+      if (c.log_kept)
+        EXPECT_EQ(log, earlier_log);
+      else
+        EXPECT_EQ(log.rfind(" Lake rules:\r\n", 0), 0u) << log;
+    }
   }
 }
 
@@ -591,6 +624,334 @@ TEST(Sizes, AYearRangeTooLargeForMemoryStops) {
     EXPECT_EQ(r.err, "Warning: error with allocation of outarray \r\n");
     // The run log holds the lake rules read before the stop.
     EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")).size(), 2u);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A file-size limit (`ulimit -f`): the write past it fails instead of the
+// program being killed by SIGXFSZ, and the run ends as on a full disk.
+
+// The example project of the repository, in p.
+void copy_example(const Project& p) {
+  fs::copy(fs::path(ZARVO_SOURCE_DIR) / "example" / "proj", p.root(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+std::string example_answers() {
+  return read_file(fs::path(ZARVO_SOURCE_DIR) / "example" / "answers.txt");
+}
+
+TEST(FileSizeLimit, OnTheExampleEndsWithTheWriteFailedReportAndNoTemporaryFile) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  Project reference;
+  copy_example(reference);
+  ASSERT_EQ(reference.run(example_answers()).status, 0);
+  const std::string whole_log = reference.read("Zarvo_info.txt");
+  ASSERT_GT(whole_log.size(), 10u * 1024);
+
+  Project p;
+  copy_example(p);
+  RunOptions o;
+  o.file_size_limit = 10 * 1024;  // ulimit -f 10
+  RunResult r = p.run(example_answers(), o);
+  EXPECT_FALSE(r.killed_by_signal);
+  EXPECT_EQ(r.status, 2);
+  // The run log passes the limit first, but its records go out behind the
+  // run, so which failure the run meets first depends on the threads' pace.
+  const std::string failed = ": write failed: File too large\r\n";
+  EXPECT_TRUE(r.err == "zarvo: ..\\..\\resrl\\20040101_rel.tb0 (unit 900)" + failed ||
+              r.err == "zarvo: Zarvo_info.txt (unit 51)" + failed)
+      << r.err;
+  EXPECT_TRUE(temporary_files(p).empty());
+  EXPECT_FALSE(fs::exists(resrl(p) / "20040101_rel.tb0"));
+  // The run log keeps what was written: as much of it as the limit allows.
+  EXPECT_EQ(p.read("Zarvo_info.txt"), whole_log.substr(0, 10 * 1024));
+}
+
+// ---------------------------------------------------------------------------
+// The terminal going away (SIGHUP) under nohup: the run goes on.
+
+TEST(Interrupt, SighupIgnoredAtTheStartStaysIgnored) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  Project p;
+  p.write("lake_rules.csv", rules_table(lake_rows(50)));
+  RunOptions o;
+  o.ignored_signals = {SIGHUP};
+  o.signal = SIGHUP;
+  o.signal_when = " year_now=        2001\r\n";
+  RunResult r = p.run(answers(2001, 2010), o);
+  EXPECT_GE(r.signals_sent, 1);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::exists(level(p) / "20100101_ill.pt2"));
+}
+
+// ---------------------------------------------------------------------------
+// Temporary names: never a leftover's, and leftovers of killed runs do not
+// pile up.
+
+const char* const kFirstPassPause = " is this ok?\r\nHit enter to continue\n";
+
+TEST(TemporaryNames, AreNeverTheNameOfALeftover) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  // Names once held the process id and a count, so a leftover of a killed
+  // run whose process id came back stopped the next run (ios = 17). The
+  // names such a run would take are made while it waits at its last pause.
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  p.write(kExport, crlf({"h", kDataLine}));
+  std::vector<fs::path> planted;
+  RunOptions o;
+  o.keep_input_open = true;
+  o.signal_when = kFirstPassPause;
+  o.input_when_shown = "\n";
+  o.close_input_when_shown = true;
+  o.when_shown = [&](int pid) {
+    for (int k = 1; k <= 4; ++k) {
+      const std::string tail = ".zarvo-" + std::to_string(pid) + "-" + std::to_string(k) + ".tmp";
+      planted.push_back(resrl(p) / (".20010101_rel.tb0" + tail));
+      planted.push_back(level(p) / (".20010101_ill.pt2" + tail));
+    }
+    for (const fs::path& f : planted) write_file(f, "a leftover");
+  };
+  RunResult r = p.run("n\n\n2001\n2001\n1\n", o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(tb0_rows(p.read(resrl(p) / "20010101_rel.tb0")).size(), 365u);
+  EXPECT_TRUE(fs::exists(level(p) / "20010101_ill.pt2"));
+  for (const fs::path& f : planted) EXPECT_EQ(read_file(f), "a leftover");
+}
+
+TEST(TemporaryNames, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  Project p;
+  p.write("lake_rules.csv", rules_table(lake_rows(50)));
+  p.write("Flow_L000001.csv", crlf({"h", "L000001,2001-01-06,6.5"}));
+  for (int k = 0; k < 5; ++k) {
+    RunOptions o;
+    o.signal = SIGKILL;
+    o.signal_when = " year_now=        2001\r\n";
+    RunResult r = p.run(answers(2001, 2030), o);
+    EXPECT_TRUE(r.killed_by_signal);
+  }
+  // A run killed while writing leaves its temporary file (no program can
+  // help that); the kills above left some.
+  ASSERT_FALSE(temporary_files(p).empty());
+  RunResult r = p.run(answers(2001, 2030));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(temporary_files(p), std::vector<std::string>());
+  EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
+}
+
+// ---------------------------------------------------------------------------
+// Two runs at once in one working folder.
+
+TEST(TwoRuns, TheSecondInTheSameFolderRefusesToStartAndTouchesNothing) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  p.write(kExport, crlf({"h", kDataLine}));
+  RunResult second;
+  std::map<std::string, std::string> before, after;
+  int first_pid = 0;
+  RunOptions o;
+  o.keep_input_open = true;
+  o.close_input_when_shown = true;
+  o.signal_when = kFirstPassPause;
+  o.when_shown = [&](int pid) {
+    first_pid = pid;
+    before = tree_contents(p.root());
+    second = p.run(answers(2002, 2002));
+    after = tree_contents(p.root());
+  };
+  RunResult first = p.run("n\n\n2001\n2001\n1\n", o);
+  // The first run met the end of its input at the pause, as it would alone.
+  EXPECT_EQ(first.status, 2);
+  EXPECT_EQ(first.err,
+            "zarvo: console input, line 5: end of input at the pause \"Hit enter to continue\"\r\n");
+  EXPECT_NE(p.read("Zarvo_info.txt").find(" Opened unit=         101"), std::string::npos);
+
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(second.out, "");
+  const std::string refusal = " is working in this folder; this one did not start\r\n";
+  if (linux_build()) {
+    EXPECT_EQ(second.err, "zarvo: " + fs::canonical(p.wsc()).string() + ": another run (process " +
+                              std::to_string(first_pid) + ")" + refusal);
+  } else {
+    EXPECT_EQ(lines_of(second.err).size(), 1u) << second.err;
+    EXPECT_NE(second.err.find(refusal), std::string::npos) << second.err;
+  }
+  EXPECT_EQ(before, after);
+  // The lock file goes with the run that held it.
+  EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
+  EXPECT_TRUE(temporary_files(p).empty());
+}
+
+TEST(TwoRuns, ARunThatWasKilledDoesNotBlockTheNext) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  p.write(kExport, crlf({"h", kDataLine}));
+  RunOptions o;
+  o.keep_input_open = true;
+  o.signal = SIGKILL;
+  o.signal_when = kFirstPassPause;
+  EXPECT_TRUE(p.run("n\n\n2001\n2001\n1\n", o).killed_by_signal);
+  // Its lock file stays; the lock went with the process.
+  EXPECT_TRUE(fs::exists(p.wsc() / ".zarvo.lock"));
+  RunResult r = p.run(answers(2001, 2001));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
+}
+
+// ---------------------------------------------------------------------------
+// Read errors: never taken for the end of a file. Reading /proc/self/mem at
+// its start fails with EIO, so a link to it stands for a file whose read
+// fails (a bad disk, a network share that went away).
+
+TEST(ReadErrors, AreReportedWithTheFileAndTheLineAndEndTheRun) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  const std::string eio = "read failed: Input/output error\r\n";
+  struct Case {
+    const char* file;  // made a link to /proc/self/mem; the console input when null
+    std::string err;
+    const char* log;   // a record the run log holds afterwards
+  };
+  const Case cases[] = {
+      {kExport.c_str(), "zarvo: 05AB001_Daily_Flow_ts.csv (unit 101), line 1: " + eio,
+       " Problems reading 05AB001_Daily_Flow_ts.csv"},
+      {"Flow_05AB001.csv", "zarvo: Flow_05AB001.csv (unit 101), line 1: " + eio,
+       " Problems reading Flow_05AB001.csv"},
+      {"lake_rules.csv", "zarvo: lake_rules.csv (unit 99), line 1: " + eio, ""},
+      {"sub_basin_lakes.txt", "zarvo: sub_basin_lakes.txt (unit 99), line 1: " + eio, ""},
+      {nullptr, "zarvo: console input, line 1: " + eio, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "console input");
+    Project p;
+    p.write("lake_rules.csv", kOneLake);
+    p.write(kExport, crlf({"h", kDataLine}));
+    p.write("Flow_05AB001.csv", crlf({"h", "05AB001,2001-01-06,6.5"}));
+    p.write("sub_basin_lakes.txt", "1\r\n");
+    RunOptions o;
+    if (c.file) {
+      fs::remove(p.wsc() / c.file);
+      fs::create_symlink("/proc/self/mem", p.wsc() / c.file);
+    } else {
+      o.input_file = "/proc/self/mem";
+    }
+    RunResult r = p.run(answers(2001, 2001), o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(p.read("Zarvo_info.txt").find(c.log), std::string::npos);
+    EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
+    EXPECT_TRUE(temporary_files(p).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Input files that are not files: a pipe (whose open would wait for a writer
+// for ever) and a device (/dev/zero, which gives bytes without end).
+
+TEST(NotFiles, PipesAndDevicesArePassedOverOrStopLikeAMissingTable) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  const std::string passed_over = ": not a regular file; passed over like a missing file\r\n";
+  struct Case {
+    const char* what;
+    const char* file;
+    bool pipe;  // else a link to /dev/zero
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the daily-flow export", kExport.c_str(), true, 0,
+       "zarvo: warning: " + kExport + passed_over},
+      {"the daily-flow export", kExport.c_str(), false, 0,
+       "zarvo: warning: " + kExport + passed_over},
+      {"the supplementary file", "Flow_05AB001.csv", true, 0,
+       "zarvo: warning: Flow_05AB001.csv" + passed_over},
+      {"the rules table", "lake_rules.csv", true, 1, "program aborted @ 166\r\n"},
+      {"the rules table", "lake_rules.csv", false, 1, "program aborted @ 166\r\n"},
+      {"the sub-basin list", "sub_basin_lakes.txt", true, 2,
+       "zarvo: sub_basin_lakes.txt (unit 99): cannot open: not a regular file\r\n"},
+      {"the sub-basin list", "sub_basin_lakes.txt", false, 2,
+       "zarvo: sub_basin_lakes.txt (unit 99): cannot open: not a regular file\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.pipe ? ", a pipe" : ", /dev/zero"));
+    Project p;
+    // Two lakes, so that the export files are read ahead on a second thread
+    // as well.
+    p.write("lake_rules.csv", rules_table({"-97.1234,49.8765,1,05AB001,0,0,0,0,0,254,250,5",
+                                           "-97.1234,49.8765,2,05AB002,0,0,0,0,0,254,250,5"}));
+    p.write(kExport, crlf({"h", kDataLine}));
+    p.write("Flow_05AB001.csv", crlf({"h", "05AB001,2001-01-06,6.5"}));
+    p.write("sub_basin_lakes.txt", "1\r\n");
+    fs::remove(p.wsc() / c.file);
+    if (c.pipe)
+      ASSERT_EQ(::mkfifo((p.wsc() / c.file).c_str(), 0644), 0);
+    else
+      fs::create_symlink("/dev/zero", p.wsc() / c.file);
+    RunResult r = p.run(answers(2001, 2001), 20);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (c.status == 1) {
+      EXPECT_TRUE(has_lines(r.out, {" ios=        4096"}));
+    }
+    EXPECT_EQ(fs::exists(resrl(p) / "20010101_rel.tb0"), c.status == 0);
+    EXPECT_TRUE(temporary_files(p).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Standard streams the run starts without: opened on the null device, so
+// that no file the run opens takes their place (the run log would otherwise
+// become standard output, and the console go into it).
+
+TEST(ClosedStreams, NoFileTakesTheirPlace) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  auto make = [](const Project& p) {
+    p.write("lake_rules.csv", kOneLake);
+    p.write(kExport, crlf({"h", kDataLine}));
+  };
+  const std::string to_the_pause = "n\n\n2001\n2001\n1\n";
+  // The run logs of runs with every stream open.
+  auto log_of = [&](const std::string& input) {
+    Project p;
+    make(p);
+    p.run(input);
+    return p.read("Zarvo_info.txt");
+  };
+  const std::string whole_log = log_of(answers(2001, 2001));
+  const std::string log_to_the_pause = log_of(to_the_pause);
+  const std::string no_input = "zarvo: console input: end of input while an answer was awaited\r\n";
+  struct Case {
+    const char* what;
+    std::vector<int> closed;
+    std::string input;
+    int status;
+    std::string err;  // when standard error is open
+    std::string log;
+  };
+  const Case cases[] = {
+      {"standard output", {1}, answers(2001, 2001), 0, "", whole_log},
+      {"standard error, at the end of the input", {2}, to_the_pause, 2, "", log_to_the_pause},
+      {"standard output and error", {1, 2}, answers(2001, 2001), 0, "", whole_log},
+      {"standard input", {0}, "", 2, no_input, ""},
+      {"standard input and output", {0, 1}, "", 2, no_input, ""},
+      {"all three", {0, 1, 2}, "", 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    make(p);
+    RunOptions o;
+    o.closed_streams = c.closed;
+    RunResult r = p.run(c.input, o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(p.read("Zarvo_info.txt"), c.log);
+    EXPECT_EQ(fs::exists(resrl(p) / "20010101_rel.tb0"), c.status == 0);
   }
 }
 

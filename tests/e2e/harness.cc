@@ -58,18 +58,25 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
     if (openpty(&err_pipe[0], &err_pipe[1], nullptr, &raw, nullptr) != 0)
       throw std::runtime_error("openpty");
   }
+  int in_file = -1;
+  if (!options.input_file.empty()) {
+    in_file = open(options.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in_file < 0) throw std::runtime_error("cannot open " + options.input_file.string());
+  }
   if (!options.signal_when.empty()) fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    dup2(in_pipe[0], 0);
+    dup2(in_file >= 0 ? in_file : in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
+    for (int fd : options.closed_streams) close(fd);
+    for (int sig : options.ignored_signals) signal(sig, SIG_IGN);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     if (options.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);
       struct rlimit lim;
       lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
@@ -85,11 +92,16 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (in_file >= 0) close(in_file);
   signal(SIGPIPE, SIG_IGN);
   RunResult r;
+  std::string all_input(input);
   std::size_t sent = 0;
+  // Standard input ends once everything is sent, unless it is kept open
+  // (until the text shows, with close_input_when_shown).
+  bool input_ends = !options.keep_input_open;
   int in_fd = in_pipe[1];
-  if (input.empty() && !options.keep_input_open) {
+  if (in_file >= 0 || (input.empty() && input_ends)) {
     close(in_fd);
     in_fd = -1;
   }
@@ -100,7 +112,7 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   auto deadline = Clock::now() + std::chrono::seconds(options.timeout_seconds);
   bool signalled = false;
   Clock::time_point next_signal{}, read_out_again{};
-  while (out_open || err_open) {
+  while (out_open || err_open || (in_fd >= 0 && sent < all_input.size())) {
     auto now = Clock::now();
     if (now > deadline) {
       kill(pid, SIGKILL);
@@ -108,12 +120,21 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
       break;
     }
     if (!signalled && !options.signal_when.empty() &&
-        r.out.find(options.signal_when) != std::string::npos) {
+        (r.out.find(options.signal_when) != std::string::npos ||
+         r.err.find(options.signal_when) != std::string::npos)) {
       signalled = true;
+      if (options.when_shown) options.when_shown(pid);
+      all_input += options.input_when_shown;
+      if (options.close_input_when_shown) input_ends = true;
+      if (in_fd >= 0 && input_ends && sent == all_input.size()) {
+        close(in_fd);
+        in_fd = -1;
+      }
+      now = Clock::now();
       next_signal = now;
       read_out_again = now + std::chrono::milliseconds(200);
     }
-    if (signalled && now >= next_signal) {
+    if (signalled && options.signal != 0 && now >= next_signal) {
       kill(pid, options.signal);
       ++r.signals_sent;
       next_signal = now + std::chrono::milliseconds(200);
@@ -122,14 +143,14 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
     int n = 0;
     if (out_open && now >= read_out_again) fds[n++] = {out_pipe[0], POLLIN, 0};
     if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
-    if (in_fd >= 0 && sent < input.size()) fds[n++] = {in_fd, POLLOUT, 0};
+    if (in_fd >= 0 && sent < all_input.size()) fds[n++] = {in_fd, POLLOUT, 0};
     poll(fds, static_cast<nfds_t>(n), 20);
     for (int k = 0; k < n; ++k) {
       if (!fds[k].revents) continue;
       if (fds[k].fd == in_fd) {
-        ssize_t w = write(in_fd, input.data() + sent, input.size() - sent);
+        ssize_t w = write(in_fd, all_input.data() + sent, all_input.size() - sent);
         if (w > 0) sent += static_cast<std::size_t>(w);
-        if (w < 0 || (sent == input.size() && !options.keep_input_open)) {
+        if (w < 0 || (sent == all_input.size() && input_ends)) {
           close(in_fd);
           in_fd = -1;
         }
@@ -149,7 +170,17 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   close(out_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  // A program that closed its output streams is waited for to the time
+  // limit too.
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      r.timed_out = true;
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.killed_by_signal = WIFSIGNALED(status);
   return r;
@@ -212,6 +243,20 @@ void write_file(const fs::path& p, std::string_view content) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::map<std::string, std::string> tree_contents(const fs::path& top) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(top)) {
+    std::string& what = files[e.path().string()];
+    if (e.is_symlink())
+      what = "(link to " + fs::read_symlink(e.path()).string() + ")";
+    else if (e.is_regular_file())
+      what = read_file(e.path());
+    else
+      what = e.is_directory() ? "(folder)" : "(not a file)";
+  }
+  return files;
 }
 
 std::string crlf(const std::vector<std::string>& lines) {

@@ -4,6 +4,8 @@
 #define ZARVO_TESTS_E2E_HARNESS_H_
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,17 +28,32 @@ struct RunResult {
 /// Faults a run can be put through.
 struct RunOptions {
   int timeout_seconds = 60;
-  /// A file-size limit (RLIMIT_FSIZE, bytes) in the child, with SIGXFSZ
-  /// ignored: a write past it fails with EFBIG, as on a full disk.
+  /// A file-size limit (RLIMIT_FSIZE, bytes) in the child, with SIGXFSZ at
+  /// its default, as `ulimit -f` in a shell leaves it (a program that does
+  /// not ignore it is killed by the first write past the limit).
   long long file_size_limit = -1;
-  /// Sends `signal` once standard output holds this text, and again every
-  /// 200 ms until the program ends (a user pressing Ctrl-C again). Standard
-  /// output is then not read for those 200 ms and its pipe holds one page,
-  /// so the program cannot run far past the text before the signal lands.
+  /// Once standard output or standard error holds this text: `when_shown`
+  /// is called (with the program's process id), then `signal` is sent, and
+  /// again every 200 ms until the program ends (a user pressing Ctrl-C
+  /// again). Standard output is then not read for those 200 ms and its pipe
+  /// holds one page, so the program cannot run far past the text before the
+  /// signal lands.
   std::string signal_when;
   int signal = 0;
-  /// Standard input stays open after the input (a prompt then waits).
+  std::function<void(int pid)> when_shown;
+  /// Standard input stays open after the input (a prompt then waits). When
+  /// the text of `signal_when` shows, `input_when_shown` is sent, and the
+  /// input ends there with `close_input_when_shown`.
   bool keep_input_open = false;
+  std::string input_when_shown;
+  bool close_input_when_shown = false;
+  /// Standard input read from this file instead of the input text (opened
+  /// by the test process, so that /proc/self/mem is the test's memory).
+  fs::path input_file;
+  /// Standard descriptors (0, 1, 2) the program starts with closed.
+  std::vector<int> closed_streams;
+  /// Signals the program starts with ignored (as nohup ignores SIGHUP).
+  std::vector<int> ignored_signals;
   /// Run as an ordinary user, so that file permissions apply: when the
   /// tests run as root, the child becomes nobody (65534) and the folder
   /// `chown_tree` is given to that user first.
@@ -94,6 +111,9 @@ class Project {
 /// Whole-file helpers.
 std::string read_file(const fs::path& p);
 void write_file(const fs::path& p, std::string_view content);
+/// Everything under `top`: each path and the bytes of a file ("(folder)" and
+/// the like for what is not a file), to tell that nothing was touched.
+std::map<std::string, std::string> tree_contents(const fs::path& top);
 
 /// Lines joined with CR LF, each line ended.
 std::string crlf(const std::vector<std::string>& lines);

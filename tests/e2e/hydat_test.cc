@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "e2e/harness.h"
 
@@ -93,11 +96,11 @@ std::vector<std::optional<double>> steady(int days, double value) {
 
 // 01AA001: January 2000 with an empty day and a symbol on an empty day,
 // February 2000 with 29 days, no March, April; 1999 December. 02BB002 is a
-// station without daily flows; 05XX'01 has a quote in its identifier.
+// station without daily flows; 05XX001 has June 2001.
 void fill_fixture(FixtureDb& db) {
   db.station("01AA001", "FIRST RIVER NEAR HERE");
   db.station("02BB002", "LEVEL GAUGE AT A LAKE");
-  db.station("05XX'01", "QUOTED CREEK");
+  db.station("05XX001", "SECOND CREEK");
   std::vector<std::optional<double>> jan = steady(31, 2.0);
   jan[0] = 1.01999998092651;
   jan[1] = 15200.0;
@@ -110,7 +113,7 @@ void fill_fixture(FixtureDb& db) {
   db.month("01AA001", 2000, 1, 31, jan, jan_sym);
   db.month("01AA001", 2000, 2, 29, steady(29, 0.9340000152587892));
   db.month("01AA001", 1999, 12, 31, steady(31, 3.5));
-  db.month("05XX'01", 2001, 6, 30, steady(30, 7.25));
+  db.month("05XX001", 2001, 6, 30, steady(30, 7.25));
 }
 
 // The lines zarvo-hydat writes for the months of 01AA001 in `years`.
@@ -179,37 +182,74 @@ TEST_F(HydatExport, YearsAndOutputFolder) {
 }
 
 TEST_F(HydatExport, StationsWithoutFlowsAreWarnedAboutAndTheOthersWritten) {
-  const std::string injection = "01AA001' OR '1'='1";
   std::string before = read_file(db_path());
-  RunResult r = hydat({"--db", db_path(), "09ZZ999", "01AA001", "02BB002", injection,
-                       "05XX'01", "01AA001"});
+  RunResult r = hydat({"--db", db_path(), "09ZZ999", "01AA001", "02BB002", "05XX001", "01AA001"});
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(r.err,
             "zarvo-hydat: warning: station 09ZZ999 is not in HYDAT (" + db_path() +
                 "); no file written for it\n"
                 "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL "
-                "GAUGE AT A LAKE); no file written for it\n"
-                "zarvo-hydat: warning: station " + injection + " is not in HYDAT (" +
-                db_path() + "); no file written for it\n");
+                "GAUGE AT A LAKE); no file written for it\n");
   EXPECT_EQ(files_in(p.wsc()),
-            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX'01_Daily_Flow_ts.csv"}));
+            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX001_Daily_Flow_ts.csv"}));
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
-  // The quote is part of an identifier HYDAT holds: a value, never SQL.
-  std::vector<std::string> quoted = lines_of(p.read("05XX'01_Daily_Flow_ts.csv"));
-  ASSERT_EQ(quoted.size(), 31u);
-  EXPECT_EQ(quoted[1], "05XX'01,1,2001/06/01,7.25,");
+  std::vector<std::string> june = lines_of(p.read("05XX001_Daily_Flow_ts.csv"));
+  ASSERT_EQ(june.size(), 31u);
+  EXPECT_EQ(june[1], "05XX001,1,2001/06/01,7.25,");
   EXPECT_EQ(read_file(db_path()), before);  // opened read-only
+  // Nothing is written beside the database either.
+  EXPECT_EQ(files_in(p.root()), (std::vector<std::string>{"Hydat.sqlite3", "level", "resrl"}));
+}
+
+TEST_F(HydatExport, IdentifiersThatAreNotLettersAndDigitsAreRefusedBeforeAnythingIsWritten) {
+  // HYDAT's identifiers are letters and digits. A crafted database can hold
+  // others, with flows; as file names they would lead out of the output
+  // folder, or into SQL were it composed.
+  const std::string absolute = (p.top() / "abs").string();
+  const std::string injection = "01AA001' OR '1'='1";
+  {
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    for (const std::string& id : {std::string("../up1"), std::string("../../etc/x"), absolute,
+                                  std::string("05XX'01"), injection, std::string("")})
+      db.month(id, 2000, 1, 31, steady(31, 1.0));
+  }
+  p.write("evil_rules.csv", rules_table({"-94.5,49.7,1,01AA001,0,0,0,0,0,1,1,1",
+                                         "-93.2,48.6,2,'../up1',0,0,0,0,0,1,1,1"}));
+  const std::string refused =
+      "' is not a station identifier (HYDAT's are letters and digits); nothing was written\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"01AA001", "../up1"}, "zarvo-hydat: command line: '../up1" + refused},
+      {{"../../etc/x"}, "zarvo-hydat: command line: '../../etc/x" + refused},
+      {{absolute}, "zarvo-hydat: command line: '" + absolute + refused},
+      {{"05XX'01"}, "zarvo-hydat: command line: '05XX'01" + refused},
+      {{injection}, "zarvo-hydat: command line: '" + injection + refused},
+      {{""}, "zarvo-hydat: command line: '" + refused},
+      {{"--rules", "evil_rules.csv"}, "zarvo-hydat: evil_rules.csv, line 3: '../up1" + refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> args{"--db", db_path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto before = tree_contents(p.top());
+    RunResult r = hydat(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(tree_contents(p.top()), before);
+  }
 }
 
 TEST_F(HydatExport, StationsFromColumnFourOfTheRulesTable) {
   p.write("LAKE_RULES.csv",  // found whatever the letter case
           rules_table({"-94.5,49.7,1,01AA001,0,0,0,0,0,322.25,318.5,12.0", "",
-                       "-93.2,48.6,2,'05XX''01',0,0,0,0,0,340.5,337.0,8.5",
+                       "-93.2,48.6,2,'05XX001',0,0,0,0,0,340.5,337.0,8.5",
                        "-95.8,50.1,3,01AA001,0,0,0,0,0,254.8,250.0,6.0"}));
   RunResult r = hydat({"--db", db_path(), "--first-year", "2001"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files_in(p.wsc()),
-            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX'01_Daily_Flow_ts.csv",
+            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX001_Daily_Flow_ts.csv",
                                       "LAKE_RULES.csv"}));
 
   p.write("other_rules.csv", rules_table({"-94.5,49.7,1,09ZZ999,0,0,0,0,0,1,1,1"}));
@@ -387,6 +427,183 @@ TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("zarvo-hydat: " + c.error + "\nusage: zarvo-hydat ", 0), 0u) << r.err;
   }
+}
+
+bool linux_build() { return program_under_test() == ZARVO_BINARY; }
+
+// ---------------------------------------------------------------------------
+// Faults: a file-size limit, a hang-up, a rules table that cannot be read or
+// is not a file, closed standard streams, a database in WAL mode or on a
+// medium that cannot be written, and a run of zarvo in the same folder.
+
+// `stations` stations 08AA000, 08AA001, ... with 28 days of flows in every
+// month of `years` years from 1900: about 28 kB of station file per year.
+void fill_many(FixtureDb& db, int stations, int years) {
+  std::string columns = "STATION_NUMBER, YEAR, MONTH, NO_DAYS", values;
+  for (int d = 1; d <= 28; ++d) {
+    columns += ", FLOW" + std::to_string(d);
+    values += ", " + std::to_string(d) + ".25";
+  }
+  db.exec("WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < " +
+          std::to_string(stations * years * 12 - 1) + ") INSERT INTO DLY_FLOWS (" + columns +
+          ") SELECT printf('08AA%03d', n / " + std::to_string(years * 12) + "), 1900 + (n / 12) % " +
+          std::to_string(years) + ", 1 + n % 12, 28" + values + " FROM k");
+}
+
+TEST_F(HydatExport, AFileSizeLimitEndsTheRunWithTheWriteFailedReport) {
+  RunOptions o;
+  o.file_size_limit = 1024;
+  RunResult r = run_program({kHydat, "--db", db_path(), "01AA001"}, p.wsc(), "", o);
+  EXPECT_FALSE(r.killed_by_signal);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zarvo-hydat: 01AA001_Daily_Flow_ts.csv: write failed: File too large\n");
+  EXPECT_EQ(files_in(p.wsc()), std::vector<std::string>());
+}
+
+TEST_F(HydatExport, AHangUpRemovesTheFileBeingWrittenAndKeepsTheFinishedOnes) {
+  {
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    fill_many(db, 60, 40);
+  }
+  std::vector<std::string> args{kHydat, "--db", db_path(), "09ZZ999"};
+  for (int k = 0; k < 60; ++k) {
+    char id[8];
+    std::snprintf(id, sizeof id, "08AA%03d", k);
+    args.emplace_back(id);
+  }
+  // The warning about the first station comes before the others are written.
+  RunOptions o;
+  o.signal = SIGHUP;
+  o.signal_when = "warning: station 09ZZ999";
+  RunResult r = run_program(args, p.wsc(), "", o);
+  EXPECT_GE(r.signals_sent, 1);
+  EXPECT_FALSE(r.killed_by_signal);
+  EXPECT_EQ(r.status, 129);
+  std::vector<std::string> err;
+  for (std::size_t start = 0, end; (end = r.err.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    err.push_back(r.err.substr(start, end - start));
+  ASSERT_EQ(err.size(), 2u) << r.err;
+  EXPECT_EQ(err[1], "zarvo-hydat: interrupted by SIGHUP; the file being written was removed");
+  std::vector<std::string> written = files_in(p.wsc());
+  EXPECT_LT(written.size(), 60u);
+  for (const std::string& name : written) {
+    EXPECT_EQ(name.find(".zarvo-"), std::string::npos) << name;
+    EXPECT_EQ(lines_of(p.read(name)).size(), 1u + 40 * 12 * 28) << name;
+  }
+}
+
+TEST_F(HydatExport, ARulesTableThatCannotBeReadOrIsNotAFile) {
+  ASSERT_EQ(::mkfifo((p.wsc() / "pipe_rules.csv").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", p.wsc() / "zero_rules.csv");
+  fs::create_symlink("/proc/self/mem", p.wsc() / "failing_rules.csv");
+  struct Case {
+    const char* table;
+    std::string err;
+  } cases[] = {
+      {"pipe_rules.csv", "zarvo-hydat: pipe_rules.csv: cannot open: not a regular file\n"},
+      {"zero_rules.csv", "zarvo-hydat: zero_rules.csv: cannot open: not a regular file\n"},
+      {"failing_rules.csv",
+       "zarvo-hydat: failing_rules.csv, line 1: read failed: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_program({kHydat, "--db", db_path(), "--rules", c.table}, p.wsc(), "", 20);
+    EXPECT_FALSE(r.timed_out) << c.table;
+    EXPECT_EQ(r.status, 2) << c.table;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(HydatExport, ClosedStandardStreamsTakeNoFilesPlace) {
+  for (const std::vector<int>& closed : {std::vector<int>{1, 2}, std::vector<int>{0, 1, 2}}) {
+    RunOptions o;
+    o.closed_streams = closed;
+    RunResult r = run_program({kHydat, "--db", db_path(), "01AA001", "09ZZ999"}, p.wsc(), "", o);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+    EXPECT_EQ(files_in(p.wsc()), std::vector<std::string>{"01AA001_Daily_Flow_ts.csv"});
+  }
+}
+
+TEST(HydatDatabase, InWalModeOrOnAMediumThatCannotBeWrittenNothingIsWrittenBesideIt) {
+  Project p;
+  const fs::path folder = p.top() / "hydat";
+  fs::create_directories(folder);
+  const fs::path db_path = folder / "Hydat.sqlite3";
+  {
+    FixtureDb db(db_path);
+    fill_fixture(db);
+    db.exec("PRAGMA journal_mode = WAL");
+  }
+  const auto before = tree_contents(folder);
+  RunResult r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+  EXPECT_EQ(tree_contents(folder), before);  // no -wal, no -shm
+
+  // A folder that the run may not write in, as on a read-only medium.
+  fs::remove(p.wsc() / "01AA001_Daily_Flow_ts.csv");
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  RunOptions o;
+  o.unprivileged = true;
+  o.chown_tree = p.top();
+  r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "", o);
+  ::chmod(folder.c_str(), 0755);
+  if (r.status == 127 || r.status == 125) GTEST_SKIP() << "cannot run as an ordinary user here";
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+  EXPECT_EQ(tree_contents(folder), before);
+}
+
+TEST(HydatDatabase, RowsInAWriteAheadLogNotYetInTheFileAreRead) {
+  Project p;
+  const fs::path db_path = p.top() / "Hydat.sqlite3";
+  FixtureDb db(db_path);
+  fill_fixture(db);
+  db.exec("PRAGMA journal_mode = WAL");
+  db.exec("PRAGMA wal_autocheckpoint = 0");
+  // Held open by its writer: the row is in Hydat.sqlite3-wal only.
+  db.month("03CC003", 2005, 2, 28, steady(28, 4.5));
+  ASSERT_GT(fs::file_size(p.top() / "Hydat.sqlite3-wal"), 0u);
+  RunResult r = run_program({kHydat, "--db", db_path.string(), "03CC003"}, p.wsc(), "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = lines_of(p.read("03CC003_Daily_Flow_ts.csv"));
+  ASSERT_EQ(lines.size(), 29u);
+  EXPECT_EQ(lines[28], "03CC003,1,2005/02/28,4.5,");
+}
+
+TEST(HydatLock, ARunOfZarvoInTheOutputFolderKeepsZarvoHydatOut) {
+  // zarvo.exe under Wine takes a Windows lock, which Linux programs do not see.
+  if (!linux_build()) GTEST_SKIP() << "zarvo and zarvo-hydat built for one system";
+  Project p;
+  {
+    FixtureDb db(p.top() / "Hydat.sqlite3");
+    fill_fixture(db);
+  }
+  p.write("lake_rules.csv", rules_table({"-94.5,49.7,1,01AA001,0,0,0,0,0,1,1,1"}));
+  RunResult hydat;
+  std::map<std::string, std::string> before, after;
+  int zarvo_pid = 0;
+  RunOptions o;
+  o.keep_input_open = true;
+  o.close_input_when_shown = true;
+  o.signal_when = " is this ok?\r\nHit enter to continue\n";
+  o.when_shown = [&](int pid) {
+    zarvo_pid = pid;
+    before = tree_contents(p.top());
+    hydat = run_program({kHydat, "--db", (p.top() / "Hydat.sqlite3").string()}, p.wsc(), "");
+    after = tree_contents(p.top());
+  };
+  p.run("n\n\n2001\n2001\n1\n", o);
+  EXPECT_EQ(hydat.status, 2);
+  EXPECT_EQ(hydat.err, "zarvo-hydat: " + fs::canonical(p.wsc()).string() + ": another run (process " +
+                           std::to_string(zarvo_pid) +
+                           ") is working in this folder; this one did not start\n");
+  EXPECT_EQ(before, after);
+  // With zarvo gone, it runs.
+  EXPECT_EQ(run_program({kHydat, "--db", (p.top() / "Hydat.sqlite3").string()}, p.wsc(), "").status,
+            0);
+  EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
 }
 
 }  // namespace
