@@ -541,7 +541,10 @@ TEST(HydatDatabase, InWalModeOrOnAMediumThatCannotBeWrittenNothingIsWrittenBesid
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
   EXPECT_EQ(tree_contents(folder), before);  // no -wal, no -shm
 
-  // A folder that the run may not write in, as on a read-only medium.
+  // A folder that the run may not write in, as on a read-only medium. (Under
+  // the Windows checks the tests' temporary folders lie where only root
+  // goes.)
+  if (!linux_build()) return;
   fs::remove(p.wsc() / "01AA001_Daily_Flow_ts.csv");
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   RunOptions o;
