@@ -48,9 +48,9 @@ std::string folder_of(const std::string& path) {
 }
 
 // Makes a complete temporary file durable, closes it and renames it over its
-// target: an empty text, or the cause of the failure (the temporary file is
-// then removed and the target left as it was).
-std::string finish_replacement(int fd, const std::string& temp, const std::string& target) {
+// target (its folder is left to sync): an empty text, or the cause of the
+// failure (the temporary file is then removed and the target left as it was).
+std::string put_in_place(int fd, const std::string& temp, const std::string& target) {
   if (int err = port::sync_file(fd)) {
     port::close(fd);
     port::remove(temp);
@@ -65,9 +65,12 @@ std::string finish_replacement(int fd, const std::string& temp, const std::strin
     port::remove(temp);
     return "cannot replace the file: " + port::error_text(err);
   }
-  if (int err = port::sync_folder(folder_of(target)))
-    return "replaced, but its folder could not be synced: " + port::error_text(err);
   return "";
+}
+
+// The cause of a failure to make the renames into a folder durable.
+std::string folder_sync_failure(int err) {
+  return "replaced, but its folder could not be synced: " + port::error_text(err);
 }
 
 }  // namespace
@@ -130,28 +133,52 @@ void CloseBehind::run() {
   for (;;) {
     work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and everything is finished
-    Job job = std::move(queue_.front());
-    queue_.pop_front();
+    std::deque<Job> batch;
+    batch.swap(queue_);
     busy_ = true;
     const bool failed_before = !failed_cause_.empty();
+    done_.notify_all();  // room for more while these are finished
     lock.unlock();
-    std::string cause;
-    if (failed_before) {
+    std::string where, cause;
+    finish(batch, failed_before, where, cause);
+    lock.lock();
+    if (!cause.empty() && failed_cause_.empty()) {
+      failed_where_ = where;
+      failed_cause_ = cause;
+    }
+    busy_ = false;
+    done_.notify_all();
+  }
+}
+
+void CloseBehind::finish(std::deque<Job>& batch, bool failed_before, std::string& where,
+                         std::string& cause) {
+  // Every file's writes start at once: the disk takes them together, and
+  // the first sync's commit of the file system covers the others.
+  if (!failed_before)
+    for (const Job& job : batch) port::start_sync(job.fd);
+  std::set<std::string> folders;
+  for (Job& job : batch) {
+    if (failed_before || !cause.empty()) {
       // The run ends at its next check: files after a failure are not put
       // in place, as a run that stopped at the failure would not have
       // written them.
       port::close(job.fd);
       port::remove(job.temp);
-    } else {
-      cause = finish_replacement(job.fd, job.temp, job.target);
+      continue;
     }
-    lock.lock();
-    if (!cause.empty() && failed_cause_.empty()) {
-      failed_where_ = job.shown;
-      failed_cause_ = cause;
+    cause = put_in_place(job.fd, job.temp, job.target);
+    if (cause.empty())
+      folders.insert(folder_of(job.target));
+    else
+      where = job.shown;
+  }
+  for (const std::string& folder : folders) {
+    int err = port::sync_folder(folder);
+    if (err != 0 && cause.empty()) {
+      where = folder;
+      cause = folder_sync_failure(err);
     }
-    busy_ = false;
-    done_.notify_all();
   }
 }
 
@@ -185,8 +212,9 @@ void OutFile::close() {
     closer_->submit(fd, temp_path_, path_, out_.name());
     return;
   }
-  std::string cause = finish_replacement(fd, temp_path_, path_);
+  std::string cause = put_in_place(fd, temp_path_, path_);
   if (!cause.empty()) fail(out_.name(), cause);
+  if (int err = port::sync_folder(folder_of(path_))) fail(out_.name(), folder_sync_failure(err));
 }
 
 void OutFile::discard() {

@@ -40,7 +40,11 @@ void remove_leftovers(const std::string& folder, bool set_aside_too);
 /// A thread that finishes replacement files behind the run, in the order
 /// handed over: it makes each file's data durable, closes it, renames it over
 /// its target and makes the rename durable, while the run goes on formatting.
-/// After a failure, the files handed over later are removed unfinished.
+/// The files waiting when it turns to them are finished as one batch: their
+/// writes go to the disk together, then each is synced and renamed, then
+/// each folder is synced once, so that a slow disk costs a few waits per
+/// batch rather than per file. After a failure, the files handed over later
+/// are removed unfinished.
 class CloseBehind {
  public:
   CloseBehind();
@@ -50,7 +54,7 @@ class CloseBehind {
   CloseBehind& operator=(const CloseBehind&) = delete;
 
   /// Hands over a complete temporary file (all its data written). Waits
-  /// while kPending files are still to be finished.
+  /// while kPending files are waiting to be finished.
   void submit(int fd, std::string temp, std::string target, std::string shown);
   /// Ends the run with the report of a file that could not be finished.
   /// Does not wait.
@@ -64,8 +68,13 @@ class CloseBehind {
     std::string temp, target, shown;
   };
   void run();
+  // Finishes a batch; the first failure's place and cause when there is one.
+  void finish(std::deque<Job>& batch, bool failed_before, std::string& where,
+              std::string& cause);
 
-  static constexpr std::size_t kPending = 4;
+  // Files waiting at most: each holds a descriptor, its data is in the
+  // system's cache already.
+  static constexpr std::size_t kPending = 16;
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable done_;

@@ -73,6 +73,10 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t n);
 int write_all(int fd, const char* data, std::size_t n);
 /// 0, or -1 with errno set.
 int close(int fd);
+/// Starts writing a file's data to the disk without waiting for it, so that
+/// a later sync_file of several files finds their writes under way together
+/// (nothing to do where the system has no such call).
+void start_sync(int fd);
 /// Makes the data written to a file durable (it survives a power cut):
 /// 0, or the error number of the failure.
 int sync_file(int fd);

@@ -86,6 +86,14 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t n) { return ::write(f
 
 int close(int fd) { return ::close(fd); }
 
+void start_sync(int fd) {
+#ifdef ZARVO_NO_SYNC
+  (void)fd;
+#else
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 int sync_file(int fd) {
 #ifdef ZARVO_NO_SYNC
   (void)fd;

@@ -181,6 +181,8 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t n) {
 
 int close(int fd) { return _close(fd); }
 
+void start_sync(int) {}
+
 int sync_file(int fd) {
 #ifdef ZARVO_NO_SYNC
   (void)fd;
