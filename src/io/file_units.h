@@ -73,7 +73,9 @@ class FileUnits {
   Out& writer(int unit);
   bool is_open(int unit) const;
 
-  /// Closes a unit, keeping its file.
+  /// Closes a unit, keeping its file. A replacement is synced and put in
+  /// place behind the run (io/atomic_file.h): a failure there ends the run
+  /// at the next open_new or at close_all.
   void close(int unit);
   /// End of a run: every file still open is closed and kept, and every
   /// replacement is in place.
