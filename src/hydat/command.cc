@@ -52,7 +52,7 @@ int run(const Command& c) {
     request.stations = read_rules_stations(c.rules.value_or(std::string(kDefaultRules)));
   } else {
     for (const std::string& id : request.stations)
-      if (!is_station_id(id)) fail("command line", not_a_station_id(id));
+      if (!is_station_id(without_blanks(id))) fail("command line", not_a_station_id(id));
     request.stations = without_repeats(request.stations);
   }
   // The output folder is worked in by one run at a time, of zarvo-hydat or

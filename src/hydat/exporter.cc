@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hydat/daily_flow_file.h"
 #include "base/interrupt.h"
@@ -187,11 +188,22 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   shown.reading(db.path());
   read_hydat(db, stations, request, names, store);
 
+  // The file names come from HYDAT's spellings: one that is not letters and
+  // digits (a crafted database; the identifiers asked for are checked
+  // already) stops the run before any file is written.
+  std::vector<Found> found;
+  found.reserve(stations.size());
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    found.push_back(find_station(stations.id(i), store.spellings(i), names[i]));
+    if (found.back().flows && !is_station_id(found.back().id))
+      fail(db.path() + ", DLY_FLOWS", not_a_station_id(found.back().id));
+  }
+
   FlowTexts texts;
   for (std::size_t i = 0; i < stations.size(); ++i) {
     check_interrupt();
     const std::string& asked = stations.id(i);
-    const Found f = find_station(asked, store.spellings(i), names[i]);
+    const Found& f = found[i];
     if (!f.flows) {
       ++summary.missing;
       shown.warn(f.name ? "HYDAT holds no daily flows of station " + f.id + " (" + *f.name +

@@ -37,7 +37,7 @@ std::vector<std::string> read_rules_stations(std::string_view name) {
     if (r.done == 0 && r.outcome == textio::ReadOutcome::kEnd) continue;  // a blank line
     if (id.all_blank())
       fail(place(in.name(), in.line()), "no station identifier in column 4");
-    if (!is_station_id(id.trimmed()))
+    if (!is_station_id(without_blanks(id.trimmed())))
       fail(place(in.name(), in.line()), not_a_station_id(id.trimmed()));
     ids.emplace_back(id.trimmed());
   }
