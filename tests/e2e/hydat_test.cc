@@ -210,7 +210,8 @@ TEST_F(HydatExport, IdentifiersThatAreNotLettersAndDigitsAreRefusedBeforeAnythin
   {
     FixtureDb db(p.root() / "Hydat.sqlite3", false);
     for (const std::string& id : {std::string("../up1"), std::string("../../etc/x"), absolute,
-                                  std::string("05XX'01"), injection, std::string("")})
+                                  std::string("05XX'01"), injection, std::string(""),
+                                  std::string(" 01BB001\t")})
       db.month(id, 2000, 1, 31, steady(31, 1.0));
   }
   p.write("evil_rules.csv", rules_table({"-94.5,49.7,1,01AA001,0,0,0,0,0,1,1,1",
@@ -228,6 +229,10 @@ TEST_F(HydatExport, IdentifiersThatAreNotLettersAndDigitsAreRefusedBeforeAnythin
       {{injection}, "zarvo-hydat: command line: '" + injection + refused},
       {{""}, "zarvo-hydat: command line: '" + refused},
       {{"--rules", "evil_rules.csv"}, "zarvo-hydat: evil_rules.csv, line 3: '../up1" + refused},
+      // Asked as letters and digits, found in the database spelled with
+      // blanks around: the file would take HYDAT's spelling.
+      {{"01AA001", "01bb001"},
+       "zarvo-hydat: " + db_path() + ", DLY_FLOWS: ' 01BB001\\x09" + refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -334,7 +339,7 @@ TEST_F(HydatExport, ARowThatCannotBeAMonthEndsTheRunAndKeepsTheEarlierFileWhole)
 }
 
 TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydatSpellsIt) {
-  RunResult r = hydat({"--db", db_path(), " 01aa001 ", "05xx'01", "01Aa001", "02bb002", "x9"});
+  RunResult r = hydat({"--db", db_path(), " 01aa001 ", "05xx001", "01Aa001", "02bb002", "x9"});
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(r.err,
             "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL GAUGE AT "
@@ -342,9 +347,9 @@ TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydat
             "zarvo-hydat: warning: station x9 is not in HYDAT (" + db_path() +
                 "); no file written for it\n");
   EXPECT_EQ(files_in(p.wsc()),
-            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX'01_Daily_Flow_ts.csv"}));
+            (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX001_Daily_Flow_ts.csv"}));
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
-  EXPECT_EQ(lines_of(p.read("05XX'01_Daily_Flow_ts.csv"))[1], "05XX'01,1,2001/06/01,7.25,");
+  EXPECT_EQ(lines_of(p.read("05XX001_Daily_Flow_ts.csv"))[1], "05XX001,1,2001/06/01,7.25,");
 
   fs::remove(p.wsc() / "01AA001_Daily_Flow_ts.csv");
   p.write("lake_rules.csv", rules_table({"-94.5,49.7,1,  01aa001 ,0,0,0,0,0,322.25,318.5,12.0"}));
@@ -373,25 +378,25 @@ TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {
 TEST_F(HydatExport, ABadRowEndsTheRunAtItsStationAfterTheEarlierStationsAreWritten) {
   {
     FixtureDb db(p.root() / "Hydat.sqlite3", false);
-    db.month("05XX'01", 2001, 7, 31, steady(31, 1.0));
+    db.month("05XX001", 2001, 7, 31, steady(31, 1.0));
     db.exec("INSERT INTO DLY_FLOWS (STATION_NUMBER, YEAR, MONTH, NO_DAYS, FLOW3) VALUES "
-            "('05XX''01', 2001, 8, 31, 'x'), ('05XX''01', 1990, 8, 31, 'first in order')");
+            "('05XX001', 2001, 8, 31, 'x'), ('05XX001', 1990, 8, 31, 'first in order')");
   }
-  p.write("05XX'01_Daily_Flow_ts.csv", "earlier export\r\n");
-  RunResult r = hydat({"--db", db_path(), "02BB002", "01AA001", "05xx'01", "09ZZ999"});
+  p.write("05XX001_Daily_Flow_ts.csv", "earlier export\r\n");
+  RunResult r = hydat({"--db", db_path(), "02BB002", "01AA001", "05xx001", "09ZZ999"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL "
                    "GAUGE AT A LAKE); no file written for it\n"
-                   "zarvo-hydat: " + db_path() + ", DLY_FLOWS, station 05XX'01, 1990/08: FLOW3 "
+                   "zarvo-hydat: " + db_path() + ", DLY_FLOWS, station 05XX001, 1990/08: FLOW3 "
                    "is not a number\n");
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
-  EXPECT_EQ(p.read("05XX'01_Daily_Flow_ts.csv"), "earlier export\r\n");
+  EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"), "earlier export\r\n");
   // The bad rows, of 1990 and 2001, are outside the years asked for: never
   // read.
   r = hydat({"--db", db_path(), "--first-year", "1995", "--last-year", "2000", "01AA001",
-             "05XX'01"});
+             "05XX001"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(p.read("05XX'01_Daily_Flow_ts.csv"), crlf({" ID,PARAM,Date,Flow,SYM"}));
+  EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"), crlf({" ID,PARAM,Date,Flow,SYM"}));
 }
 
 TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
@@ -430,6 +435,11 @@ TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
 }
 
 bool linux_build() { return program_under_test() == ZARVO_BINARY; }
+// Signals, file-size limits, pipes, /proc, closed descriptors, user ids and a
+// database shared with a Linux writer are the Linux build's matters; the
+// Windows build (zarvo-hydat.exe under Wine) skips them.
+bool linux_hydat() { return hydat_under_test() == ZARVO_HYDAT_BINARY; }
+const char* const kLinuxOnly = "signals, limits, pipes and user ids: the Linux build only";
 
 // ---------------------------------------------------------------------------
 // Faults: a file-size limit, a hang-up, a rules table that cannot be read or
@@ -451,6 +461,7 @@ void fill_many(FixtureDb& db, int stations, int years) {
 }
 
 TEST_F(HydatExport, AFileSizeLimitEndsTheRunWithTheWriteFailedReport) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
   RunOptions o;
   o.file_size_limit = 1024;
   RunResult r = run_program({kHydat, "--db", db_path(), "01AA001"}, p.wsc(), "", o);
@@ -461,6 +472,7 @@ TEST_F(HydatExport, AFileSizeLimitEndsTheRunWithTheWriteFailedReport) {
 }
 
 TEST_F(HydatExport, AHangUpRemovesTheFileBeingWrittenAndKeepsTheFinishedOnes) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
   {
     FixtureDb db(p.root() / "Hydat.sqlite3", false);
     fill_many(db, 60, 40);
@@ -494,6 +506,7 @@ TEST_F(HydatExport, AHangUpRemovesTheFileBeingWrittenAndKeepsTheFinishedOnes) {
 }
 
 TEST_F(HydatExport, ARulesTableThatCannotBeReadOrIsNotAFile) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
   ASSERT_EQ(::mkfifo((p.wsc() / "pipe_rules.csv").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", p.wsc() / "zero_rules.csv");
   fs::create_symlink("/proc/self/mem", p.wsc() / "failing_rules.csv");
@@ -515,6 +528,7 @@ TEST_F(HydatExport, ARulesTableThatCannotBeReadOrIsNotAFile) {
 }
 
 TEST_F(HydatExport, ClosedStandardStreamsTakeNoFilesPlace) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
   for (const std::vector<int>& closed : {std::vector<int>{1, 2}, std::vector<int>{0, 1, 2}}) {
     RunOptions o;
     o.closed_streams = closed;
@@ -544,7 +558,7 @@ TEST(HydatDatabase, InWalModeOrOnAMediumThatCannotBeWrittenNothingIsWrittenBesid
   // A folder that the run may not write in, as on a read-only medium. (Under
   // the Windows checks the tests' temporary folders lie where only root
   // goes.)
-  if (!linux_build()) return;
+  if (!linux_hydat()) return;
   fs::remove(p.wsc() / "01AA001_Daily_Flow_ts.csv");
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   RunOptions o;
@@ -559,6 +573,7 @@ TEST(HydatDatabase, InWalModeOrOnAMediumThatCannotBeWrittenNothingIsWrittenBesid
 }
 
 TEST(HydatDatabase, RowsInAWriteAheadLogNotYetInTheFileAreRead) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
   Project p;
   const fs::path db_path = p.top() / "Hydat.sqlite3";
   FixtureDb db(db_path);
@@ -577,7 +592,7 @@ TEST(HydatDatabase, RowsInAWriteAheadLogNotYetInTheFileAreRead) {
 
 TEST(HydatLock, ARunOfZarvoInTheOutputFolderKeepsZarvoHydatOut) {
   // zarvo.exe under Wine takes a Windows lock, which Linux programs do not see.
-  if (!linux_build()) GTEST_SKIP() << "zarvo and zarvo-hydat built for one system";
+  if (!linux_build() || !linux_hydat()) GTEST_SKIP() << "zarvo and zarvo-hydat built for Linux";
   Project p;
   {
     FixtureDb db(p.top() / "Hydat.sqlite3");
