@@ -283,7 +283,8 @@ void write_lake_file(const std::string& path, const CoverageTable& t, const Lake
 std::string file_status(const FileFacts& f) {
   if (!f.looked_for) return f.name.empty() ? "not read (natural flows)" : f.name + ": not read";
   if (f.open_error == ENOENT) return f.name + ": not found";
-  if (f.open_error != 0) return f.name + ": cannot be opened (" + std::strerror(f.open_error) + ")";
+  if (f.open_error != 0)
+    return f.name + ": cannot be opened (" + port::error_text(f.open_error) + ")";
   std::string s = f.name + ": " + std::to_string(f.lines) + " lines of the station, " +
                   std::to_string(f.in_years) + " in the run's years";
   if (f.bad_dates) s += ", " + std::to_string(f.bad_dates) + " with dates that do not read";
