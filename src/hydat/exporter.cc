@@ -12,6 +12,7 @@
 #include "base/report.h"
 #include "base/run_end.h"
 #include "hydat/month_store.h"
+#include "io/atomic_file.h"
 #include "io/file_units.h"
 #include "io/out.h"
 #include "port/platform.h"
@@ -199,9 +200,14 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
       fail(db.path() + ", DLY_FLOWS", not_a_station_id(found.back().id));
   }
 
+  // Each file written is synced and put in place by a thread of its own
+  // while the next one is written; those it holds when the run fails are
+  // complete, and put in place as it ends.
+  io::CloseBehind closer;
   FlowTexts texts;
   for (std::size_t i = 0; i < stations.size(); ++i) {
     check_interrupt();
+    closer.check();
     const std::string& asked = stations.id(i);
     const Found& f = found[i];
     if (!f.flows) {
@@ -214,7 +220,7 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
     }
     const std::string path = station_file_path(request.out_dir, f.id);
     std::unique_ptr<io::OutFile> file;
-    if (int err = io::open_replacement(path, file))
+    if (int err = io::open_replacement(path, file, "", nullptr, &closer))
       fail(path, std::string("cannot create the file: ") + std::strerror(err));
     const Written w = write_station(db, store, request, i, f.id, file->out(), texts);
     file->close();
@@ -225,6 +231,7 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
                  path + " has the header line only");
     shown.station(i + 1, f.id, f.name.value_or(""), w.months, w.days, path);
   }
+  closer.settle();
   shown.summary(summary, request.out_dir);
   return summary;
 }
