@@ -11,15 +11,15 @@
 // With --fresh, each file is written under a temporary name and renamed over
 // the earlier one, as zarvo replaces its files: a new file each time, and the
 // earlier one removed by the rename.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 

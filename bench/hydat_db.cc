@@ -92,8 +92,8 @@ struct Station {
 // letters, three digits.
 std::string station_id(Random& r) {
   char id[16];
-  std::snprintf(id, sizeof id, "%02d%c%c%03d", 1 + r.below(11), 'A' + r.below(8),
-                'A' + r.below(26), 1 + r.below(999));
+  std::snprintf(id, sizeof id, "%02d%c%c%03d", 1 + r.below(11), 'A' + r.below(8), 'A' + r.below(26),
+                1 + r.below(999));
   return id;
 }
 
@@ -167,12 +167,12 @@ std::string insert_sql(const char* table, const std::vector<std::string>& column
 }
 
 void insert_stations(Db& db, const std::vector<Station>& all, uint64_t seed) {
-  static const char* kNames[] = {"BOW", "ELBOW", "RED DEER", "ATHABASCA", "PEACE", "SAINT-JEAN",
-                                 "BEAVER", "MOOSE", "PIGEON", "ROCKY", "SWIFT", "LITTLE"};
+  static const char* kNames[] = {"BOW",    "ELBOW", "RED DEER", "ATHABASCA", "PEACE", "SAINT-JEAN",
+                                 "BEAVER", "MOOSE", "PIGEON",   "ROCKY",     "SWIFT", "LITTLE"};
   static const char* kKinds[] = {"RIVER", "CREEK", "LAKE OUTLET", "BROOK"};
   static const char* kAt[] = {"NEAR", "AT", "ABOVE", "BELOW"};
-  static const char* kProvinces[] = {"NL", "NS", "QC", "ON", "MB", "SK", "AB", "BC", "YT", "NT",
-                                     "NU"};
+  static const char* kProvinces[] = {"NL", "NS", "QC", "ON", "MB", "SK",
+                                     "AB", "BC", "YT", "NT", "NU"};
   sqlite3_stmt* st = db.prepare(insert_sql(
       "STATIONS", {"STATION_NUMBER", "STATION_NAME", "PROV_TERR_STATE_LOC", "REGIONAL_OFFICE_ID",
                    "HYD_STATUS", "LATITUDE", "LONGITUDE", "DRAINAGE_AREA_GROSS", "RHBN",
@@ -207,9 +207,8 @@ struct Counts {
 
 // A water level in metres to the millimetre, kept as single precision.
 double millimetres(double level) {
-  return static_cast<double>(static_cast<float>(static_cast<double>(
-                                 static_cast<long>(level * 1000.0 + 0.5)) /
-                             1000.0));
+  return static_cast<double>(
+      static_cast<float>(static_cast<double>(static_cast<long>(level * 1000.0 + 0.5)) / 1000.0));
 }
 
 // One row of DLY_FLOWS or DLY_LEVELS: the station's next month, its values
@@ -249,8 +248,8 @@ void insert_month(Db& db, sqlite3_stmt* st, Station& s, int y, int m, bool level
   sqlite3_bind_int(st, c++, with_value == days);
   sqlite3_bind_int(st, c++, days);
   if (with_value > 0) {
-    sqlite3_bind_double(st, c, level ? millimetres(total / with_value)
-                                     : three_digits(total / with_value));
+    sqlite3_bind_double(st, c,
+                        level ? millimetres(total / with_value) : three_digits(total / with_value));
     sqlite3_bind_double(st, c + 1, level ? millimetres(total) : three_digits(total));
     sqlite3_bind_int(st, c + 2, min_day);
     sqlite3_bind_double(st, c + 3, min);
@@ -263,8 +262,8 @@ void insert_month(Db& db, sqlite3_stmt* st, Station& s, int y, int m, bool level
 std::vector<std::string> month_columns(bool level) {
   std::vector<std::string> columns{"STATION_NUMBER", "YEAR", "MONTH"};
   if (level) columns.push_back("PRECISION_CODE");
-  for (const char* c : {"FULL_MONTH", "NO_DAYS", "MONTHLY_MEAN", "MONTHLY_TOTAL",
-                        "FIRST_DAY_MIN", "MIN", "FIRST_DAY_MAX", "MAX"})
+  for (const char* c : {"FULL_MONTH", "NO_DAYS", "MONTHLY_MEAN", "MONTHLY_TOTAL", "FIRST_DAY_MIN",
+                        "MIN", "FIRST_DAY_MAX", "MAX"})
     columns.push_back(c);
   for (int d = 1; d <= 31; ++d) {
     columns.push_back((level ? "LEVEL" : "FLOW") + std::to_string(d));
@@ -275,8 +274,8 @@ std::vector<std::string> month_columns(bool level) {
 
 // Every month of one table, in order of year, then station and month.
 void insert_months(Db& db, std::vector<Station>& all, bool level, Counts& c) {
-  sqlite3_stmt* st = db.prepare(insert_sql(level ? "DLY_LEVELS" : "DLY_FLOWS",
-                                           month_columns(level)));
+  sqlite3_stmt* st =
+      db.prepare(insert_sql(level ? "DLY_LEVELS" : "DLY_FLOWS", month_columns(level)));
   for (int y = kFirstYear; y <= kLastYear; ++y) {
     for (Station& s : all) {
       if (y < s.first || y > s.last || (level && !s.levels)) continue;
@@ -347,7 +346,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = order.size() - 1; i > 0; --i)
     std::swap(order[i], order[static_cast<std::size_t>(pick.next() % (i + 1))]);
   order.resize(static_cast<std::size_t>(wanted));
-  std::string rules = "x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,init_elev,datum,depth\r\n";
+  std::string rules =
+      "x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,init_elev,datum,depth\r\n";
   std::set<std::string> in_basin;
   int k = 0;
   for (std::size_t i : order) {
@@ -356,8 +356,7 @@ int main(int argc, char** argv) {
     ++k;
     char row[160];
     std::snprintf(row, sizeof row, "%.4f,%.4f,%d,%s,0,0,0,0,0,%.2f,%.2f,%.1f\r\n", s.longitude,
-                  s.latitude, k, s.id.c_str(), 300.0 + k % 700, 295.0 + k % 700,
-                  2.0 + k % 50);
+                  s.latitude, k, s.id.c_str(), 300.0 + k % 700, 295.0 + k % 700, 2.0 + k % 50);
     rules += row;
   }
   write_text(root / "lake_rules.csv", rules);

@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
   sqlite3* db = nullptr;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db, "SELECT count(FLOW1) FROM DLY_FLOWS", -1, &st, nullptr) !=
-          SQLITE_OK ||
+      sqlite3_prepare_v2(db, "SELECT count(FLOW1) FROM DLY_FLOWS", -1, &st, nullptr) != SQLITE_OK ||
       sqlite3_step(st) != SQLITE_ROW) {
     std::fprintf(stderr, "zarvo_hydat_scan: %s: %s\n", argv[1], sqlite3_errmsg(db));
     return 1;

@@ -99,7 +99,8 @@ int three_digits(char* out, double q) {
     digits /= 10;
     ++e;
   }
-  const char d[3] = {static_cast<char>('0' + digits / 100), static_cast<char>('0' + digits / 10 % 10),
+  const char d[3] = {static_cast<char>('0' + digits / 100),
+                     static_cast<char>('0' + digits / 10 % 10),
                      static_cast<char>('0' + digits % 10)};
   int n = 0;
   if (e >= 2) {
@@ -134,10 +135,10 @@ std::string station_id(int k, Random& r) {
 
 struct Lake {
   std::string id;
-  double base;      // typical flow, m3/s
-  bool weir;        // natural-flow coefficients in the rules table
+  double base;  // typical flow, m3/s
+  bool weir;    // natural-flow coefficients in the rules table
   bool supplementary;
-  int supp_first;   // first year of the supplementary file
+  int supp_first;  // first year of the supplementary file
 };
 
 // The seasonal shape: low in winter, a freshet hump in late spring.
@@ -148,14 +149,13 @@ double season(int doy) {
 }
 
 struct Counts {
-  uint64_t export_lines = 0;   // data lines of the export files
-  uint64_t stored = 0;         // of them within the run's years
+  uint64_t export_lines = 0;  // data lines of the export files
+  uint64_t stored = 0;        // of them within the run's years
   uint64_t supp_lines = 0;
   uint64_t input_bytes = 0;
 };
 
-void write_export(const fs::path& wsc, const Lake& L, Random& r, int first, int last,
-                  Counts& c) {
+void write_export(const fs::path& wsc, const Lake& L, Random& r, int first, int last, Counts& c) {
   File f(wsc / (L.id + "_Daily_Flow_ts.csv"));
   f.put("\"Daily Discharge (m3/s) (PARAM = 1) - station " + L.id + "\"\r\n");
   f.put(" ID,PARAM,Date,Value,SYM\r\n");
@@ -271,8 +271,8 @@ int main(int argc, char** argv) {
     double elev = 150.0 + 1400.0 * r.unit();
     double depth = 2.0 + 58.0 * r.unit();
     char row[256];
-    std::snprintf(row, sizeof row, "%.4f,%.4f,%d,%s,%s,%s,%s,%s,%s,%.2f,%.2f,%.1f\r\n", x, y,
-                  k + 1, L.id.c_str(), L.weir ? coefficient(20.0 + 60.0 * r.unit()).c_str() : "0",
+    std::snprintf(row, sizeof row, "%.4f,%.4f,%d,%s,%s,%s,%s,%s,%s,%.2f,%.2f,%.1f\r\n", x, y, k + 1,
+                  L.id.c_str(), L.weir ? coefficient(20.0 + 60.0 * r.unit()).c_str() : "0",
                   L.weir ? coefficient(1.4 + 0.3 * r.unit()).c_str() : "0",
                   coefficient(0.5 + r.unit()).c_str(), coefficient(0.1 * r.unit()).c_str(),
                   coefficient(5.0 + 10.0 * r.unit()).c_str(), elev, elev - 2.0 - 8.0 * r.unit(),

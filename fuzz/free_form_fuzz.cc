@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "textio/free_form_in.h"
-#include "io/records.h"
 #include "base/text.h"
+#include "fuzz_support.h"
+#include "io/records.h"
+#include "textio/free_form_in.h"
 
 using namespace zarvo;
 
@@ -55,16 +55,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using Item = textio::ReadItem;
   std::vector<Item> items;
   switch (b1 % 7) {
-    case 0: items = {Item(answer)}; break;
-    case 1: items = {Item(i4)}; break;
+    case 0:
+      items = {Item(answer)};
+      break;
+    case 1:
+      items = {Item(i4)};
+      break;
     case 2:
       items = {Item(x), Item(y), Item(sta_no), Item(station)};
       for (float& c : coeff) items.emplace_back(c);
       break;
-    case 3: items = {Item(station), Item(text), Item(year), Item(month), Item(day), Item(flow)}; break;
-    case 4: items = {Item(station), Item(year), Item(month), Item(day), Item(flow)}; break;
-    case 5: break;
-    default: items = {Item(line)}; break;
+    case 3:
+      items = {Item(station), Item(text), Item(year), Item(month), Item(day), Item(flow)};
+      break;
+    case 4:
+      items = {Item(station), Item(year), Item(month), Item(day), Item(flow)};
+      break;
+    case 5:
+      break;
+    default:
+      items = {Item(line)};
+      break;
   }
 
   std::string_view rest = in.rest();

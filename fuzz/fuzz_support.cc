@@ -1,13 +1,13 @@
 #include "fuzz_support.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace zarvo::fuzz {
 namespace {
@@ -40,8 +40,8 @@ void enter_project_tree() {
   namespace fs = std::filesystem;
   const fs::path proj = fs::path(pattern) / "proj";
   fs::create_directories(proj / "resrl" / "WSC_data");
-  for (const char* folder : {"resrl_mrbhm", "resrl_natural", "level", "level_mrbhm",
-                             "level_natural"})
+  for (const char* folder :
+       {"resrl_mrbhm", "resrl_natural", "level", "level_mrbhm", "level_natural"})
     fs::create_directories(proj / folder);
   if (::chdir((proj / "resrl" / "WSC_data").c_str()) != 0) die("chdir");
 }

@@ -3,23 +3,22 @@
 // the daily series created, as a run does it. Input: the table file.
 #include <cstdlib>
 
+#include "base/run_end.h"
 #include "fuzz_support.h"
-#include "lakes/coordinates.h"
-#include "series/daily_series.h"
-#include "lakes/lake_table.h"
-#include "lakes/rules_table.h"
-#include "lakes/sub_basin.h"
 #include "io/console.h"
 #include "io/file_units.h"
 #include "io/records.h"
-#include "base/run_end.h"
+#include "lakes/coordinates.h"
+#include "lakes/lake_table.h"
+#include "lakes/rules_table.h"
+#include "lakes/sub_basin.h"
+#include "series/daily_series.h"
 
 using namespace zarvo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::enter_project_tree();
-  fuzz::put_file("lake_rules.csv",
-                 std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzz::put_file("lake_rules.csv", std::string_view(reinterpret_cast<const char*>(data), size));
   io::Out con;
   io::TextRecord answer("UTM", "console input");
   io::Console console(con, answer);

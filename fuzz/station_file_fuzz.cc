@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "base/run_end.h"
 #include "flows/station_flows.h"
 #include "fuzz_support.h"
-#include "series/daily_series.h"
 #include "io/out.h"
-#include "base/run_end.h"
+#include "series/daily_series.h"
 
 using namespace zarvo;
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       bool wanted = pass == flows::Pass::kFirst ? (flags & 1) != 0 : (flags & 2) != 0;
       if (!wanted && !(pass == flows::Pass::kSecond && (flags & 3) == 0)) continue;
       io::LineReader reader(fuzz::memory_fd(in.data, in.size), std::string(name.trimmed()), true,
-                                block);
+                            block);
       coverage::FileFacts facts;
       state->facts = &facts;
       flows::read_station_file(1, pass, id, OUTARRAY, years, reader, log, name, *state);

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (flows::decode_fast(line, pass, fast)) {
     if (!want.ok() || !same(fast, general)) {
       std::fprintf(stderr, "pass %d, line [%s]: general status %d (%s)\n",
-                   pass == flows::Pass::kFirst ? 1 : 2, line.c_str(), static_cast<int>(want.outcome),
-                   want.cause.c_str());
+                   pass == flows::Pass::kFirst ? 1 : 2, line.c_str(),
+                   static_cast<int>(want.outcome), want.cause.c_str());
       show("fast   ", fast);
       show("general", general);
       std::abort();

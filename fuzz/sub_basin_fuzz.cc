@@ -4,13 +4,13 @@
 // more positions than lakes.
 #include <cstdlib>
 
+#include "base/run_end.h"
 #include "fuzz_support.h"
-#include "lakes/lake_table.h"
-#include "lakes/sub_basin.h"
 #include "io/console.h"
 #include "io/file_units.h"
 #include "io/records.h"
-#include "base/run_end.h"
+#include "lakes/lake_table.h"
+#include "lakes/sub_basin.h"
 
 using namespace zarvo;
 

@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::drop_file("sub_basin_lakes.txt");
 
   std::string answers = natural ? "y\n" : "n\n\n";
-  answers += std::to_string(first) + "\n" + std::to_string(last) + "\n" +
-             std::to_string(choice) + "\n";
+  answers +=
+      std::to_string(first) + "\n" + std::to_string(last) + "\n" + std::to_string(choice) + "\n";
   if (flags & 16) answers += "UTM\n";
   answers += "\n";
 

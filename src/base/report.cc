@@ -30,8 +30,6 @@ void warn(std::string_view text) {
   report(line);
 }
 
-void write_stream(int fd, std::string_view text) {
-  port::write_all(fd, text.data(), text.size());
-}
+void write_stream(int fd, std::string_view text) { port::write_all(fd, text.data(), text.size()); }
 
 }  // namespace zarvo

@@ -80,9 +80,7 @@ class Text {
 using Line = Text<512>;
 
 /// Text comparison rule on plain views (blank padding of the shorter one).
-inline bool text_equal(std::string_view a, std::string_view b) {
-  return Text<1>::text_equal(a, b);
-}
+inline bool text_equal(std::string_view a, std::string_view b) { return Text<1>::text_equal(a, b); }
 
 /// A std::string of exactly n characters by the text assignment rule.
 inline std::string padded(std::string_view value, std::size_t n) {

@@ -45,8 +45,8 @@ Symbol line_symbol(std::string_view line) {
   // with their first byte lowest, as little-endian machines do; elsewhere
   // every line takes the loop below).
   if (std::endian::native == std::endian::little && line.size() > 21 &&
-      commas_in_eight(p) == uint64_t{0x80} << 56 &&      // byte 7 of bytes 0-7
-      commas_in_eight(p + 8) == uint64_t{0x80} << 8 &&   // byte 9 of bytes 8-15
+      commas_in_eight(p) == uint64_t{0x80} << 56 &&       // byte 7 of bytes 0-7
+      commas_in_eight(p + 8) == uint64_t{0x80} << 8 &&    // byte 9 of bytes 8-15
       commas_in_eight(p + 13) == uint64_t{0x80} << 56) {  // byte 20 of bytes 13-20
     p += 21;
     commas = 3;

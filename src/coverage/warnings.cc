@@ -35,7 +35,8 @@ std::string bad_dates_text(const FileFacts& f, const char* date_form) {
 std::string describe(const FileFacts& f, const std::string& id, const RunFacts& run,
                      const char* date_form) {
   if (f.open_error == ENOENT) return f.name + " not found";
-  if (f.open_error != 0) return f.name + " cannot be opened (" + port::error_text(f.open_error) + ")";
+  if (f.open_error != 0)
+    return f.name + " cannot be opened (" + port::error_text(f.open_error) + ")";
   if (f.lines == 0) return f.name + ": no line of " + id;
   const std::string span = year_span(run.START_YEAR, run.END_YEAR);
   std::string s = f.name + ": " + count(f.lines, "line", "lines") + " of " + id;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "textio/free_form_out.h"
 #include "base/text.h"
+#include "textio/free_form_out.h"
 
 namespace zarvo::driver {
 namespace {
@@ -12,12 +12,9 @@ constexpr int kInner = 54;  // columns between the two framing asterisks
 
 // ZARVO in block letters, seven rows.
 constexpr const char* kLetters[7] = {
-    "#######    ###    ######   #     #   ##### ",
-    "     #    #   #   #     #  #     #  #     #",
-    "    #    #     #  #     #  #     #  #     #",
-    "   #     #######  ######    #   #   #     #",
-    "  #      #     #  #   #     #   #   #     #",
-    " #       #     #  #    #     # #    #     #",
+    "#######    ###    ######   #     #   ##### ", "     #    #   #   #     #  #     #  #     #",
+    "    #    #     #  #     #  #     #  #     #", "   #     #######  ######    #   #   #     #",
+    "  #      #     #  #   #     #   #   #     #", " #       #     #  #    #     # #    #     #",
     "#######  #     #  #     #     #      ##### ",
 };
 

@@ -1,8 +1,8 @@
 #include "driver/dialogue.h"
 
+#include "base/run_end.h"
 #include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
-#include "base/run_end.h"
 
 namespace zarvo::driver {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "base/text.h"
 #include "driver/options.h"
 #include "io/console.h"
 #include "io/file_units.h"
-#include "base/text.h"
 
 namespace zarvo::driver {
 

@@ -68,8 +68,8 @@ class Parser {
       if (earlier != option)
         error(std::string(option) + ": contradicts " + earlier);
       else
-        error(std::string(option) + ": given twice with different values, '" + *slot +
-              "' and '" + value + "'");
+        error(std::string(option) + ": given twice with different values, '" + *slot + "' and '" +
+              value + "'");
       return;
     }
     slot = std::move(value);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/interrupt.h"
+#include "base/run_end.h"
 #include "coverage/coverage_table.h"
 #include "coverage/facts.h"
 #include "coverage/report.h"
@@ -12,19 +14,17 @@
 #include "driver/banner.h"
 #include "driver/dialogue.h"
 #include "driver/options.h"
+#include "driver/year_step.h"
 #include "ensim/header.h"
 #include "ensim/pt2_writer.h"
 #include "ensim/tb0_writer.h"
 #include "flows/station_flows.h"
 #include "lakes/coordinates.h"
-#include "series/daily_series.h"
 #include "lakes/lake_table.h"
 #include "lakes/rules_table.h"
 #include "lakes/sub_basin.h"
-#include "driver/year_step.h"
-#include "base/interrupt.h"
 #include "port/platform.h"
-#include "base/run_end.h"
+#include "series/daily_series.h"
 
 namespace zarvo::driver {
 namespace {
@@ -78,9 +78,8 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 
   // The day symbols take half a byte per day place: only for a report.
   coverage::Facts facts(table.lakes, OUTARRAY.years(), cov.report.has_value());
-  const bool valid_flow =
-      flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units,
-                                console, LINE, true, &facts);
+  const bool valid_flow = flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR},
+                                                    s.natural, units, console, LINE, true, &facts);
   facts_of_run.valid_flow = valid_flow;
 
   // Measured in lake order, before the year loop puts each year's slice
@@ -96,8 +95,8 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   try {
     for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
       check_interrupt();
-      ensim::Year y = year_step(static_cast<int32_t>(year), s.START_YEAR, table, OUTARRAY,
-                                log, console);
+      ensim::Year y =
+          year_step(static_cast<int32_t>(year), s.START_YEAR, table, OUTARRAY, log, console);
       console.checkpoint();
       ensim::write_rel_tb0(y, texts, s.CHOICE, s.natural, valid_flow, table, OUTARRAY, units,
                            console, LINE);
@@ -128,7 +127,8 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 
 int main_entry(int argc, char** argv) {
   port::prepare_standard_streams();
-  ParsedOptions parsed = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  ParsedOptions parsed =
+      parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   const Options& o = parsed.options;
   if (o.help) {
     write_stream(port::kStdOut, kHelp);

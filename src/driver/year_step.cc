@@ -52,7 +52,7 @@ Text<10> start_date_text(int32_t year) {
 }
 
 ensim::Year year_step(int32_t year, int32_t START_YEAR, lakes::LakeTable& table,
-               series::DailySeries& OUTARRAY, io::Out& log, io::Console& console) {
+                      series::DailySeries& OUTARRAY, io::Out& log, io::Console& console) {
   ensim::Year y;
   y.year = year;
   y.index = int64_t{year} - START_YEAR + 1;

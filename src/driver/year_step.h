@@ -22,7 +22,7 @@ Text<10> start_date_text(int32_t year);
 /// lake NEW_LAKE(j), from the values before the step. In the first year the
 /// lake table itself is put into output order.
 ensim::Year year_step(int32_t year, int32_t START_YEAR, lakes::LakeTable& table,
-               series::DailySeries& OUTARRAY, io::Out& log, io::Console& console);
+                      series::DailySeries& OUTARRAY, io::Out& log, io::Console& console);
 
 }  // namespace zarvo::driver
 

@@ -1,11 +1,11 @@
 #include "ensim/pt2_writer.h"
 
+#include "base/interrupt.h"
+#include "base/run_end.h"
 #include "ensim/header.h"
 #include "ensim/yearly_file.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
-#include "base/interrupt.h"
-#include "base/run_end.h"
 
 namespace zarvo::ensim {
 namespace {
@@ -13,8 +13,7 @@ namespace {
 using lakes::LakeTable;
 using textio::FieldList;
 
-const OutputFolders kFolders{"..\\..\\level\\", "..\\..\\level_mrbhm\\",
-                             "..\\..\\level_natural\\"};
+const OutputFolders kFolders{"..\\..\\level\\", "..\\..\\level_mrbhm\\", "..\\..\\level_natural\\"};
 
 void header(io::Out& f, const HeaderTexts& h, const Year& y) {
   header_start(f, h, ":FileType pt2  ASCII  EnSim 1.0         ",
@@ -51,13 +50,12 @@ void rows(io::Out& f, const HeaderTexts& h, const LakeTable& t, int32_t n) {
 
 }  // namespace
 
-void write_ill_pt2(const Year& y, const HeaderTexts& h, int32_t CHOICE,
-                   const LakeTable& t, io::FileUnits& units, io::Console& console,
-                   Line& LINE) {
+void write_ill_pt2(const Year& y, const HeaderTexts& h, int32_t CHOICE, const LakeTable& t,
+                   io::FileUnits& units, io::Console& console, Line& LINE) {
   const int unit = io::kUnitLevel;
   io::Out& con = console.out();
-  io::Out& f = open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_ill.pt2", nullptr, units,
-                                    con, LINE);
+  io::Out& f =
+      open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_ill.pt2", nullptr, units, con, LINE);
   const io::FileName& name = units.FLN(unit);
   header(f, h, y);
   rows(f, h, t, y.lake_count);

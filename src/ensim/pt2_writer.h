@@ -8,9 +8,9 @@
 
 #include "ensim/header.h"
 #include "ensim/yearly_file.h"
-#include "lakes/lake_table.h"
 #include "io/console.h"
 #include "io/file_units.h"
+#include "lakes/lake_table.h"
 
 namespace zarvo::ensim {
 
@@ -18,8 +18,8 @@ namespace zarvo::ensim {
 /// level_natural by CHOICE): 29 header lines, then one 67-character row per
 /// lake. A file that cannot be opened ends the run after its report.
 void write_ill_pt2(const Year& year, const HeaderTexts& texts, int32_t CHOICE,
-                   const lakes::LakeTable& table, io::FileUnits& units,
-                   io::Console& console, Line& LINE);
+                   const lakes::LakeTable& table, io::FileUnits& units, io::Console& console,
+                   Line& LINE);
 
 }  // namespace zarvo::ensim
 

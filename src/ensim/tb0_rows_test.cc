@@ -1,15 +1,15 @@
 // The day rows of a release file, narrow and wide: a wide year is formatted
 // by two threads and must read exactly like a row-by-row writing.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "ensim/tb0_writer.h"
-#include "series/daily_series.h"
 #include "base/calendar.h"
-#include "textio/numbers.h"
+#include "ensim/tb0_writer.h"
 #include "io/out.h"
+#include "series/daily_series.h"
+#include "textio/numbers.h"
 
 namespace zarvo::ensim {
 namespace {

@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/interrupt.h"
+#include "base/run_end.h"
 #include "ensim/header.h"
 #include "ensim/yearly_file.h"
 #include "io/buffer_pool.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
-#include "base/interrupt.h"
 #include "textio/numbers.h"
-#include "base/run_end.h"
 
 namespace zarvo::ensim {
 namespace {
@@ -23,8 +23,7 @@ using lakes::LakeTable;
 using textio::Field;
 using textio::FieldList;
 
-const OutputFolders kFolders{"..\\..\\resrl\\", "..\\..\\resrl_mrbhm\\",
-                             "..\\..\\resrl_natural\\"};
+const OutputFolders kFolders{"..\\..\\resrl\\", "..\\..\\resrl_mrbhm\\", "..\\..\\resrl_natural\\"};
 
 // One metadata line: a 20-character keyword, then one field per lake.
 void metadata_line(io::Out& f, const FieldList& list, std::string_view keyword,
@@ -88,8 +87,8 @@ namespace {
 
 // Rows `first` to `last` (days, 1-based): 20 blanks, then one F12.3 field
 // per column.
-void format_rows(io::Out& out, const std::vector<const float*>& column, int32_t first,
-                 int32_t last, bool check_interrupts) {
+void format_rows(io::Out& out, const std::vector<const float*>& column, int32_t first, int32_t last,
+                 bool check_interrupts) {
   const std::size_t width = 20 + 12 * column.size();
   for (int32_t d = first; d <= last; ++d) {
     if (check_interrupts) check_interrupt();
@@ -155,7 +154,7 @@ void write_rel_tb0(const Year& y, const HeaderTexts& h, int32_t CHOICE, bool nat
   const int unit = io::kUnitRelease;
   io::Out& con = console.out();
   io::Out& f = open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_rel.tb0",
-                                    "Do you have the \\resrl directory?", units, con, LINE);
+                                "Do you have the \\resrl directory?", units, con, LINE);
   const io::FileName& name = units.FLN(unit);
   header(f, h, y, t);
   if (!natural && valid_flow) write_day_rows(f, y, OUTARRAY);

@@ -8,10 +8,10 @@
 
 #include "ensim/header.h"
 #include "ensim/yearly_file.h"
-#include "series/daily_series.h"
-#include "lakes/lake_table.h"
 #include "io/console.h"
 #include "io/file_units.h"
+#include "lakes/lake_table.h"
+#include "series/daily_series.h"
 
 namespace zarvo::ensim {
 
@@ -19,15 +19,14 @@ namespace zarvo::ensim {
 /// resrl_natural by CHOICE): the 27 header lines with the column metadata,
 /// then one row per day unless the run uses natural flows or no valid flow
 /// was found. A file that cannot be opened ends the run after its report.
-void write_rel_tb0(const Year& year, const HeaderTexts& texts, int32_t CHOICE,
-                   bool natural, bool valid_flow, const lakes::LakeTable& table,
-                   const series::DailySeries& OUTARRAY, io::FileUnits& units,
-                   io::Console& console, Line& LINE);
+void write_rel_tb0(const Year& year, const HeaderTexts& texts, int32_t CHOICE, bool natural,
+                   bool valid_flow, const lakes::LakeTable& table,
+                   const series::DailySeries& OUTARRAY, io::FileUnits& units, io::Console& console,
+                   Line& LINE);
 
 /// The day rows alone: 20 blanks, then OUTARRAY(iy, d, j) as F12.3 for
 /// every output position j.
-void write_day_rows(io::Out& out, const Year& year,
-                    const series::DailySeries& OUTARRAY);
+void write_day_rows(io::Out& out, const Year& year, const series::DailySeries& OUTARRAY);
 
 }  // namespace zarvo::ensim
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/interrupt.h"
+#include "base/run_end.h"
 #include "io/buffer_pool.h"
+#include "port/platform.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
-#include "base/interrupt.h"
 #include "textio/numbers.h"
-#include "port/platform.h"
-#include "base/run_end.h"
 
 namespace zarvo::flows {
 namespace {
@@ -72,8 +72,8 @@ class StoredValueLog {
 
 std::string index_report(const char* array, long index, const char* range, const char* what,
                          long value) {
-  return "index " + std::to_string(index) + " of " + array + " is out of range " + range +
-         " (" + what + " " + std::to_string(value) + ")";
+  return "index " + std::to_string(index) + " of " + array + " is out of range " + range + " (" +
+         what + " " + std::to_string(value) + ")";
 }
 
 }  // namespace
@@ -90,9 +90,8 @@ constexpr std::size_t kAheadRecordsLimit = std::size_t{64} << 20;
 
 template <bool kAhead>
 bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailySeries& OUTARRAY,
-                YearRange years, io::LineReader& in, io::Out& log,
-                const io::FileName& name, ReaderState& state,
-                const std::atomic<bool>* stop = nullptr) {
+                YearRange years, io::LineReader& in, io::Out& log, const io::FileName& name,
+                ReaderState& state, const std::atomic<bool>* stop = nullptr) {
   StationFields& f = state.fields;
   StoredValueLog stored(log, i);
   const StationLines lines(id, pass);
@@ -143,7 +142,8 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
       int64_t iy = int64_t{f.YEAR} - years.START_YEAR + 1;
       if (f.MONTH < 1 || f.MONTH > 12) {
         if constexpr (kAhead) return false;
-        fail(place(in.name(), in.line()), index_report("S_DAY", f.MONTH, "1 to 12", "month", f.MONTH));
+        fail(place(in.name(), in.line()),
+             index_report("S_DAY", f.MONTH, "1 to 12", "month", f.MONTH));
       }
       int32_t d = run_calendar::day_of_year(f.YEAR, f.MONTH, f.DAY);
       if (d < 1 || d > series::DailySeries::kDayPlaces) {
@@ -248,8 +248,12 @@ class ExportsAhead {
  public:
   ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
                std::vector<std::optional<std::string>> paths, coverage::SymbolDays* symbols)
-      : table_(table), OUTARRAY_(OUTARRAY), years_(years), paths_(std::move(paths)),
-        symbols_(symbols), files_(paths_.size()),
+      : table_(table),
+        OUTARRAY_(OUTARRAY),
+        years_(years),
+        paths_(std::move(paths)),
+        symbols_(symbols),
+        files_(paths_.size()),
         thread_(start_helper_thread([this] { run(); })) {}
   ~ExportsAhead() {
     stop_.store(true);
@@ -362,12 +366,12 @@ class ExportsAhead {
   series::DailySeries& OUTARRAY_;
   const YearRange years_;
   const std::vector<std::optional<std::string>> paths_;  // lake i's file at i - 1
-  coverage::SymbolDays* const symbols_;                   // day symbols, or nullptr
+  coverage::SymbolDays* const symbols_;                  // day symbols, or nullptr
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> files_;
-  int32_t next_ = 1;     // the first lake nobody has claimed
-  int in_memory_ = 0;    // lakes claimed for memory and not yet taken over
+  int32_t next_ = 1;   // the first lake nobody has claimed
+  int in_memory_ = 0;  // lakes claimed for memory and not yet taken over
   bool quit_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -486,11 +490,10 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
 }  // namespace
 
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
-                        YearRange years, bool natural, io::FileUnits& units,
-                        io::Console& console, Line& LINE, bool read_ahead,
-                        coverage::Facts* facts) {
+                        YearRange years, bool natural, io::FileUnits& units, io::Console& console,
+                        Line& LINE, bool read_ahead, coverage::Facts* facts) {
   auto state = std::make_unique<ReaderState>();
-  PassContext c{table, OUTARRAY, years, units, console.out(), units.writer(io::kUnitLog),
+  PassContext c{table,  OUTARRAY, years, units, console.out(), units.writer(io::kUnitLog),
                 *state, facts};
   const int32_t n = table.lakes;
   if (!natural) {

@@ -10,11 +10,11 @@
 
 #include "coverage/facts.h"
 #include "flows/station_line.h"
-#include "series/daily_series.h"
-#include "lakes/lake_table.h"
-#include "lakes/rules_table.h"
 #include "io/console.h"
 #include "io/file_units.h"
+#include "lakes/lake_table.h"
+#include "lakes/rules_table.h"
+#include "series/daily_series.h"
 
 namespace zarvo::flows {
 
@@ -31,7 +31,7 @@ struct ReaderState {
   // it; a line that cannot be read goes on with it.
   char CHR[kLineChars];
   std::size_t chr_length = 0;
-  bool valid_flow = false;     // a value of zero or more was stored
+  bool valid_flow = false;  // a value of zero or more was stored
   // Where the facts of the file being read go, and the day symbols; none
   // when they are not gathered.
   coverage::FileFacts* facts = nullptr;
@@ -52,16 +52,14 @@ struct ReaderState {
 /// day symbols, when it holds room for them), the same with one thread or
 /// two.
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
-                        YearRange years, bool natural, io::FileUnits& units,
-                        io::Console& console, Line& LINE, bool read_ahead = true,
-                        coverage::Facts* facts = nullptr);
+                        YearRange years, bool natural, io::FileUnits& units, io::Console& console,
+                        Line& LINE, bool read_ahead = true, coverage::Facts* facts = nullptr);
 
 /// Reads one station file already open on `unit` (lake i) by the settings of
 /// the pass. Exposed for tests and benchmarks.
 void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
-                       series::DailySeries& OUTARRAY, YearRange years,
-                       io::LineReader& in, io::Out& log,
-                       const io::FileName& name, ReaderState& state);
+                       series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
+                       io::Out& log, const io::FileName& name, ReaderState& state);
 
 }  // namespace zarvo::flows
 

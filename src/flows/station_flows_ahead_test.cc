@@ -3,6 +3,7 @@
 // coverage facts (with the day symbols) of a one-thread reading, also when
 // files need the general reader, depend on the fields an earlier file left,
 // or are missing.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,15 +15,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "base/run_end.h"
 #include "flows/station_flows.h"
-#include "series/daily_series.h"
-#include "lakes/lake_table.h"
 #include "io/console.h"
 #include "io/file_units.h"
 #include "io/records.h"
-#include "base/run_end.h"
+#include "lakes/lake_table.h"
+#include "series/daily_series.h"
 
 namespace zarvo::flows {
 namespace {
@@ -34,15 +33,15 @@ struct Outcome {
   std::string log;
   std::vector<float> days;  // every dense place, then a few sparse ones
   bool valid = false;
-  std::string facts;        // every lake's file facts, then every day's symbol
+  std::string facts;  // every lake's file facts, then every day's symbol
 };
 
 std::string describe(const coverage::FileFacts& f) {
   std::ostringstream s;
-  s << f.looked_for << ' ' << f.open_error << ' ' << f.name << ' ' << f.lines << ' '
-    << f.level_rows << ' ' << f.bad_dates << ' ' << f.in_years << ' ' << f.with_value << ' '
-    << f.first_year << ' ' << f.last_year << ' ' << f.bad_line << ' ' << f.bad_text << ' '
-    << f.bad_year << ' ' << f.bad_month << ' ' << f.bad_day << '\n';
+  s << f.looked_for << ' ' << f.open_error << ' ' << f.name << ' ' << f.lines << ' ' << f.level_rows
+    << ' ' << f.bad_dates << ' ' << f.in_years << ' ' << f.with_value << ' ' << f.first_year << ' '
+    << f.last_year << ' ' << f.bad_line << ' ' << f.bad_text << ' ' << f.bad_year << ' '
+    << f.bad_month << ' ' << f.bad_day << '\n';
   return s.str();
 }
 
@@ -79,8 +78,8 @@ class StationFolder {
       io::Console console(con, enter);
       Line LINE;
       coverage::Facts facts(table.lakes, year_count, true);
-      o.valid = read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead,
-                                   &facts);
+      o.valid =
+          read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead, &facts);
       for (int32_t k = 1; k <= table.lakes; ++k)
         o.facts += describe(facts.lake(k).daily) + describe(facts.lake(k).supplementary);
       for (int64_t iy = 1; iy <= year_count; ++iy)
@@ -144,7 +143,9 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
   std::vector<std::string> ids;
   for (int k = 1; k <= 12; ++k)
     ids.push_back("01AA0" + std::string(k < 10 ? "0" : "") + std::to_string(k));
-  auto name = [&](int lake) { return ids[static_cast<std::size_t>(lake - 1)] + "_Daily_Flow_ts.csv"; };
+  auto name = [&](int lake) {
+    return ids[static_cast<std::size_t>(lake - 1)] + "_Daily_Flow_ts.csv";
+  };
   auto id = [&](int lake) { return ids[static_cast<std::size_t>(lake - 1)]; };
   for (int lake : {1, 3, 11})
     folder.write(name(lake), export_file(id(lake), 0.5f + static_cast<float>(lake)));
@@ -155,14 +156,17 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
   // Lake 5 ends on a water-level row; lake 6 begins with a line whose PARAM
   // is empty, so it keeps lake 5's 2 and is passed over as a level row too.
   folder.write(name(5), export_file(id(5), 5.0f) + lines({id(5) + ",2,2000/06/06,254.5,"}));
-  folder.write(name(6), lines({"title", id(6) + ",,2000/07/07,12.5,", id(6) + ",1,2000/07/08,13.5,"}));
+  folder.write(name(6),
+               lines({"title", id(6) + ",,2000/07/07,12.5,", id(6) + ",1,2000/07/08,13.5,"}));
   // Lake 7: a footer with a quoted notice. Lake 8: lines of another station
   // only; so lake 9's first line, without its month, takes lake 7's last.
   // Lake 10: a day place past 366. Lake 12: a header and nothing else.
-  folder.write(name(7), export_file(id(7), 7.0f) + lines({"", "DISCLAIMER", "\"Data, provisional\""}));
+  folder.write(name(7),
+               export_file(id(7), 7.0f) + lines({"", "DISCLAIMER", "\"Data, provisional\""}));
   folder.write(name(8), export_file("99ZZ999", 8.0f));
   folder.write(name(9), lines({"h", id(9) + ",1,2000//14,9.5,"}) + export_file(id(9), 9.0f));
-  folder.write(name(10), lines({"h", id(10) + ",1,1999/12/40,7.5,", id(10) + ",1,1999/12/31,8.5,"}));
+  folder.write(name(10),
+               lines({"h", id(10) + ",1,1999/12/40,7.5,", id(10) + ",1,1999/12/31,8.5,"}));
   folder.write(name(12), lines({" ID,PARAM,Date,Value,SYM"}));
   // Supplementary files for two lakes.
   folder.write("Flow_" + id(6) + ".csv", "ID,Date,Flow\n" + id(8) + ",2000-01-02,3.25\n");
@@ -177,14 +181,14 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
       EXPECT_TRUE(one.valid);
       // Lake 1's lines of odd days carry B: 1999/01/01 is one of them.
       EXPECT_NE(one.facts.find(describe([&] {
-                  coverage::FileFacts f;
-                  f.looked_for = true;
-                  f.name = name(1);
-                  f.lines = f.in_years = f.with_value = 2 * 12 * 10;
-                  f.first_year = 1999;
-                  f.last_year = 2000;
-                  return f;
-                }())),
+        coverage::FileFacts f;
+        f.looked_for = true;
+        f.name = name(1);
+        f.lines = f.in_years = f.with_value = 2 * 12 * 10;
+        f.first_year = 1999;
+        f.last_year = 2000;
+        return f;
+      }())),
                 std::string::npos)
           << one.facts;
     }

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "textio/free_form_in.h"
 #include "base/text.h"
+#include "textio/free_form_in.h"
 
 namespace zarvo::flows {
 
@@ -187,7 +187,7 @@ class StationLines {
     uint64_t other = (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | t) & kBit7;
     if (avail < 8) other |= kBit7 << (8 * avail);
     const int point = std::countr_zero(other) / 8;  // digits before a point
-    if (point == 8) return false;                    // eight digits or more
+    if (point == 8) return false;                   // eight digits or more
     // With a point there: the value goes on to the next byte that is no
     // digit (the ninth when none is), and the point is taken out, the bytes
     // after it moving down one place. Both are worked out, one is kept.
@@ -209,7 +209,8 @@ class StationLines {
     v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
     v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
     v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
-    flow = static_cast<float>(static_cast<uint32_t>(v)) / kPow10f[stop != point ? stop - point - 1 : 0];
+    flow = static_cast<float>(static_cast<uint32_t>(v)) /
+           kPow10f[stop != point ? stop - point - 1 : 0];
     if (neg) flow = -flow;
     return true;
   }
@@ -235,9 +236,9 @@ class StationLines {
   Text<7> id_;
   Pass pass_;
   char sep_;
-  bool head_ok_ = false;     // the identifier is a plain value: the common shape applies
-  uint64_t head_ = 0;        // the identifier and a comma, as eight bytes
-  uint64_t marks_ = 0;       // the separators and the comma of a date, as in kMarks
+  bool head_ok_ = false;      // the identifier is a plain value: the common shape applies
+  uint64_t head_ = 0;         // the identifier and a comma, as eight bytes
+  uint64_t marks_ = 0;        // the separators and the comma of a date, as in kMarks
   std::size_t min_size_ = 0;  // the shortest line of the common shape
 };
 

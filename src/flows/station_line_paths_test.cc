@@ -2,6 +2,8 @@
 // reader, on every line of the fixture files (the golden cases' inputs, the
 // real survey files, the example project) and on many odd lines made from
 // typical ones: for every line, both must give the same verdict and fields.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -9,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "flows/station_line.h"
 
@@ -28,8 +28,8 @@ bool same_fields(const StationFields& a, const StationFields& b) {
 std::string show(const StationFields& f) {
   std::ostringstream s;
   s.precision(9);
-  s << "[" << f.station.view() << "] [" << f.text.view() << "] " << f.YEAR << " " << f.MONTH
-    << " " << f.DAY << " " << f.FLOW;
+  s << "[" << f.station.view() << "] [" << f.text.view() << "] " << f.YEAR << " " << f.MONTH << " "
+    << f.DAY << " " << f.FLOW;
   return s.str();
 }
 
@@ -102,8 +102,8 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
       ASSERT_NE(kind, StationLines::Line::kOther) << "[" << form << "]";
       if (kind == StationLines::Line::kDecoded) {
         ++tally.decoded_fast;
-        ASSERT_TRUE(want.ok()) << "[" << form << "] fast path took a line that fails: "
-                               << want.cause;
+        ASSERT_TRUE(want.ok()) << "[" << form
+                               << "] fast path took a line that fails: " << want.cause;
         ASSERT_TRUE(same_fields(fast, general))
             << "[" << form << "] pass " << (pass == Pass::kFirst ? 1 : 2) << "\n fast    "
             << show(fast) << "\n general " << show(general);
@@ -263,8 +263,8 @@ TEST(StationLinePaths, AgreeOnOddLines) {
   }
   // Identifiers that are not plain values: the fast path must leave their
   // lines to the general reader, or read them the same way.
-  for (const char* id : {"05AB 01", "'5AB001", "\"5AB001", "05AB,01", "05AB/01", "05AB-01",
-                         "05AB*01", "05AB1  "}) {
+  for (const char* id :
+       {"05AB 01", "'5AB001", "\"5AB001", "05AB,01", "05AB/01", "05AB-01", "05AB*01", "05AB1  "}) {
     for (std::string line : typical) {
       line.replace(0, 7, id);
       for (Pass pass : {Pass::kFirst, Pass::kSecond}) {

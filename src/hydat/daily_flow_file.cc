@@ -19,8 +19,7 @@ char* two_digits(char* p, int v) {
 bool is_station_id(std::string_view id) {
   if (id.empty()) return false;
   for (char c : id)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-      return false;
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
   return true;
 }
 

@@ -27,8 +27,8 @@ TEST(FormatFlow, ShortestFixedFormThatReadsBackToTheSameFloat) {
       {15200.0, "15200"},
       {14.899999618530277, "14.9"},
       {0.0, "0"},
-      {3.0e9, "3000000000"},  // large: digits, never an exponent
-      {1.0e-7, "0.0000001"},  // small: decimals, never an exponent
+      {3.0e9, "3000000000"},     // large: digits, never an exponent
+      {1.0e-7, "0.0000001"},     // small: decimals, never an exponent
       {16777217.0, "16777216"},  // what the float holds, not the double
       {-2.5, "-2.5"},
   };
@@ -48,10 +48,17 @@ TEST(FormatFlow, TextsFoundAgainAreTheTextsMade) {
     state = state * 1664525u + 1013904223u;
     float v;
     switch (i % 4) {
-      case 0: v = static_cast<float>(state % 5000) / 100.0f; break;   // 0 .. 49.99
-      case 1: v = static_cast<float>(state % 300) * 1000.0f; break;   // 0 .. 299000
-      case 2: v = static_cast<float>(state) * 1.0e-12f; break;          // long texts
-      default: v = i % 8 == 3 ? 0.0f : -static_cast<float>(state % 97) / 7.0f;
+      case 0:
+        v = static_cast<float>(state % 5000) / 100.0f;
+        break;  // 0 .. 49.99
+      case 1:
+        v = static_cast<float>(state % 300) * 1000.0f;
+        break;  // 0 .. 299000
+      case 2:
+        v = static_cast<float>(state) * 1.0e-12f;
+        break;  // long texts
+      default:
+        v = i % 8 == 3 ? 0.0f : -static_cast<float>(state % 97) / 7.0f;
     }
     char want[kFlowChars], got[kFlowChars];
     std::string_view a(want, static_cast<std::size_t>(format_flow(want, v) - want));
@@ -69,8 +76,8 @@ TEST(DailyFlowFile, MonthLinesWithEmptyValuesAndSymbols) {
     row.FLOW[d] = 1.5f + static_cast<float>(d);
     row.has_flow[d] = true;
   }
-  row.has_flow[2] = false;              // no value, no symbol
-  row.has_flow[3] = false;              // no value, a symbol
+  row.has_flow[2] = false;  // no value, no symbol
+  row.has_flow[3] = false;  // no value, a symbol
   row.SYMBOL[3] = "B";
   row.SYMBOL[28] = "E";
   io::Out out;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "hydat/daily_flow_file.h"
 #include "base/interrupt.h"
 #include "base/report.h"
 #include "base/run_end.h"
+#include "hydat/daily_flow_file.h"
 #include "hydat/month_store.h"
 #include "io/atomic_file.h"
 #include "io/file_units.h"
@@ -53,8 +53,9 @@ class Progress {
       shown_ = true;
       return;
     }
-    write_stream(port::kStdErr, count + id + (name.empty() ? "" : " " + name) + ": " + std::to_string(days) +
-              " rows (" + std::to_string(months) + " months) -> " + path + "\n");
+    write_stream(port::kStdErr, count + id + (name.empty() ? "" : " " + name) + ": " +
+                                    std::to_string(days) + " rows (" + std::to_string(months) +
+                                    " months) -> " + path + "\n");
   }
 
   // Before the reads of the database, which take a while on the national
@@ -68,9 +69,8 @@ class Progress {
   void summary(const ExportSummary& s, const std::string& out_dir) {
     if (!on_) return;
     end_updating_line();
-    std::string text = std::to_string(s.written) + " station file" +
-                       (s.written == 1 ? "" : "s") + " written in " + out_dir + ", " +
-                       std::to_string(s.days) + " rows";
+    std::string text = std::to_string(s.written) + " station file" + (s.written == 1 ? "" : "s") +
+                       " written in " + out_dir + ", " + std::to_string(s.days) + " rows";
     if (s.missing > 0)
       text += "; " + std::to_string(s.missing) + " station" + (s.missing == 1 ? "" : "s") +
               " without daily flows in HYDAT";
@@ -154,8 +154,7 @@ struct Written {
 // The station's file: the header and its months, from the store, or from a
 // station query when the store cannot give them (see MonthStore::complete).
 Written write_station(HydatDb& db, const MonthStore& store, const ExportRequest& request,
-                      std::size_t station, const std::string& id, io::Out& out,
-                      FlowTexts& texts) {
+                      std::size_t station, const std::string& id, io::Out& out, FlowTexts& texts) {
   Written w;
   write_daily_flow_header(out);
   auto write = [&](const MonthRow& month) {

@@ -22,8 +22,8 @@ struct ExportRequest {
 };
 
 struct ExportSummary {
-  int written = 0;  // station files written
-  int missing = 0;  // stations HYDAT holds no daily flows of
+  int written = 0;   // station files written
+  int missing = 0;   // stations HYDAT holds no daily flows of
   int64_t days = 0;  // day lines written in all
 };
 

@@ -1,5 +1,7 @@
 #include "hydat/hydat_db.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <exception>
 #include <string>
 #include <thread>
-
-#include <sqlite3.h>
 
 #include "base/calendar.h"
 #include "base/interrupt.h"
@@ -92,7 +92,8 @@ void wanted_function(sqlite3_context* context, int, sqlite3_value** args) {
   bool found = false;
   if (stations && sqlite3_value_type(args[0]) == SQLITE_TEXT) {
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
-    found = text && stations->find({text, static_cast<std::size_t>(sqlite3_value_bytes(args[0]))}) >= 0;
+    found =
+        text && stations->find({text, static_cast<std::size_t>(sqlite3_value_bytes(args[0]))}) >= 0;
   }
   sqlite3_result_int(context, found);
 }
@@ -104,7 +105,8 @@ int stop_when_interrupted(void*) { return g_interrupt_signal != 0; }
 std::string_view text_of(sqlite3_stmt* st, int col) {
   const unsigned char* text = sqlite3_column_text(st, col);
   if (!text) return {};
-  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
+  return {reinterpret_cast<const char*>(text),
+          static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
 }
 
 }  // namespace
@@ -126,19 +128,22 @@ std::optional<RowProblem> read_keys(sqlite3_stmt* st, int col, MonthRow& row) {
   int64_t key[3];
   for (int c = 0; c < 3; ++c) {
     if (sqlite3_column_type(st, col + c) != SQLITE_INTEGER)
-      return RowProblem{RowProblem::kStation, std::string(kKeys[c]) + " is not a whole number in a row"};
+      return RowProblem{RowProblem::kStation,
+                        std::string(kKeys[c]) + " is not a whole number in a row"};
     key[c] = sqlite3_column_int64(st, col + c);
   }
   if (key[0] < 1 || key[0] > 9999)
-    return RowProblem{RowProblem::kStation, "YEAR " + std::to_string(key[0]) + " is outside 1 to 9999"};
+    return RowProblem{RowProblem::kStation,
+                      "YEAR " + std::to_string(key[0]) + " is outside 1 to 9999"};
   row.YEAR = static_cast<int>(key[0]);
   if (key[1] < 1 || key[1] > 12)
     return RowProblem{RowProblem::kYear, "MONTH " + std::to_string(key[1]) + " is outside 1 to 12"};
   row.MONTH = static_cast<int>(key[1]);
   const int days = gregorian::days_in_month(row.YEAR, row.MONTH);
   if (key[2] < 1 || key[2] > days)
-    return RowProblem{RowProblem::kMonth, "NO_DAYS " + std::to_string(key[2]) + " is outside 1 to " +
-                                        std::to_string(days) + ", the days of the month"};
+    return RowProblem{RowProblem::kMonth, "NO_DAYS " + std::to_string(key[2]) +
+                                              " is outside 1 to " + std::to_string(days) +
+                                              ", the days of the month"};
   row.NO_DAYS = static_cast<int>(key[2]);
   return std::nullopt;
 }
@@ -206,8 +211,7 @@ HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
       if (!step(table)) missing += missing.empty() ? name : std::string(" and ") + name;
     }
     sqlite3_finalize(table);
-    if (!missing.empty())
-      fail(path_, "not a HYDAT database: it has no table " + missing);
+    if (!missing.empty()) fail(path_, "not a HYDAT database: it has no table " + missing);
 
     stations_pass_ = prepare(
         "SELECT STATION_NUMBER, STATION_NAME FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
@@ -266,9 +270,8 @@ sqlite3* HydatDb::open_connection(sqlite3*& db) {
   sqlite3_busy_timeout(db, 5000);
   sqlite3_progress_handler(db, 100000, stop_when_interrupted, nullptr);
   if (sqlite3_create_function_v2(db, "zarvo_wanted", 1,
-                                 SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                                 &wanted_, wanted_function,
-                                 nullptr, nullptr, nullptr) != SQLITE_OK)
+                                 SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &wanted_,
+                                 wanted_function, nullptr, nullptr, nullptr) != SQLITE_OK)
     fail_sqlite("cannot open the database", db);
   return db;
 }
@@ -282,8 +285,8 @@ void HydatDb::fail_sqlite(std::string_view what, sqlite3* db) const {
 }
 
 void HydatDb::fail_row(const MonthRow& row, std::string_view cause) const {
-  std::string where = path_ + ", DLY_FLOWS, station " + station_ + ", " +
-                      std::to_string(row.YEAR) + "/" + two_digits(row.MONTH);
+  std::string where = path_ + ", DLY_FLOWS, station " + station_ + ", " + std::to_string(row.YEAR) +
+                      "/" + two_digits(row.MONTH);
   fail(where, cause);
 }
 
@@ -297,15 +300,14 @@ void HydatDb::fail_problem(const MonthRow& row, const RowProblem& problem) const
 sqlite3_stmt* HydatDb::prepare(const std::string& sql, sqlite3* db) {
   if (!db) db = db_;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
-      SQLITE_OK)
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
     fail_sqlite("not a HYDAT database", db);
   return st;
 }
 
 void HydatDb::bind_text(sqlite3_stmt* st, int index, std::string_view text) {
-  if (sqlite3_bind_text(st, index, text.data(), static_cast<int>(text.size()),
-                        SQLITE_TRANSIENT) != SQLITE_OK)
+  if (sqlite3_bind_text(st, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
+      SQLITE_OK)
     fail_sqlite("cannot query the database");
 }
 
@@ -391,9 +393,8 @@ void HydatDb::read_part(sqlite3_stmt* pass, int part, int64_t first_rowid, int64
                         const std::function<void(int, const FlowRow&)>& take) {
   sqlite3_reset(pass);
   bind_years(pass, 1, first_year, last_year);
-  if (pass != flows_pass_ &&
-      (sqlite3_bind_int64(pass, 3, first_rowid) != SQLITE_OK ||
-       sqlite3_bind_int64(pass, 4, last_rowid) != SQLITE_OK))
+  if (pass != flows_pass_ && (sqlite3_bind_int64(pass, 3, first_rowid) != SQLITE_OK ||
+                              sqlite3_bind_int64(pass, 4, last_rowid) != SQLITE_OK))
     fail_sqlite("cannot query the database", sqlite3_db_handle(pass));
   MonthRow month;
   while (step(pass)) {
@@ -419,13 +420,11 @@ bool HydatDb::next_month(MonthRow& row) {
     sqlite3_reset(months_query_);
     return false;
   }
-  if (auto problem = read_keys(months_query_, kMonthsKeys, row))
-    fail_problem(row, *problem);
+  if (auto problem = read_keys(months_query_, kMonthsKeys, row)) fail_problem(row, *problem);
   if (row.YEAR == last_year_ && row.MONTH == last_month_) fail_row(row, "the month has two rows");
   last_year_ = row.YEAR;
   last_month_ = row.MONTH;
-  if (auto problem = read_days(months_query_, kMonthsKeys + 3, row))
-    fail_problem(row, *problem);
+  if (auto problem = read_days(months_query_, kMonthsKeys + 3, row)) fail_problem(row, *problem);
   return true;
 }
 

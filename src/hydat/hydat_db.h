@@ -45,16 +45,16 @@ struct RowProblem;
 
 /// A row of STATIONS of a station asked for.
 struct StationRow {
-  int station;                    // its place in the StationIndex
+  int station;                      // its place in the StationIndex
   std::string_view STATION_NUMBER;  // as HYDAT spells it
   std::string_view STATION_NAME;    // empty when it has none
 };
 
 /// A row of DLY_FLOWS of a station asked for, as a pass reads it.
 struct FlowRow {
-  int station;                    // its place in the StationIndex
+  int station;                      // its place in the StationIndex
   std::string_view STATION_NUMBER;  // as HYDAT spells it
-  bool in_years;  // YEAR is within the years asked for
+  bool in_years;                    // YEAR is within the years asked for
   /// In the years and readable as a month (see next_month: the checks
   /// of one row); `month` then holds it.
   bool month_read;
@@ -128,8 +128,8 @@ class HydatDb {
   int64_t first_rowid_ = 0, last_rowid_ = -1;
   int64_t rows_for_two_parts_ = 200000;
   const StationIndex* wanted_ = nullptr;  // the stations of the pass under way
-  std::string station_;  // the station of the current selection
-  int last_year_ = 0, last_month_ = 0;  // its month read last
+  std::string station_;                   // the station of the current selection
+  int last_year_ = 0, last_month_ = 0;    // its month read last
 };
 
 }  // namespace zarvo::hydat

@@ -26,8 +26,7 @@ struct MonthStore::Month {
   float FLOW[kMaxDays];
 };
 
-MonthStore::MonthStore(std::size_t stations, int parts)
-    : parts_(static_cast<std::size_t>(parts)) {
+MonthStore::MonthStore(std::size_t stations, int parts) : parts_(static_cast<std::size_t>(parts)) {
   static_assert(sizeof(Month) == 172, "the size the header tells");
   for (Part& p : parts_) p.spellings.resize(stations);
 }
@@ -42,7 +41,9 @@ MonthStore::Month& MonthStore::add(Part& part) {
   return part.blocks.back()[part.in_last++];
 }
 
-const MonthStore::Month& MonthStore::at(uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+const MonthStore::Month& MonthStore::at(uint32_t i) const {
+  return blocks_[i / kBlock][i % kBlock];
+}
 
 void MonthStore::take(int part_number, const FlowRow& row) {
   if (row.station < 0) return;

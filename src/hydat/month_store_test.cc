@@ -3,8 +3,6 @@
 #include "hydat/month_store.h"
 
 #include <gtest/gtest.h>
-
-#include "base/calendar.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "hydat/hydat_db.h"
 #include "hydat/station_list.h"
 
@@ -26,8 +25,9 @@ namespace fs = std::filesystem;
 // each year, as in the published file.
 class YearOrderedDb {
  public:
-  YearOrderedDb() : path_(fs::temp_directory_path() /
-                          ("zarvo-month-store-" + std::to_string(::getpid()) + ".sqlite3")) {
+  YearOrderedDb()
+      : path_(fs::temp_directory_path() /
+              ("zarvo-month-store-" + std::to_string(::getpid()) + ".sqlite3")) {
     fs::remove(path_);
     std::ifstream schema(fs::path(ZARVO_TEST_DATA) / "hydat" / "tinyhydat_schema.sql");
     std::stringstream sql;

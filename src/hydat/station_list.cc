@@ -4,13 +4,13 @@
 #include <optional>
 #include <set>
 
-#include "hydat/daily_flow_file.h"
-#include "io/file_units.h"
-#include "port/platform.h"
-#include "textio/free_form_in.h"
-#include "io/records.h"
 #include "base/run_end.h"
 #include "base/text.h"
+#include "hydat/daily_flow_file.h"
+#include "io/file_units.h"
+#include "io/records.h"
+#include "port/platform.h"
+#include "textio/free_form_in.h"
 
 namespace zarvo::hydat {
 
@@ -35,14 +35,12 @@ std::vector<std::string> read_rules_stations(std::string_view name) {
     Text<64> x, y, number, id(std::string_view{});
     textio::ReadResult r = textio::read_free(row, {x, y, number, id});
     if (r.done == 0 && r.outcome == textio::ReadOutcome::kEnd) continue;  // a blank line
-    if (id.all_blank())
-      fail(place(in.name(), in.line()), "no station identifier in column 4");
+    if (id.all_blank()) fail(place(in.name(), in.line()), "no station identifier in column 4");
     if (!is_station_id(without_blanks(id.trimmed())))
       fail(place(in.name(), in.line()), not_a_station_id(id.trimmed()));
     ids.emplace_back(id.trimmed());
   }
-  if (status > 0)
-    fail(place(in.name(), in.line() + 1), "read failed: " + port::error_text(status));
+  if (status > 0) fail(place(in.name(), in.line() + 1), "read failed: " + port::error_text(status));
   return without_repeats(ids);
 }
 
@@ -109,9 +107,9 @@ int StationIndex::find(std::string_view hydat_id) const {
   // HYDAT's identifiers are short and without blanks: the key is made on
   // the stack, hashed as it is made.
   char buf[32];
-  const bool blank_ends = !hydat_id.empty() &&
-                          (hydat_id.front() == ' ' || hydat_id.front() == '\t' ||
-                           hydat_id.back() == ' ' || hydat_id.back() == '\t');
+  const bool blank_ends =
+      !hydat_id.empty() && (hydat_id.front() == ' ' || hydat_id.front() == '\t' ||
+                            hydat_id.back() == ' ' || hydat_id.back() == '\t');
   if (hydat_id.size() > sizeof buf || blank_ends) {
     const std::string key = station_key(hydat_id);
     return find_key(key, key_hash(key));

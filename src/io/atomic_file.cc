@@ -84,7 +84,7 @@ std::string hidden_name(const std::string& path, const char* kind) {
   std::string folder, base;
   port::split_path(path, folder, base);
   return port::join_path(folder, "." + base + std::string(kMark) + hex(g_tag) + "-" +
-                                      hex(port::random_number()) + "." + kind);
+                                     hex(port::random_number()) + "." + kind);
 }
 
 void remove_leftovers(const std::string& folder, bool set_aside_too) {

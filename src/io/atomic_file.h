@@ -69,8 +69,7 @@ class CloseBehind {
   };
   void run();
   // Finishes a batch; the first failure's place and cause when there is one.
-  void finish(std::deque<Job>& batch, bool failed_before, std::string& where,
-              std::string& cause);
+  void finish(std::deque<Job>& batch, bool failed_before, std::string& where, std::string& cause);
 
   // Files waiting at most: each holds a descriptor, its data is in the
   // system's cache already.

@@ -1,13 +1,13 @@
 #include "io/atomic_file.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/run_end.h"
 #include "port/platform.h"

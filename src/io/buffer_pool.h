@@ -67,8 +67,7 @@ class Buffer {
   /// A buffer of `size` bytes of its own (at least one), and `slack` more.
   explicit Buffer(std::size_t size, std::size_t slack = 0);
   ~Buffer() { reset(); }
-  Buffer(Buffer&& other) noexcept
-      : data_(other.data_), size_(other.size_), pool_(other.pool_) {
+  Buffer(Buffer&& other) noexcept : data_(other.data_), size_(other.size_), pool_(other.pool_) {
     other.data_ = nullptr;
     other.size_ = 0;
     other.pool_ = nullptr;

@@ -3,14 +3,14 @@
 // pool's buffers reads exactly as if it had been written in place.
 #include "io/buffer_pool.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "io/out.h"
 

@@ -1,13 +1,13 @@
 #include "io/file_units.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "base/run_end.h"
 
@@ -31,7 +31,8 @@ class FileUnitsTest : public testing::Test {
     fs::remove_all(dir_);
   }
   static void put(const std::string& name, const std::string& text) {
-    fs::create_directories(fs::path(name).parent_path().empty() ? "." : fs::path(name).parent_path());
+    fs::create_directories(fs::path(name).parent_path().empty() ? "."
+                                                                : fs::path(name).parent_path());
     std::ofstream(name, std::ios::binary) << text;
   }
   static std::string get(const std::string& name) {
@@ -80,8 +81,8 @@ TEST_F(FileUnitsTest, FindsAFileByAUniqueNameThatIgnoresCase) {
   EXPECT_TRUE(units.exists("05AB001_Daily_Flow_ts.csv"));
   EXPECT_EQ(units.open_old(101, "05AB001_Daily_Flow_ts.csv"), 0);
   EXPECT_EQ(units.reader(101).name(), "05AB001_Daily_Flow_ts.csv (unit 101)");
-  EXPECT_TRUE(units.exists("Two.csv"));     // the exact name first
-  EXPECT_FALSE(units.exists("two.csv"));    // two candidates: none is meant
+  EXPECT_TRUE(units.exists("Two.csv"));   // the exact name first
+  EXPECT_FALSE(units.exists("two.csv"));  // two candidates: none is meant
   EXPECT_FALSE(units.exists(""));
 }
 
@@ -106,7 +107,9 @@ TEST_F(FileUnitsTest, FileNameTableHasNineHundredNinetyNineSlots) {
     FAIL() << "no failure";
   } catch (const RunEnd& e) {
     EXPECT_EQ(e.status, 2);
-    EXPECT_EQ(e.text, "zarvo: FLN: index 1000 is out of range 1 to 999 (the file-name table has 999 slots)");
+    EXPECT_EQ(
+        e.text,
+        "zarvo: FLN: index 1000 is out of range 1 to 999 (the file-name table has 999 slots)");
   }
 }
 
@@ -120,7 +123,8 @@ TEST(Out, AFailedWriteNamesTheFileAndTheCause) {
     FAIL() << "no failure";
   } catch (const RunEnd& e) {
     EXPECT_EQ(e.status, 2);
-    EXPECT_EQ(e.text, "zarvo: ..\\..\\resrl\\20010101_rel.tb0: write failed: No space left on device");
+    EXPECT_EQ(e.text,
+              "zarvo: ..\\..\\resrl\\20010101_rel.tb0: write failed: No space left on device");
   }
   ::close(fd);
 }

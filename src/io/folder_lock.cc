@@ -29,8 +29,7 @@ uint64_t tag_of(std::string_view folder) {
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& folder)
-    : path_(port::join_path(folder, kLockFile)) {
+FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder, kLockFile)) {
   const std::string real = port::real_path(folder);
   unsigned long holder = 0;
   int err = port::lock_file(path_, fd_, holder);

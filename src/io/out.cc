@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/interrupt.h"
-#include "port/platform.h"
 #include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::io {
 
@@ -14,8 +14,7 @@ Out::Out() : Out(std::size_t{4096}) {}
 Out::Out(std::size_t capacity)
     : buf_(capacity), capacity_(buf_.size()), block_(buf_.size()), name_("memory") {}
 
-Out::Out(BufferPool& pool)
-    : block_(pool.size()), pool_(&pool), chained_(true), name_("memory") {}
+Out::Out(BufferPool& pool) : block_(pool.size()), pool_(&pool), chained_(true), name_("memory") {}
 
 WriteBehind::WriteBehind() : thread_(start_helper_thread([this] { run(); })) {}
 

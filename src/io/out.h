@@ -77,8 +77,7 @@ class Out {
   /// Output to an open descriptor; `name` is what reports call the file.
   /// With `behind`, full buffers are written by that thread. Buffers of
   /// kFileBuffer bytes come from the run's pool of blocks.
-  Out(int fd, std::string name, std::size_t capacity = kFileBuffer,
-      WriteBehind* behind = nullptr);
+  Out(int fd, std::string name, std::size_t capacity = kFileBuffer, WriteBehind* behind = nullptr);
   /// Output that goes nowhere (a run log that could not be created).
   static constexpr int kDiscard = -2;
   ~Out();
@@ -160,10 +159,10 @@ class Out {
   // the run to go on formatting while the system holds a write back.
   static constexpr std::size_t kInFlight = 8;
 
-  Buffer buf_;                // taken at the first byte after construction or a hand-over
+  Buffer buf_;  // taken at the first byte after construction or a hand-over
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;  // room in buf_ (0 when it is empty)
-  std::size_t block_ = 0;     // the room of the buffers this output takes
+  std::size_t capacity_ = 0;    // room in buf_ (0 when it is empty)
+  std::size_t block_ = 0;       // the room of the buffers this output takes
   BufferPool* pool_ = nullptr;  // where its buffers come from, if anywhere
   bool chained_ = false;        // output kept in memory in the pool's buffers
   WriteBehind* behind_ = nullptr;

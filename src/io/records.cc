@@ -16,8 +16,7 @@ int TextRecord::next(std::string_view& record) {
   return kStatusOk;
 }
 
-LineReader::LineReader(int fd, std::string name, bool own_fd, std::size_t block,
-                       Out* flush_first)
+LineReader::LineReader(int fd, std::string name, bool own_fd, std::size_t block, Out* flush_first)
     : fd_(fd),
       own_fd_(own_fd),
       name_(std::move(name)),

@@ -1,13 +1,13 @@
 #include "io/records.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base/interrupt.h"
 #include "base/run_end.h"

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "port/platform.h"
 #include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::lakes {
 
@@ -20,8 +20,8 @@ const std::vector<float>& LakeTable::coeff(int c) const {
 LakeTable create_lake_table(int32_t lakes) {
   const char* kStop = "Warning: error with allocation of area12a arrays in spl9";
   std::size_t n = lakes > 0 ? static_cast<std::size_t>(lakes) : 0;
-  const uint64_t per_lake = 10 * sizeof(float) + sizeof(StationId) + 2 * sizeof(int32_t) +
-                            2 * sizeof(ColumnText);
+  const uint64_t per_lake =
+      10 * sizeof(float) + sizeof(StationId) + 2 * sizeof(int32_t) + 2 * sizeof(ColumnText);
   if (n * per_lake > port::memory_available()) stop(kStop);
   LakeTable t;
   try {

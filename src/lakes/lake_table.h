@@ -19,11 +19,11 @@ struct LakeTable {
   /// Number of lakes: the rows of the rules table; sizes every array.
   int32_t lakes = 0;
 
-  std::vector<float> XSTA, YSTA;  // coordinates
-  std::vector<StationId> IDSTA;   // station identifiers
+  std::vector<float> XSTA, YSTA;                              // coordinates
+  std::vector<StationId> IDSTA;                               // station identifiers
   std::vector<float> COEFF1, COEFF2, COEFF3, COEFF4, COEFF5;  // release file
-  std::vector<float> COEFF6, COEFF7, COEFF8;  // initial elevation, datum, depth
-  std::vector<int32_t> NEW_LAKE;              // output position j takes lake NEW_LAKE(j)
+  std::vector<float> COEFF6, COEFF7, COEFF8;                  // initial elevation, datum, depth
+  std::vector<int32_t> NEW_LAKE;  // output position j takes lake NEW_LAKE(j)
   std::vector<ColumnText> COLUMNUNITS, COLUMNTYPE;
   /// Line of the rules table on which each lake's row ended (for warnings
   /// that name it); kept in lake-number order.

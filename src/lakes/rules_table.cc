@@ -1,16 +1,16 @@
 #include "lakes/rules_table.h"
 
+#include "base/run_end.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
-#include "base/run_end.h"
 
 namespace zarvo::lakes {
 namespace {
 
-using textio::free_form;
 using io::kUnitLog;
 using io::kUnitRules;
+using textio::free_form;
 
 // The run-log record of one lake, 135 characters.
 const textio::FieldList& lake_log_record() {
@@ -47,8 +47,8 @@ int32_t count_lakes(io::FileUnits& units, io::Console& console, Line& LINE) {
   return count;
 }
 
-void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units,
-                     io::Console& console, Line& LINE) {
+void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units, io::Console& console,
+                     Line& LINE) {
   io::Out& con = console.out();
   console.checkpoint();  // a quiet run shows only the records of a failure below
   io::FileName& name = units.FLN(choice);
@@ -89,9 +89,8 @@ void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units,
       stop("Zarvo aborted at line 264");
     }
     textio::write_fixed(log, lake_log_record(),
-                        {t.XSTA[i], t.YSTA[i], t.IDSTA[i], t.COEFF1[i], t.COEFF2[i],
-                         t.COEFF3[i], t.COEFF4[i], t.COEFF5[i], t.COEFF6[i], t.COEFF7[i],
-                         t.COEFF8[i]});
+                        {t.XSTA[i], t.YSTA[i], t.IDSTA[i], t.COEFF1[i], t.COEFF2[i], t.COEFF3[i],
+                         t.COEFF4[i], t.COEFF5[i], t.COEFF6[i], t.COEFF7[i], t.COEFF8[i]});
     console.checkpoint();
   }
   units.close(kUnitRules);

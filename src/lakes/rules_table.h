@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "lakes/lake_table.h"
+#include "base/text.h"
 #include "io/console.h"
 #include "io/file_units.h"
-#include "base/text.h"
+#include "lakes/lake_table.h"
 
 namespace zarvo::lakes {
 
@@ -24,8 +24,8 @@ int32_t count_lakes(io::FileUnits& units, io::Console& console, Line& LINE);
 /// writes "Lake rules:" and one record per lake to the run log, echoes the
 /// header's first value and every row on the console, and closes the unit.
 /// A row that cannot be read ends the run with its messages.
-void read_lake_table(LakeTable& table, int32_t choice, io::FileUnits& units,
-                     io::Console& console, Line& LINE);
+void read_lake_table(LakeTable& table, int32_t choice, io::FileUnits& units, io::Console& console,
+                     Line& LINE);
 
 }  // namespace zarvo::lakes
 

@@ -3,19 +3,18 @@
 #include <cstring>
 #include <string>
 
-#include "textio/free_form_in.h"
-#include "textio/free_form_out.h"
 #include "base/run_end.h"
 #include "port/platform.h"
+#include "textio/free_form_in.h"
+#include "textio/free_form_out.h"
 
 namespace zarvo::lakes {
 namespace {
 
 [[noreturn]] void refuse(long line, const std::string& what, int32_t lakes) {
-  std::string range = lakes > 0 ? "lake numbers are 1 to " + std::to_string(lakes)
-                                : "the rules table has no lakes";
-  stop(std::string(kSubBasinFile) + ", line " + std::to_string(line) + ": " + what + "; " +
-       range);
+  std::string range =
+      lakes > 0 ? "lake numbers are 1 to " + std::to_string(lakes) : "the rules table has no lakes";
+  stop(std::string(kSubBasinFile) + ", line " + std::to_string(line) + ": " + what + "; " + range);
 }
 
 }  // namespace
@@ -24,8 +23,8 @@ void read_sub_basin_list(LakeTable& t, io::FileUnits& units, io::Console& consol
   bool EXISTS = units.exists(kSubBasinFile);
   if (EXISTS) {
     int ios = units.open_old(io::kUnitRules, kSubBasinFile);
-    if (ios != 0) fail(std::string(kSubBasinFile) + " (unit 99)",
-                       "cannot open: " + port::error_text(ios));
+    if (ios != 0)
+      fail(std::string(kSubBasinFile) + " (unit 99)", "cannot open: " + port::error_text(ios));
     io::LineReader& in = units.reader(io::kUnitRules);
     int32_t count = 0;
     int32_t VALUE_LAKE = 0;
@@ -34,16 +33,18 @@ void read_sub_basin_list(LakeTable& t, io::FileUnits& units, io::Console& consol
       if (r.outcome == textio::ReadOutcome::kEnd) break;
       if (r.outcome == textio::ReadOutcome::kReadError) fail(place(in.name(), r.line), r.cause);
       if (!r.ok() || r.assigned == 0)
-        refuse(r.line, r.ok() ? "the record's first value is empty" : r.cause +
-                                                                          " (an entry is a lake number)",
-               t.lakes);
+        refuse(
+            r.line,
+            r.ok() ? "the record's first value is empty" : r.cause + " (an entry is a lake number)",
+            t.lakes);
       textio::free_form(console.out(), VALUE_LAKE);
       if (VALUE_LAKE < 1 || VALUE_LAKE > t.lakes)
         refuse(r.line, "entry " + std::to_string(VALUE_LAKE) + " is not a lake of the rules table",
                t.lakes);
       if (count == t.lakes)
-        refuse(r.line, "entry " + std::to_string(VALUE_LAKE) + " is one more entry than the " +
-                           std::to_string(t.lakes) + " lakes of the rules table",
+        refuse(r.line,
+               "entry " + std::to_string(VALUE_LAKE) + " is one more entry than the " +
+                   std::to_string(t.lakes) + " lakes of the rules table",
                t.lakes);
       t.NEW_LAKE[LakeTable::at(++count)] = VALUE_LAKE;
     }

@@ -4,9 +4,9 @@
 #ifndef ZARVO_LAKES_SUB_BASIN_H_
 #define ZARVO_LAKES_SUB_BASIN_H_
 
-#include "lakes/lake_table.h"
 #include "io/console.h"
 #include "io/file_units.h"
+#include "lakes/lake_table.h"
 
 namespace zarvo::lakes {
 

@@ -47,8 +47,7 @@ ClockReading read_clock() {
   LocalTime t = local_time();
   char day[64], time[64];
   std::snprintf(day, sizeof day, "%04d%02d%02d", t.year, t.month, t.day);
-  std::snprintf(time, sizeof time, "%02d%02d%02d.%03d", t.hour, t.minute, t.second,
-                t.millisecond);
+  std::snprintf(time, sizeof time, "%02d%02d%02d.%03d", t.hour, t.minute, t.second, t.millisecond);
   return {day, time};
 }
 

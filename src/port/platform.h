@@ -18,7 +18,6 @@
 
 namespace zarvo::port {
 
-
 /// Descriptors of the standard streams.
 inline constexpr int kStdIn = 0;
 inline constexpr int kStdOut = 1;
@@ -153,7 +152,6 @@ struct LocalTime {
   int year, month, day, hour, minute, second, millisecond;
 };
 LocalTime local_time();
-
 
 /// Bytes the run can still take without risking the machine's memory:
 /// the memory available now, bounded by the process's own limits.

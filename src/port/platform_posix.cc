@@ -1,13 +1,4 @@
 // The platform on POSIX systems (Linux).
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -16,6 +7,15 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "port/platform.h"
 
@@ -66,7 +66,8 @@ int open_read(const std::string& path) {
     err = EISDIR;
   else if (!S_ISREG(st.st_mode))
     err = kNotAFile;
-  else if (int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+  else if (int flags = ::fcntl(fd, F_GETFL);
+           flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     err = errno;
   if (err != 0) {
     ::close(fd);
@@ -268,8 +269,7 @@ void catch_interrupts(void (*handler)(int)) {
     struct sigaction was;
     // A shell that starts a run in the background ignores SIGINT for it,
     // nohup ignores SIGHUP: the run keeps to that.
-    if (sig != SIGTERM && sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
-      continue;
+    if (sig != SIGTERM && sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
   }
 }
@@ -294,7 +294,6 @@ void block_interrupts(bool block) {
   pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
-
 uint64_t memory_available() {
   uint64_t avail = 0;
   if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
@@ -315,13 +314,11 @@ uint64_t memory_available() {
   }
   for (int which : {RLIMIT_AS, RLIMIT_DATA}) {
     struct rlimit lim;
-    if (::getrlimit(which, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY &&
-        lim.rlim_cur < avail)
+    if (::getrlimit(which, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < avail)
       avail = lim.rlim_cur;
   }
   return avail;
 }
-
 
 LocalTime local_time() {
   struct timeval tv;
@@ -329,9 +326,13 @@ LocalTime local_time() {
   std::time_t secs = tv.tv_sec;
   std::tm local;
   ::localtime_r(&secs, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,      local.tm_hour,
-          local.tm_min,         local.tm_sec,     static_cast<int>(tv.tv_usec / 1000)};
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec,
+          static_cast<int>(tv.tv_usec / 1000)};
 }
-
 
 }  // namespace zarvo::port

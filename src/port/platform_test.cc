@@ -1,5 +1,10 @@
 #include "port/platform.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -7,11 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zarvo::port {
 namespace {
@@ -133,7 +133,9 @@ TEST(Platform, ALockFileIsHeldByOneProcessAtATime) {
       int other_fd = -1;
       unsigned long other_holder = 0;
       int err = lock_file(path, other_fd, other_holder);
-      _exit(err == 0 ? 0 : err == EAGAIN && other_holder == static_cast<unsigned long>(::getppid()) ? 1 : 2);
+      _exit(err == 0                                                                   ? 0
+            : err == EAGAIN && other_holder == static_cast<unsigned long>(::getppid()) ? 1
+                                                                                       : 2);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

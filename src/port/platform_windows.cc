@@ -4,14 +4,14 @@
 // CR LF the program writes, never CR CR LF, and a bare line feed stays bare.
 // Paths are taken as composed, with their backslashes; the file system's
 // own lookup already ignores letter case.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -272,7 +272,8 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
         char text[24] = {};
         DWORD got = 0;
         OVERLAPPED start = {};
-        if (ReadFile(h, text, sizeof text - 1, &got, &start)) holder = std::strtoul(text, nullptr, 10);
+        if (ReadFile(h, text, sizeof text - 1, &got, &start))
+          holder = std::strtoul(text, nullptr, 10);
         err = EAGAIN;
       }
       CloseHandle(h);
@@ -356,7 +357,6 @@ LocalTime local_time() {
   GetLocalTime(&t);
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
-
 
 uint64_t memory_available() {
   MEMORYSTATUSEX status;

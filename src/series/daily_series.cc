@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "port/platform.h"
 #include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::series {
 
@@ -54,8 +54,8 @@ void create_daily_series(DailySeries& OUTARRAY, int64_t year_count, int32_t lake
 void DailySeries::out_of_range(int64_t iy, int d, int32_t k) const {
   fail("OUTARRAY", "index (" + std::to_string(iy) + ", " + std::to_string(d) + ", " +
                        std::to_string(k) + ") is out of range (1 to " + std::to_string(years_) +
-                       ", 1 to " + std::to_string(kDayPlaces) + ", 1 to " +
-                       std::to_string(lakes_) + ")");
+                       ", 1 to " + std::to_string(kDayPlaces) + ", 1 to " + std::to_string(lakes_) +
+                       ")");
 }
 
 }  // namespace zarvo::series

@@ -34,8 +34,8 @@ TEST(DailySeries, HoldsThreeHundredSixtySixDensePlacesPerYearAndLake) {
 TEST(DailySeries, IndexOutOfRangeNamesTheArray) {
   DailySeries s;
   ASSERT_TRUE(s.create(1, 1));
-  for (auto [iy, d, k] : {std::tuple{1, 0, 1}, std::tuple{1, 8785, 1}, std::tuple{2, 1, 1},
-                          std::tuple{1, 1, 0}}) {
+  for (auto [iy, d, k] :
+       {std::tuple{1, 0, 1}, std::tuple{1, 8785, 1}, std::tuple{2, 1, 1}, std::tuple{1, 1, 0}}) {
     try {
       s.get(iy, d, k);
       ADD_FAILURE() << iy << " " << d << " " << k;
@@ -48,7 +48,7 @@ TEST(DailySeries, IndexOutOfRangeNamesTheArray) {
 
 TEST(DailySeries, EmptyAndImpossibleSizes) {
   DailySeries s;
-  EXPECT_TRUE(s.create(0, 300));   // the last year before the first
+  EXPECT_TRUE(s.create(0, 300));  // the last year before the first
   EXPECT_TRUE(s.create(-5, 300));
   EXPECT_EQ(s.years(), 0);
   EXPECT_FALSE(s.create(2000000000, 500));

@@ -149,8 +149,7 @@ class Parser {
 void data_field(io::Out& out, const FieldList::Atom& a, const Field& item) {
   using Op = FieldList::Op;
   if (a.op == Op::kA) {
-    if (item.kind != Field::Kind::kText)
-      misused("A field given a number");
+    if (item.kind != Field::Kind::kText) misused("A field given a number");
     std::string_view s = item.s;
     std::size_t w = a.w == 0 ? s.size() : static_cast<std::size_t>(a.w);
     if (s.size() >= w) {
@@ -163,8 +162,7 @@ void data_field(io::Out& out, const FieldList::Atom& a, const Field& item) {
     }
     return;
   }
-  if (item.kind == Field::Kind::kText)
-    misused("number field given a text");
+  if (item.kind == Field::Kind::kText) misused("number field given a text");
   std::size_t w = static_cast<std::size_t>(a.w);
   char* p = out.reserve(w);
   if (a.op == Op::kI) {
@@ -238,15 +236,13 @@ void write_fixed_text(char* text, std::size_t length, const FieldList& list,
   write_fixed(mem, list, items);
   std::string_view s = mem.contents();
   s.remove_suffix(2);  // the record end
-  if (s.find("\r\n") != std::string_view::npos)
-    misused("a text variable holds one record");
+  if (s.find("\r\n") != std::string_view::npos) misused("a text variable holds one record");
   std::size_t n = s.size() < length ? s.size() : length;
   std::memcpy(text, s.data(), n);
   std::memset(text + n, ' ', length - n);
 }
 
-void read_fixed(std::string_view record, const FieldList& list,
-                std::span<const TextTarget> items) {
+void read_fixed(std::string_view record, const FieldList& list, std::span<const TextTarget> items) {
   std::size_t col = 0;
   std::size_t next = 0;
   for (const auto& a : list.atoms()) {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "io/out.h"
 #include "base/text.h"
+#include "io/out.h"
 
 namespace zarvo::textio {
 
@@ -68,8 +68,7 @@ class FieldList {
 
 /// Writes the items by the list to `out`, ending every record it makes.
 void write_fixed(io::Out& out, const FieldList& list, std::span<const Field> items);
-inline void write_fixed(io::Out& out, const FieldList& list,
-                        std::initializer_list<Field> items) {
+inline void write_fixed(io::Out& out, const FieldList& list, std::initializer_list<Field> items) {
   write_fixed(out, list, std::span<const Field>(items.begin(), items.size()));
 }
 
@@ -79,8 +78,7 @@ void write_fixed_text(char* text, std::size_t length, const FieldList& list,
                       std::span<const Field> items);
 template <std::size_t N>
 void write_fixed(Text<N>& text, const FieldList& list, std::initializer_list<Field> items) {
-  write_fixed_text(text.data(), N, list,
-                   std::span<const Field>(items.begin(), items.size()));
+  write_fixed_text(text.data(), N, list, std::span<const Field>(items.begin(), items.size()));
 }
 
 /// A text item to fill by a fixed-field read.
@@ -94,8 +92,7 @@ struct TextTarget {
 
 /// Reads A w and n X fields from one record; a record shorter than the fields
 /// reads as if padded with blanks.
-void read_fixed(std::string_view record, const FieldList& list,
-                std::span<const TextTarget> items);
+void read_fixed(std::string_view record, const FieldList& list, std::span<const TextTarget> items);
 inline void read_fixed(std::string_view record, const FieldList& list,
                        std::initializer_list<TextTarget> items) {
   read_fixed(record, list, std::span<const TextTarget>(items.begin(), items.size()));

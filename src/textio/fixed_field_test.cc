@@ -38,14 +38,16 @@ TEST(FixedField, ItemsRunOutAfterTheLiteralsBeforeTheNextField) {
 }
 
 TEST(FixedField, ListRunsOutAndStartsAgainAtItsLastGroup) {
-  EXPECT_EQ(write("(A2, 2(I3))", {"ab", int32_t{1}, int32_t{2}, int32_t{3}, int32_t{4}, int32_t{5}}),
-            "ab  1  2\r\n  3  4\r\n  5\r\n");
+  EXPECT_EQ(
+      write("(A2, 2(I3))", {"ab", int32_t{1}, int32_t{2}, int32_t{3}, int32_t{4}, int32_t{5}}),
+      "ab  1  2\r\n  3  4\r\n  5\r\n");
   EXPECT_EQ(write("(I2)", {int32_t{1}, int32_t{2}}), " 1\r\n 2\r\n");
 }
 
 TEST(FixedField, IntoATextVariable) {
   Text<512> line;
-  write_fixed(line, FieldList("(A12, I4, A12)"), {"..\\..\\resrl\\", int32_t{2005}, "0101_rel.tb0"});
+  write_fixed(line, FieldList("(A12, I4, A12)"),
+              {"..\\..\\resrl\\", int32_t{2005}, "0101_rel.tb0"});
   EXPECT_EQ(line.up_to_blank(), "..\\..\\resrl\\20050101_rel.tb0");
   EXPECT_EQ(line.view().substr(28), std::string(512 - 28, ' '));
   write_fixed(line, FieldList("(A12, I4, A12)"), {"..\\..\\resrl\\", int32_t{999}, "0101_rel.tb0"});
@@ -58,11 +60,11 @@ TEST(FixedField, Reading) {
   EXPECT_EQ(date.view(), "1990/01/01");
   Text<5> a, b;
   read_fixed("abc", FieldList("(A2, 1X, A4)"), {TextTarget(a), TextTarget(b)});
-  EXPECT_EQ(a.view(), "ab   ");    // longer item: the two characters, then blanks
-  EXPECT_EQ(b.view(), "     ");    // past the record's end: blanks
+  EXPECT_EQ(a.view(), "ab   ");  // longer item: the two characters, then blanks
+  EXPECT_EQ(b.view(), "     ");  // past the record's end: blanks
   Text<2> c;
   read_fixed("wxyz", FieldList("(A4)"), {TextTarget(c)});
-  EXPECT_EQ(c.view(), "yz");       // shorter item: the rightmost characters
+  EXPECT_EQ(c.view(), "yz");  // shorter item: the rightmost characters
 }
 
 TEST(FixedField, MalformedListsAreRefused) {

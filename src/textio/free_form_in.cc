@@ -113,8 +113,8 @@ ReadOutcome store(const ReadItem& item, const Value& v, std::string& cause) {
       int64_t lo = two ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
       int64_t hi = two ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
       if (*i < lo || *i > hi) {
-        cause = "'" + std::string(s) + "' is out of range for a " +
-                (two ? "2-byte" : "4-byte") + " integer";
+        cause = "'" + std::string(s) + "' is out of range for a " + (two ? "2-byte" : "4-byte") +
+                " integer";
         return ReadOutcome::kOutOfRange;
       }
       if (two)

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/out.h"
 #include "base/text.h"
+#include "io/out.h"
 
 namespace zarvo::textio {
 
@@ -34,7 +34,9 @@ class FreeForm {
   FreeForm& item(const char* s) { return text(s); }
   FreeForm& item(const std::string& s) { return text(s); }
   template <std::size_t N>
-  FreeForm& item(const Text<N>& t) { return text(t.view()); }
+  FreeForm& item(const Text<N>& t) {
+    return text(t.view());
+  }
   FreeForm& item(int32_t v) { return i4(v); }
   FreeForm& item(int16_t v) { return i2(v); }
   FreeForm& item(float v) { return real(v); }

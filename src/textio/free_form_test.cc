@@ -106,10 +106,13 @@ TEST(FreeFormIn, Texts) {
 }
 
 TEST(FreeFormIn, NumbersInEveryAcceptedForm) {
-  struct Case { const char* text; float want; };
-  const Case cases[] = {{"66", 66.0f}, {"66.000", 66.0f}, {"6.6E1", 66.0f}, {"6.6d1", 66.0f},
-                        {"+.5", 0.5f},  {"-5.", -5.0f},    {"1e-50", 0.0f},  {"0.1", 0.1f},
-                        {"16777217", 16777216.0f}};
+  struct Case {
+    const char* text;
+    float want;
+  };
+  const Case cases[] = {{"66", 66.0f},    {"66.000", 66.0f}, {"6.6E1", 66.0f},
+                        {"6.6d1", 66.0f}, {"+.5", 0.5f},     {"-5.", -5.0f},
+                        {"1e-50", 0.0f},  {"0.1", 0.1f},     {"16777217", 16777216.0f}};
   for (const Case& c : cases) {
     float f = 99.0f;
     ASSERT_TRUE(read(c.text, {f}).ok()) << c.text;
@@ -179,7 +182,7 @@ TEST(FreeFormIn, StreamsPassOverBlankRecordsAndGoOnToTheNextRecord) {
   ASSERT_TRUE(read_free(src, {a, b}).ok());  // a read goes on into the next record
   EXPECT_EQ(a, 7);
   EXPECT_EQ(b, 8);
-  EXPECT_TRUE(read_free(src, {}).ok());     // no items: passes one record
+  EXPECT_TRUE(read_free(src, {}).ok());  // no items: passes one record
   EXPECT_EQ(read_free(src, {c}).outcome, ReadOutcome::kEnd);
 }
 

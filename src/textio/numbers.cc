@@ -9,8 +9,7 @@ namespace zarvo::textio {
 namespace {
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-constexpr uint64_t kPow10U[] = {1,      10,      100,      1000,     10000,
-                                100000, 1000000, 10000000, 100000000};
+constexpr uint64_t kPow10U[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // Right-justifies `len` characters of `text` in w columns, or fills the
 // field with asterisks when they do not fit.
@@ -117,8 +116,7 @@ void format_e(char* out, float value, int w, int d) {
     std::memset(digits, '0', static_cast<size_t>(d));
   } else {
     char sci[80];
-    auto r = std::to_chars(sci, sci + sizeof sci, magnitude,
-                           std::chars_format::scientific, d - 1);
+    auto r = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, d - 1);
     // sci is D.DDDe+XX (or De+XX when d is 1): the d digits are the mantissa
     // of 0.DDDD, one exponent higher.
     char* e = static_cast<char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
@@ -166,8 +164,7 @@ void free_real_exponent(char* out, float value) {
     p += 13;
   } else {
     char sci[40];
-    auto r = std::to_chars(sci, sci + sizeof sci, magnitude,
-                           std::chars_format::scientific, 6);
+    auto r = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 6);
     char* e = static_cast<char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
     size_t mant = static_cast<size_t>(e - sci);  // "d.dddddd"
     std::memcpy(p, sci, mant);
@@ -340,8 +337,8 @@ bool fast_free_real(char* out, float value) {
   // x: the decimal exponent of the leading digit, magnitude in [10^x,
   // 10^(x+1)); comparisons rather than a loop, since x varies from value to
   // value.
-  int x = -1 + (magnitude >= 1.0) + (magnitude >= 1e1) + (magnitude >= 1e2) +
-          (magnitude >= 1e3) + (magnitude >= 1e4) + (magnitude >= 1e5) + (magnitude >= 1e6);
+  int x = -1 + (magnitude >= 1.0) + (magnitude >= 1e1) + (magnitude >= 1e2) + (magnitude >= 1e3) +
+          (magnitude >= 1e4) + (magnitude >= 1e5) + (magnitude >= 1e6);
   // n = |v| * 10^(6-x) rounded: seven digits. The product is exact.
   uint64_t rounded = nearest_even(magnitude * kPow10[6 - x]);
   if (rounded >= 10000000u) {  // rounded up to the next power of ten

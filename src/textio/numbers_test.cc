@@ -1,5 +1,7 @@
 #include "textio/numbers.h"
 
+#include <gtest/gtest.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace zarvo::textio {
 namespace {
@@ -43,7 +43,11 @@ TEST(Numbers, IntegerFields) {
 }
 
 TEST(Numbers, FixedFieldsRoundTheExactStoredValue) {
-  struct Case { float v; int w, d; const char* want; };
+  struct Case {
+    float v;
+    int w, d;
+    const char* want;
+  };
   const Case cases[] = {
       {-1.0f, 12, 3, "      -1.000"},
       {0.0004f, 12, 3, "       0.000"},
@@ -52,14 +56,14 @@ TEST(Numbers, FixedFieldsRoundTheExactStoredValue) {
       {1.0e9f, 12, 3, "************"},
       {0.1f, 12, 4, "      0.1000"},
       {12.5f, 12, 3, "      12.500"},
-      {0.125f, 6, 2, "  0.12"},       // exact tie: to even
-      {0.375f, 6, 2, "  0.38"},       // exact tie: to even
-      {2.675f, 6, 2, "  2.67"},       // stored just below 2.675
-      {9.9996f, 8, 3, "  10.000"},    // carry into the integer part
-      {0.5f, 4, 3, ".500"},           // no room for the 0
+      {0.125f, 6, 2, "  0.12"},     // exact tie: to even
+      {0.375f, 6, 2, "  0.38"},     // exact tie: to even
+      {2.675f, 6, 2, "  2.67"},     // stored just below 2.675
+      {9.9996f, 8, 3, "  10.000"},  // carry into the integer part
+      {0.5f, 4, 3, ".500"},         // no room for the 0
       {-0.5f, 5, 3, "-.500"},
       {-0.5f, 4, 3, "****"},
-      {123.0f, 5, 0, " 123."},        // F w.0 still has its point
+      {123.0f, 5, 0, " 123."},  // F w.0 still has its point
       {0.0f, 3, 0, " 0."},
       {-97.1234f, 10, 4, "  -97.1234"},
       {-97.1234f, 10, 0, "      -97."},
@@ -67,7 +71,8 @@ TEST(Numbers, FixedFieldsRoundTheExactStoredValue) {
       {3.40282347e38f, 12, 3, "************"},
       {1.0e-45f, 12, 3, "       0.000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(f(c.v, c.w, c.d), c.want) << c.v << " F" << c.w << "." << c.d;
+  for (const Case& c : cases)
+    EXPECT_EQ(f(c.v, c.w, c.d), c.want) << c.v << " F" << c.w << "." << c.d;
 }
 
 TEST(Numbers, FixedFieldsAgreeWithPrintfOnManyValues) {
@@ -82,42 +87,36 @@ TEST(Numbers, FixedFieldsAgreeWithPrintfOnManyValues) {
 }
 
 TEST(Numbers, ExponentFields) {
-  struct Case { float v; int w, d; const char* want; };
+  struct Case {
+    float v;
+    int w, d;
+    const char* want;
+  };
   const Case cases[] = {
-      {123.456f, 12, 4, "  0.1235E+03"},
-      {123.456f, 15, 3, "      0.123E+03"},
-      {0.0f, 12, 4, "  0.0000E+00"},
-      {12.5f, 15, 3, "      0.125E+02"},
+      {123.456f, 12, 4, "  0.1235E+03"}, {123.456f, 15, 3, "      0.123E+03"},
+      {0.0f, 12, 4, "  0.0000E+00"},     {12.5f, 15, 3, "      0.125E+02"},
       {1234.5f, 12, 4, "  0.1234E+04"},  // exact tie: to even
-      {-0.001f, 12, 4, " -0.1000E-02"},
-      {9.99996f, 12, 4, "  0.1000E+02"},
-      {-123.456f, 10, 4, "-.1235E+03"},
-      {3.40282347e38f, 12, 4, "  0.3403E+39"},
-      {1.4e-45f, 12, 4, "  0.1401E-44"},
-      {1.0f, 5, 4, "*****"},
+      {-0.001f, 12, 4, " -0.1000E-02"},  {9.99996f, 12, 4, "  0.1000E+02"},
+      {-123.456f, 10, 4, "-.1235E+03"},  {3.40282347e38f, 12, 4, "  0.3403E+39"},
+      {1.4e-45f, 12, 4, "  0.1401E-44"}, {1.0f, 5, 4, "*****"},
   };
   for (const Case& c : cases) EXPECT_EQ(e(c.v, c.w, c.d), c.want) << c.v;
 }
 
 TEST(Numbers, FreeFormReals) {
-  struct Case { float v; const char* want; };
+  struct Case {
+    float v;
+    const char* want;
+  };
   const Case cases[] = {
-      {1.0f, "   1.000000    "},
-      {12.5f, "   12.50000    "},
-      {0.5f, "  0.5000000    "},
-      {-1.0f, "  -1.000000    "},
-      {1.0e8f, "  1.0000000E+08"},
-      {0.0f, "  0.0000000E+00"},
-      {-0.001f, " -1.0000000E-03"},
-      {0.05f, "  5.0000000E-02"},
-      {28.908f, "   28.90800    "},
-      {-115.5721f, "  -115.5721    "},
-      {1382.45f, "   1382.450    "},
-      {9999999.0f, "   9999999.    "},
-      {1.0e7f, "  1.0000000E+07"},
-      {0.1f, "  0.1000000    "},
-      {0.099999994f, "  9.9999990E-02"},
-      {123456.78f, "   123456.8    "},
+      {1.0f, "   1.000000    "},         {12.5f, "   12.50000    "},
+      {0.5f, "  0.5000000    "},         {-1.0f, "  -1.000000    "},
+      {1.0e8f, "  1.0000000E+08"},       {0.0f, "  0.0000000E+00"},
+      {-0.001f, " -1.0000000E-03"},      {0.05f, "  5.0000000E-02"},
+      {28.908f, "   28.90800    "},      {-115.5721f, "  -115.5721    "},
+      {1382.45f, "   1382.450    "},     {9999999.0f, "   9999999.    "},
+      {1.0e7f, "  1.0000000E+07"},       {0.1f, "  0.1000000    "},
+      {0.099999994f, "  9.9999990E-02"}, {123456.78f, "   123456.8    "},
       {-0.125f, " -0.1250000    "},
   };
   for (const Case& c : cases) EXPECT_EQ(free_real(c.v), c.want) << c.v;
@@ -134,7 +133,8 @@ std::string reference_f(float v, int w, int d) {
   bool neg = std::signbit(v);
   if (body[0] == '0' && body.size() + (neg ? 1 : 0) > static_cast<std::size_t>(w)) body.erase(0, 1);
   if (neg) body.insert(0, "-");
-  if (body.size() > static_cast<std::size_t>(w)) return std::string(static_cast<std::size_t>(w), '*');
+  if (body.size() > static_cast<std::size_t>(w))
+    return std::string(static_cast<std::size_t>(w), '*');
   return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
 }
 
@@ -153,7 +153,8 @@ std::string reference_free_real(float v) {
     return std::string(11 - body.size(), ' ') + body + "    ";
   }
   std::string body = sign + digits.substr(0, 1) + "." + digits.substr(1) + "0E" +
-                     (x < 0 ? "-" : "+") + (std::abs(x) < 10 ? "0" : "") + std::to_string(std::abs(x));
+                     (x < 0 ? "-" : "+") + (std::abs(x) < 10 ? "0" : "") +
+                     std::to_string(std::abs(x));
   return std::string(15 - body.size(), ' ') + body;
 }
 
@@ -225,7 +226,8 @@ TEST(Numbers, FixedFieldsMatchToCharsOnManyFloats) {
   for (std::size_t k = 0; k < values.size(); k += 7) {
     float v = values[k];
     for (int d = 0; d <= 7; ++d)
-      for (int w : {4, 6, 10, 12, 15}) ASSERT_EQ(f(v, w, d), reference_f(v, w, d)) << v << " F" << w << "." << d;
+      for (int w : {4, 6, 10, 12, 15})
+        ASSERT_EQ(f(v, w, d), reference_f(v, w, d)) << v << " F" << w << "." << d;
   }
 }
 

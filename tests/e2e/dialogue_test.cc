@@ -38,9 +38,9 @@ TEST(Dialogue, AnswerNoShowsTheReminderAndAPauseThatRepeatsOnANonEmptyLine) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   std::vector<std::string> want = kInstructions;
-  for (const char* l : {"", " Don`t forget to set coefficients 1 & 2 = 0",
-                        " for those locations where you want to use ",
-                        " the reservoir release data"})
+  for (const char* l :
+       {"", " Don`t forget to set coefficients 1 & 2 = 0",
+        " for those locations where you want to use ", " the reservoir release data"})
     want.push_back(l);
   EXPECT_TRUE(has_lines(r.out, want));
   // The pause text ends in a bare line feed and is written again for the

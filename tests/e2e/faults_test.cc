@@ -8,14 +8,13 @@
 // standard error, no temporary file, and no output file replaced by an
 // incomplete one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "e2e/harness.h"
 
@@ -108,19 +107,19 @@ TEST(EndOfInput, AtEveryPromptAndPauseExitsTwoAndTheRunLogKeepsWhatItHad) {
   };
   struct Case {
     const char* input;
-    const char* awaited;   // what the report says was awaited
-    std::string log;       // the run log afterwards
+    const char* awaited;  // what the report says was awaited
+    std::string log;      // the run log afterwards
   };
   const std::string lake_rules_only = log_until(" Opened unit=         101");
   const std::string first_pass = log_until(" Opened unit=         101  filename=Flow_");
   ASSERT_NE(lake_rules_only, "");
   ASSERT_NE(first_pass, lake_rules_only);
   const Case cases[] = {
-      {"", "while an answer was awaited", ""},                     // natural flows?
-      {"n\n", "at the pause \"Hit enter to continue\"", ""},       // the reminder's pause
-      {"n\n\n", "while an answer was awaited", ""},                // first year
-      {"n\n\n2001\n", "while an answer was awaited", ""},          // last year
-      {"n\n\n2001\n2001\n", "while an answer was awaited", ""},    // rules table
+      {"", "while an answer was awaited", ""},                   // natural flows?
+      {"n\n", "at the pause \"Hit enter to continue\"", ""},     // the reminder's pause
+      {"n\n\n", "while an answer was awaited", ""},              // first year
+      {"n\n\n2001\n", "while an answer was awaited", ""},        // last year
+      {"n\n\n2001\n2001\n", "while an answer was awaited", ""},  // rules table
       {"n\n\n2001\n2001\n1\n", "while an answer was awaited", lake_rules_only},  // UTM/PS/...
       {"n\n\n2001\n2001\n1\nUTM\n", "at the pause \"Hit enter to continue\"", first_pass},
       {"y\n2001\n2001\n1\nUTM\n", "at the pause \"Hit enter to continue\"", lake_rules_only},
@@ -148,12 +147,12 @@ TEST(OutputFolders, MissingOrTakenByAFolderGiveTheOpenRecordsAndTheStop) {
     const char* what;
     int choice;
     int year;
-    const char* missing;   // output folder removed, relative to proj
-    const char* folder;    // a folder made in the place of an output file
-    std::string name;      // FLN entry shown in the records
+    const char* missing;  // output folder removed, relative to proj
+    const char* folder;   // a folder made in the place of an output file
+    std::string name;     // FLN entry shown in the records
     int unit;
     int ios;
-    bool tb0_written;      // the year's tb0 is complete on disk afterwards
+    bool tb0_written;  // the year's tb0 is complete on disk afterwards
   };
   const Case cases[] = {
       {"tb0 folder missing", 2, 2001, "resrl_mrbhm", nullptr,
@@ -283,8 +282,8 @@ TEST(Interrupt, DuringTheYearLoopRemovesTheFileBeingWrittenAndKeepsEarlierYears)
   make(reference);
   ASSERT_EQ(reference.run(answers(first, last)).status, 0);
 
-  for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"},
-                        Case{SIGHUP, 129, "SIGHUP"}}) {
+  for (const Case& c :
+       {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}, Case{SIGHUP, 129, "SIGHUP"}}) {
     SCOPED_TRACE(c.name);
     Project p;
     make(p);
@@ -386,23 +385,27 @@ TEST(OddFiles, StationFiles) {
         crlf({"h", kDataLine, "05AB001,1,20" + nul + "01/01/02,1,B"}), false, 2,
         "zarvo: 05AB001_Daily_Flow_ts.csv (unit 101), line 3: '20\\x00\\x0001' is not a whole "
         "number\r\n"},
-       nullptr, true},
+       nullptr,
+       true},
       {{"NUL bytes after the flow value", crlf({"h", kDataLine + nul})}, "5.500", true},
       {{"a title line of 1 MB", crlf({mb, " ID,PARAM,Date,Flow,SYM", kDataLine})}, "5.500", true},
       {{"a data line of 1 MB", crlf({"h", kDataLine + "," + mb})}, "5.500", true},
       {{"a line of 1 MB without a line end", crlf({"h", kDataLine}) + mb}, "5.500", true},
-      {{"CR-only line ends: the whole file is its header", "h\r" + kDataLine + "\r"}, nullptr,
+      {{"CR-only line ends: the whole file is its header", "h\r" + kDataLine + "\r"},
+       nullptr,
        true},
       {{"two UTF-8 byte-order marks before a title line",
-        "\xEF\xBB\xBF\xEF\xBB\xBF" + crlf({"Daily Discharge (m3/s)", " ID,PARAM,Date,Value,SYM",
-                                           kDataLine})},
-       "5.500", true},
+        "\xEF\xBB\xBF\xEF\xBB\xBF" +
+            crlf({"Daily Discharge (m3/s)", " ID,PARAM,Date,Value,SYM", kDataLine})},
+       "5.500",
+       true},
       {{"bytes that are not UTF-8", crlf({"h\xB3\xFF", kDataLine + "\xE9"})}, "5.500", true},
       {{"an empty file", ""}, nullptr, true},
       {{"a folder", "", true, 0,
         "zarvo: warning: 05AB001_Daily_Flow_ts.csv: Is a directory; passed over like a missing "
         "file\r\n"},
-       nullptr, false},
+       nullptr,
+       false},
   };
   for (const Expect& c : cases) {
     SCOPED_TRACE(c.file.what);
@@ -421,8 +424,8 @@ TEST(OddFiles, StationFiles) {
       EXPECT_TRUE(rows.empty());
     } else {
       ASSERT_EQ(rows.size(), 365u);
-      EXPECT_EQ(rows[0], std::string(20, ' ') + std::string(12 - std::string(c.day1).size(), ' ') +
-                             c.day1);
+      EXPECT_EQ(rows[0],
+                std::string(20, ' ') + std::string(12 - std::string(c.day1).size(), ' ') + c.day1);
     }
   }
 }
@@ -436,8 +439,8 @@ TEST(OddFiles, RulesTables) {
     int lakes;  // "no locations found =" on the console
   };
   const Expect cases[] = {
-      {{"NUL bytes in a number", crlf({header, "-97.1,49.8,1,05AB001,0,0,0,0,0,254,2" +
-                                                   std::string(1, '\0') + "50,5"}),
+      {{"NUL bytes in a number",
+        crlf({header, "-97.1,49.8,1,05AB001,0,0,0,0,0,254,2" + std::string(1, '\0') + "50,5"}),
         false, 1, "Zarvo aborted at line 264\r\n"},
        1},
       {{"a header of 1 MB", crlf({mb, row})}, 1},
@@ -445,8 +448,9 @@ TEST(OddFiles, RulesTables) {
        1},
       {{"CR-only line ends: one record, the header", header + "\r" + row + "\r"}, 0},
       {{"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + crlf({header, row})}, 1},
-      {{"an identifier that is not UTF-8",
-        crlf({header, "-97.1234,49.8765,1,\"05\xE9\xFF" "001\",0,0,0,0,0,254,250,5"})},
+      {{"an identifier that is not UTF-8", crlf({header,
+                                                 "-97.1234,49.8765,1,\"05\xE9\xFF"
+                                                 "001\",0,0,0,0,0,254,250,5"})},
        1},
       {{"an empty file", "", false, 2, "zarvo: lake_rules.csv (unit 99): end of file\r\n"}, -1},
       {{"blank records only", "\r\n  \r\n\r\n", false, 2,
@@ -471,15 +475,18 @@ TEST(OddFiles, RulesTables) {
 TEST(OddFiles, SubBasinLists) {
   const OddFile cases[] = {
       {"an empty file: no lake is written", ""},
-      {"a folder", "", true, 2, "zarvo: sub_basin_lakes.txt (unit 99): cannot open: Is a directory\r\n"},
-      {"a UTF-8 byte-order mark before the first entry", "\xEF\xBB\xBF" "1\r\n", false, 1,
+      {"a folder", "", true, 2,
+       "zarvo: sub_basin_lakes.txt (unit 99): cannot open: Is a directory\r\n"},
+      {"a UTF-8 byte-order mark before the first entry",
+       "\xEF\xBB\xBF"
+       "1\r\n",
+       false, 1,
        "sub_basin_lakes.txt, line 1: '\\xEF\\xBB\\xBF1' is not a whole number (an entry is a lake "
        "number); lake numbers are 1 to 1\r\n"},
       {"a NUL byte after the entry", std::string("1\0\r\n", 4), false, 1,
        "sub_basin_lakes.txt, line 1: '1\\x00' is not a whole number (an entry is a lake number); "
        "lake numbers are 1 to 1\r\n"},
-      {"CR-only line ends: one record whose first value is not a whole number", "1\r2\r", false,
-       1,
+      {"CR-only line ends: one record whose first value is not a whole number", "1\r2\r", false, 1,
        "sub_basin_lakes.txt, line 1: '1\\x0D2' is not a whole number (an entry is a lake "
        "number); lake numbers are 1 to 1\r\n"},
   };
@@ -518,30 +525,63 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
   const std::string earlier_log = "the run log of an earlier run\r\n";
   const Case cases[] = {
       {"a station file without read permission is passed over like a missing one",
-       "05AB001_Daily_Flow_ts.csv", 0, 0,
+       "05AB001_Daily_Flow_ts.csv",
+       0,
+       0,
        "zarvo: warning: 05AB001_Daily_Flow_ts.csv: Permission denied; passed over like a missing "
        "file\r\n",
-       {" ng =           1"}, false},
-      {"a rules table without read permission", "lake_rules.csv", 0, 1,
-       "program aborted @ 166\r\n", {" problem opening lake_rules.csv"}, false},
-      {"a sub-basin list without read permission", "sub_basin_lakes.txt", 0, 2,
-       "zarvo: sub_basin_lakes.txt (unit 99): cannot open: Permission denied\r\n", {}, false},
-      {"an output folder without write permission", "../../resrl", 0555, 1,
-       "in write_r2c @ 83\r\n", {"  on unit=         900", " ios =           13"}, true},
-      {"a working folder without write permission: the run goes on without its log", ".",
-       0555, 0,
+       {" ng =           1"},
+       false},
+      {"a rules table without read permission",
+       "lake_rules.csv",
+       0,
+       1,
+       "program aborted @ 166\r\n",
+       {" problem opening lake_rules.csv"},
+       false},
+      {"a sub-basin list without read permission",
+       "sub_basin_lakes.txt",
+       0,
+       2,
+       "zarvo: sub_basin_lakes.txt (unit 99): cannot open: Permission denied\r\n",
+       {},
+       false},
+      {"an output folder without write permission",
+       "../../resrl",
+       0555,
+       1,
+       "in write_r2c @ 83\r\n",
+       {"  on unit=         900", " ios =           13"},
+       true},
+      {"a working folder without write permission: the run goes on without its log",
+       ".",
+       0555,
+       0,
        "zarvo: warning: cannot create the run log Zarvo_info.txt: Permission denied; the run goes "
        "on without it\r\n",
-       {" Closed unit          999  Filename=  ..\\..\\level\\20010101_ill.pt2  "}, true},
+       {" Closed unit          999  Filename=  ..\\..\\level\\20010101_ill.pt2  "},
+       true},
       {"a read-only project: an earlier run log that cannot be emptied stays, said to be "
        "another run's",
-       ".", 0555, 0,
+       ".",
+       0555,
+       0,
        "zarvo: warning: cannot create the run log Zarvo_info.txt: Permission denied; the run goes "
        "on without it (the Zarvo_info.txt there is an earlier run's)\r\n",
-       {}, true, 0444, true},
+       {},
+       true,
+       0444,
+       true},
       {"a working folder without write permission: an earlier run log that can be written is "
        "emptied and written anew",
-       ".", 0555, 0, "", {}, true, 0644, false},
+       ".",
+       0555,
+       0,
+       "",
+       {},
+       true,
+       0644,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -618,8 +658,8 @@ TEST(Sizes, AYearRangeTooLargeForMemoryStops) {
     SCOPED_TRACE(c.first);
     Project p;
     p.write("lake_rules.csv", kOneLake);
-    RunResult r = p.run("n\n\n" + std::to_string(c.first) + "\n" + std::to_string(c.last) +
-                        "\n1\n\n");
+    RunResult r =
+        p.run("n\n\n" + std::to_string(c.first) + "\n" + std::to_string(c.last) + "\n1\n\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Warning: error with allocation of outarray \r\n");
     // The run log holds the lake rules read before the stop.
@@ -764,8 +804,9 @@ TEST(TwoRuns, TheSecondInTheSameFolderRefusesToStartAndTouchesNothing) {
   RunResult first = p.run("n\n\n2001\n2001\n1\n", o);
   // The first run met the end of its input at the pause, as it would alone.
   EXPECT_EQ(first.status, 2);
-  EXPECT_EQ(first.err,
-            "zarvo: console input, line 5: end of input at the pause \"Hit enter to continue\"\r\n");
+  EXPECT_EQ(
+      first.err,
+      "zarvo: console input, line 5: end of input at the pause \"Hit enter to continue\"\r\n");
   EXPECT_NE(p.read("Zarvo_info.txt").find(" Opened unit=         101"), std::string::npos);
 
   EXPECT_EQ(second.status, 2);
@@ -813,7 +854,7 @@ TEST(ReadErrors, AreReportedWithTheFileAndTheLineAndEndTheRun) {
   struct Case {
     const char* file;  // made a link to /proc/self/mem; the console input when null
     std::string err;
-    const char* log;   // a record the run log holds afterwards
+    const char* log;  // a record the run log holds afterwards
   };
   const Case cases[] = {
       {kExport.c_str(), "zarvo: 05AB001_Daily_Flow_ts.csv (unit 101), line 1: " + eio,

@@ -1,5 +1,15 @@
 #include "e2e/harness.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,16 +17,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zarvo::test {
 
@@ -32,7 +32,8 @@ namespace {
 constexpr uid_t kNobody = 65534;
 
 void give_tree_to_nobody(const fs::path& top) {
-  if (::chown(top.c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown " + top.string());
+  if (::chown(top.c_str(), kNobody, kNobody) != 0)
+    throw std::runtime_error("chown " + top.string());
   for (const auto& e : fs::recursive_directory_iterator(top))
     if (::lchown(e.path().c_str(), kNobody, kNobody) != 0)
       throw std::runtime_error("chown " + e.path().string());
@@ -161,8 +162,10 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
       if (got > 0) {
         (fds[k].fd == out_pipe[0] ? r.out : r.err).append(buf, static_cast<std::size_t>(got));
       } else if (got == 0 || (got < 0 && errno != EAGAIN)) {
-        if (fds[k].fd == out_pipe[0]) out_open = false;
-        else err_open = false;
+        if (fds[k].fd == out_pipe[0])
+          out_open = false;
+        else
+          err_open = false;
       }
     }
   }
@@ -298,8 +301,9 @@ std::string answers(int first_year, int last_year, int choice) {
 }
 
 std::string rules_table(const std::vector<std::string>& rows) {
-  std::vector<std::string> lines{"x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,"
-                                 "init_elev,datum,depth"};
+  std::vector<std::string> lines{
+      "x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,"
+      "init_elev,datum,depth"};
   lines.insert(lines.end(), rows.begin(), rows.end());
   return crlf(lines);
 }

@@ -3,14 +3,14 @@
 #ifndef ZARVO_TESTS_E2E_HARNESS_H_
 #define ZARVO_TESTS_E2E_HARNESS_H_
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace zarvo::test {
 

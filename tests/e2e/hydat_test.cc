@@ -1,17 +1,15 @@
 // zarvo-hydat end to end on fixture databases with the real HYDAT layout.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <csignal>
-
-#include <sqlite3.h>
-#include <sys/stat.h>
 
 #include "e2e/harness.h"
 
@@ -167,8 +165,8 @@ TEST_F(HydatExport, WritesEveryDayOfEveryMonthRowInTheExportLayout) {
 
 TEST_F(HydatExport, YearsAndOutputFolder) {
   fs::create_directories(p.wsc() / "flows");
-  RunResult r = hydat({"--db=" + db_path(), "--first-year", "2000", "--last-year=2000",
-                       "--out", "flows", "01AA001"});
+  RunResult r = hydat({"--db=" + db_path(), "--first-year", "2000", "--last-year=2000", "--out",
+                       "flows", "01AA001"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("flows/01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(false)));
   // Years the station has no month in: the header alone, and a warning.
@@ -185,11 +183,10 @@ TEST_F(HydatExport, StationsWithoutFlowsAreWarnedAboutAndTheOthersWritten) {
   std::string before = read_file(db_path());
   RunResult r = hydat({"--db", db_path(), "09ZZ999", "01AA001", "02BB002", "05XX001", "01AA001"});
   EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(r.err,
-            "zarvo-hydat: warning: station 09ZZ999 is not in HYDAT (" + db_path() +
-                "); no file written for it\n"
-                "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL "
-                "GAUGE AT A LAKE); no file written for it\n");
+  EXPECT_EQ(r.err, "zarvo-hydat: warning: station 09ZZ999 is not in HYDAT (" + db_path() +
+                       "); no file written for it\n"
+                       "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL "
+                       "GAUGE AT A LAKE); no file written for it\n");
   EXPECT_EQ(files_in(p.wsc()),
             (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX001_Daily_Flow_ts.csv"}));
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
@@ -209,9 +206,9 @@ TEST_F(HydatExport, IdentifiersThatAreNotLettersAndDigitsAreRefusedBeforeAnythin
   const std::string injection = "01AA001' OR '1'='1";
   {
     FixtureDb db(p.root() / "Hydat.sqlite3", false);
-    for (const std::string& id : {std::string("../up1"), std::string("../../etc/x"), absolute,
-                                  std::string("05XX'01"), injection, std::string(""),
-                                  std::string(" 01BB001\t")})
+    for (const std::string& id :
+         {std::string("../up1"), std::string("../../etc/x"), absolute, std::string("05XX'01"),
+          injection, std::string(""), std::string(" 01BB001\t")})
       db.month(id, 2000, 1, 31, steady(31, 1.0));
   }
   p.write("evil_rules.csv", rules_table({"-94.5,49.7,1,01AA001,0,0,0,0,0,1,1,1",
@@ -344,8 +341,8 @@ TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydat
   EXPECT_EQ(r.err,
             "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL GAUGE AT "
             "A LAKE); no file written for it\n"
-            "zarvo-hydat: warning: station x9 is not in HYDAT (" + db_path() +
-                "); no file written for it\n");
+            "zarvo-hydat: warning: station x9 is not in HYDAT (" +
+                db_path() + "); no file written for it\n");
   EXPECT_EQ(files_in(p.wsc()),
             (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX001_Daily_Flow_ts.csv"}));
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
@@ -379,22 +376,26 @@ TEST_F(HydatExport, ABadRowEndsTheRunAtItsStationAfterTheEarlierStationsAreWritt
   {
     FixtureDb db(p.root() / "Hydat.sqlite3", false);
     db.month("05XX001", 2001, 7, 31, steady(31, 1.0));
-    db.exec("INSERT INTO DLY_FLOWS (STATION_NUMBER, YEAR, MONTH, NO_DAYS, FLOW3) VALUES "
-            "('05XX001', 2001, 8, 31, 'x'), ('05XX001', 1990, 8, 31, 'first in order')");
+    db.exec(
+        "INSERT INTO DLY_FLOWS (STATION_NUMBER, YEAR, MONTH, NO_DAYS, FLOW3) VALUES "
+        "('05XX001', 2001, 8, 31, 'x'), ('05XX001', 1990, 8, 31, 'first in order')");
   }
   p.write("05XX001_Daily_Flow_ts.csv", "earlier export\r\n");
   RunResult r = hydat({"--db", db_path(), "02BB002", "01AA001", "05xx001", "09ZZ999"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL "
-                   "GAUGE AT A LAKE); no file written for it\n"
-                   "zarvo-hydat: " + db_path() + ", DLY_FLOWS, station 05XX001, 1990/08: FLOW3 "
-                   "is not a number\n");
+  EXPECT_EQ(r.err,
+            "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 (LEVEL "
+            "GAUGE AT A LAKE); no file written for it\n"
+            "zarvo-hydat: " +
+                db_path() +
+                ", DLY_FLOWS, station 05XX001, 1990/08: FLOW3 "
+                "is not a number\n");
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
   EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"), "earlier export\r\n");
   // The bad rows, of 1990 and 2001, are outside the years asked for: never
   // read.
-  r = hydat({"--db", db_path(), "--first-year", "1995", "--last-year", "2000", "01AA001",
-             "05XX001"});
+  r = hydat(
+      {"--db", db_path(), "--first-year", "1995", "--last-year", "2000", "01AA001", "05XX001"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"), crlf({" ID,PARAM,Date,Flow,SYM"}));
 }
@@ -456,8 +457,9 @@ void fill_many(FixtureDb& db, int stations, int years) {
   }
   db.exec("WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < " +
           std::to_string(stations * years * 12 - 1) + ") INSERT INTO DLY_FLOWS (" + columns +
-          ") SELECT printf('08AA%03d', n / " + std::to_string(years * 12) + "), 1900 + (n / 12) % " +
-          std::to_string(years) + ", 1 + n % 12, 28" + values + " FROM k");
+          ") SELECT printf('08AA%03d', n / " + std::to_string(years * 12) +
+          "), 1900 + (n / 12) % " + std::to_string(years) + ", 1 + n % 12, 28" + values +
+          " FROM k");
 }
 
 TEST_F(HydatExport, AFileSizeLimitEndsTheRunWithTheWriteFailedReport) {
@@ -614,8 +616,8 @@ TEST(HydatLock, ARunOfZarvoInTheOutputFolderKeepsZarvoHydatOut) {
   };
   p.run("n\n\n2001\n2001\n1\n", o);
   EXPECT_EQ(hydat.status, 2);
-  EXPECT_EQ(hydat.err, "zarvo-hydat: " + fs::canonical(p.wsc()).string() + ": another run (process " +
-                           std::to_string(zarvo_pid) +
+  EXPECT_EQ(hydat.err, "zarvo-hydat: " + fs::canonical(p.wsc()).string() +
+                           ": another run (process " + std::to_string(zarvo_pid) +
                            ") is working in this folder; this one did not start\n");
   EXPECT_EQ(before, after);
   // With zarvo gone, it runs.

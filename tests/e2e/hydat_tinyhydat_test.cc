@@ -4,6 +4,7 @@
 // Water Survey of Canada computed and keeps in DLY_FLOWS (MONTHLY_MEAN). A
 // day shifted or lost anywhere, leap days included, shows up there.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,8 +15,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "e2e/harness.h"
 
@@ -61,8 +60,10 @@ std::map<MonthKey, MonthSum> tb0_months(const Project& p) {
         fields >> v;
         MonthSum& m = months[{station, year, static_cast<int>(unsigned{date.month()})}];
         ++m.days;
-        if (v < 0) ++m.missing;
-        else m.sum += v;
+        if (v < 0)
+          ++m.missing;
+        else
+          m.sum += v;
       }
       EXPECT_EQ(int{date.year()}, year) << "more rows than days in " << year;
     }
@@ -108,15 +109,14 @@ TEST(HydatTinyHydat, ZarvoReproducesTheMonthlyMeansOfHydat) {
                                << std::get<2>(key);
     int with_flow = 0;
     for (int d = 0; d < no_days; ++d) with_flow += sqlite3_column_int(st, 6 + d);
-    EXPECT_EQ(m.days - m.missing, with_flow) << std::get<0>(key) << " " << std::get<1>(key)
-                                             << "/" << std::get<2>(key);
+    EXPECT_EQ(m.days - m.missing, with_flow)
+        << std::get<0>(key) << " " << std::get<1>(key) << "/" << std::get<2>(key);
     in_hydat[key] = m;
     if (sqlite3_column_int(st, 4) != 1) continue;
     const double mean = m.sum / m.days, published = sqlite3_column_double(st, 5);
     const double diff = std::fabs(mean - published), units = diff / third_digit_unit(published);
-    EXPECT_LE(units, 1.0) << std::get<0>(key) << " " << std::get<1>(key) << "/"
-                          << std::get<2>(key) << ": tb0 mean " << mean << ", MONTHLY_MEAN "
-                          << published;
+    EXPECT_LE(units, 1.0) << std::get<0>(key) << " " << std::get<1>(key) << "/" << std::get<2>(key)
+                          << ": tb0 mean " << mean << ", MONTHLY_MEAN " << published;
     ++compared;
     if (diff > largest) largest = diff;
     if (units > largest_in_units) {
@@ -138,9 +138,9 @@ TEST(HydatTinyHydat, ZarvoReproducesTheMonthlyMeansOfHydat) {
   }
   EXPECT_EQ(rows, 917 + 1066);  // every month row of the two stations
   EXPECT_EQ(compared, 1978);    // every one with FULL_MONTH = 1
-  std::cout << "monthly means: " << compared << " months compared; largest difference "
-            << largest << " m3/s; largest in units of the third significant digit "
-            << largest_in_units << ", " << where << "\n";
+  std::cout << "monthly means: " << compared << " months compared; largest difference " << largest
+            << " m3/s; largest in units of the third significant digit " << largest_in_units << ", "
+            << where << "\n";
   ::testing::Test::RecordProperty("months_compared", compared);
   ::testing::Test::RecordProperty("largest_difference", std::to_string(largest));
 }

@@ -16,9 +16,11 @@ const std::string kHeader =
 // Log records of the rows above.
 std::string log_record(int k) {
   char buf[200];
-  std::snprintf(buf, sizeof buf, "%12.3f%12.3f     01AA00%d      0.000E+00%12.3f%12.3f%12.3f%12.3f%12.3f%12.3f%12.3f",
-                -70.0 - 0.1 * k, 45.0 + 0.1 * k, k, 0.0, 1.0 * k, 1.0 * k, 1.0 * k, 10.0 * k,
-                10.0 * k - 1, 1.0 * k);
+  std::snprintf(
+      buf, sizeof buf,
+      "%12.3f%12.3f     01AA00%d      0.000E+00%12.3f%12.3f%12.3f%12.3f%12.3f%12.3f%12.3f",
+      -70.0 - 0.1 * k, 45.0 + 0.1 * k, k, 0.0, 1.0 * k, 1.0 * k, 1.0 * k, 10.0 * k, 10.0 * k - 1,
+      1.0 * k);
   return buf;
 }
 
@@ -50,11 +52,14 @@ TEST(RulesTable, TablesThatRead) {
     std::vector<std::string> log;
   };
   const std::vector<Case> cases = {
-      {"plain", crlf({kHeader, kRow1, kRow2}), 2,
+      {"plain", crlf({kHeader, kRow1, kRow2}), 2, {" Lake rules:", log_record(1), log_record(2)}},
+      {"blank lines anywhere",
+       crlf({kHeader, "", kRow1, "   ", "", kRow2, "", ""}),
+       2,
        {" Lake rules:", log_record(1), log_record(2)}},
-      {"blank lines anywhere", crlf({kHeader, "", kRow1, "   ", "", kRow2, "", ""}), 2,
-       {" Lake rules:", log_record(1), log_record(2)}},
-      {"extra values ignored", crlf({kHeader, kRow1 + ",99,98", kRow2}), 2,
+      {"extra values ignored",
+       crlf({kHeader, kRow1 + ",99,98", kRow2}),
+       2,
        {" Lake rules:", log_record(1), log_record(2)}},
       {"header only", crlf({kHeader}), 0, {" Lake rules:"}},
       {"identifier quoted, long, short",
@@ -74,7 +79,9 @@ TEST(RulesTable, TablesThatRead) {
     p.write("lake_rules.csv", c.table);
     RunResult r = p.run(answers(2001, 2000));
     ASSERT_EQ(r.status, 0) << c.what << r.err;
-    EXPECT_TRUE(has_lines(r.out, {" no locations found =" + std::string(11 - std::to_string(c.lakes).size(), ' ') + " " + std::to_string(c.lakes)}))
+    EXPECT_TRUE(has_lines(
+        r.out, {" no locations found =" + std::string(11 - std::to_string(c.lakes).size(), ' ') +
+                " " + std::to_string(c.lakes)}))
         << c.what;
     EXPECT_EQ(p.read("Zarvo_info.txt"), crlf(c.log)) << c.what;
   }
@@ -86,10 +93,11 @@ TEST(RulesTable, EchoOfTheHeaderAndOfEachRow) {
   RunResult r = p.run(answers(2001, 2000));
   ASSERT_EQ(r.status, 0) << r.err;
   std::string header = "first value, quoted";
-  EXPECT_TRUE(has_lines(r.out, {" lake_count           1", " " + header + std::string(60 - header.size(), ' '),
-                                "  -70.10000       45.10000               1 01AA001  0.0000000E+00  0.0000000E+00",
-                                "   1.000000       1.000000       1.000000       10.00000       9.000000    ",
-                                "   1.000000    "}));
+  EXPECT_TRUE(has_lines(
+      r.out, {" lake_count           1", " " + header + std::string(60 - header.size(), ' '),
+              "  -70.10000       45.10000               1 01AA001  0.0000000E+00  0.0000000E+00",
+              "   1.000000       1.000000       1.000000       10.00000       9.000000    ",
+              "   1.000000    "}));
 }
 
 TEST(RulesTable, RowsThatCannotBeRead) {
@@ -126,7 +134,8 @@ TEST(RulesTable, RowsThatCannotBeRead) {
     EXPECT_EQ(std::vector<std::string>(got.end() - static_cast<long>(want.size()), got.end()), want)
         << c.what;
     std::vector<std::string> log = {" Lake rules:"};
-    for (int k = 1; k <= c.logged; ++k) log.push_back(lines_of(p.read("Zarvo_info.txt"))[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= c.logged; ++k)
+      log.push_back(lines_of(p.read("Zarvo_info.txt"))[static_cast<std::size_t>(k)]);
     EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")), log) << c.what;
   }
 }
@@ -162,7 +171,8 @@ TEST(SubBasinList, ChoosesAndOrdersTheLakes) {
       {"2 3\r\n", {e + "2", " lake_count           1"}, "     01AA002"},
       {"", {" no locations found =           3", " lake_count           0"}, ""},
       {"\n\n", {" no locations found =           3", " lake_count           0"}, ""},
-      {"1\n2\n3\n", {e + "1", e + "2", e + "3", " lake_count           3"},
+      {"1\n2\n3\n",
+       {e + "1", e + "2", e + "3", " lake_count           3"},
        "     01AA001     01AA002     01AA003"},
   };
   for (const Case& c : cases) {
@@ -182,11 +192,25 @@ TEST(SubBasinList, EntriesThatAreNoLakeOfTheTableStopTheRun) {
     const char* last_console;  // the echo of the refused entry, or of the one before
   };
   const Case cases[] = {
-      {"1\n0\n", "sub_basin_lakes.txt, line 2: entry 0 is not a lake of the rules table; lake numbers are 1 to 3", "           0"},
-      {"4\n", "sub_basin_lakes.txt, line 1: entry 4 is not a lake of the rules table; lake numbers are 1 to 3", "           4"},
-      {"1\n2\n3\n\n2\n", "sub_basin_lakes.txt, line 5: entry 2 is one more entry than the 3 lakes of the rules table; lake numbers are 1 to 3", "           2"},
-      {"1\nthree\n", "sub_basin_lakes.txt, line 2: 'three' is not a whole number (an entry is a lake number); lake numbers are 1 to 3", "           1"},
-      {"1\n,2\n", "sub_basin_lakes.txt, line 2: the record's first value is empty; lake numbers are 1 to 3", "           1"},
+      {"1\n0\n",
+       "sub_basin_lakes.txt, line 2: entry 0 is not a lake of the rules table; lake numbers are 1 "
+       "to 3",
+       "           0"},
+      {"4\n",
+       "sub_basin_lakes.txt, line 1: entry 4 is not a lake of the rules table; lake numbers are 1 "
+       "to 3",
+       "           4"},
+      {"1\n2\n3\n\n2\n",
+       "sub_basin_lakes.txt, line 5: entry 2 is one more entry than the 3 lakes of the rules "
+       "table; lake numbers are 1 to 3",
+       "           2"},
+      {"1\nthree\n",
+       "sub_basin_lakes.txt, line 2: 'three' is not a whole number (an entry is a lake number); "
+       "lake numbers are 1 to 3",
+       "           1"},
+      {"1\n,2\n",
+       "sub_basin_lakes.txt, line 2: the record's first value is empty; lake numbers are 1 to 3",
+       "           1"},
   };
   for (const Case& c : cases) {
     Project p;
@@ -215,8 +239,9 @@ TEST(CoordinateSystem, AskedOnlyWhenTheFirstLakeIsNotLatLong) {
   };
   for (const Case& c : cases) {
     Project p;
-    p.write("lake_rules.csv", crlf({kHeader, std::string("600000,") + c.first_y + ",1,01AA001,0,0,0,0,0,1,1,1",
-                                    "-70.2,45.2,2,01AA002,0,0,2,2,2,20,19,2"}));
+    p.write("lake_rules.csv",
+            crlf({kHeader, std::string("600000,") + c.first_y + ",1,01AA001,0,0,0,0,0,1,1,1",
+                  "-70.2,45.2,2,01AA002,0,0,2,2,2,20,19,2"}));
     std::string input = "n\n\n2001\n2001\n1\n";
     if (*c.answer) input += std::string("\n") + c.answer + "\n";
     input += "\n";
@@ -225,7 +250,8 @@ TEST(CoordinateSystem, AskedOnlyWhenTheFirstLakeIsNotLatLong) {
     bool asked = r.out.find("So what is it?") != std::string::npos;
     EXPECT_EQ(asked, *c.answer != '\0') << c.first_y;
     if (asked) {
-      EXPECT_TRUE(has_lines(r.out, {" Coors system = not LatLong", " So what is it?  UTM/PS/CART/LC"}));
+      EXPECT_TRUE(
+          has_lines(r.out, {" Coors system = not LatLong", " So what is it?  UTM/PS/CART/LC"}));
       EXPECT_NE(r.out.find(" ysta(1) = "), std::string::npos);
     }
     std::string tb0 = p.read(p.root() / "resrl" / "20010101_rel.tb0");

@@ -1,11 +1,11 @@
 // Scripted runs: options that answer the dialogue's questions, a folder to
 // run in and a quiet console, against the dialogue run with the same answers.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "e2e/harness.h"
 
@@ -13,7 +13,7 @@ namespace zarvo::test {
 namespace {
 
 const char* const kTables[] = {"lake_rules.csv", "lake_rules_mrbhm.csv", "lake_rules_natural.csv"};
-const char* const kOutputFolders[] = {"resrl",       "level",       "resrl_mrbhm",
+const char* const kOutputFolders[] = {"resrl",       "level",         "resrl_mrbhm",
                                       "level_mrbhm", "resrl_natural", "level_natural"};
 
 // Every file of a project tree, the creation-date lines masked.
@@ -150,9 +150,9 @@ TEST(ScriptedRun, QuestionsWithoutAnOptionAreAskedOnTheConsole) {
 TEST(ScriptedRun, QuietShowsNothingButTheRecordsOfAStop) {
   Project p;
   p.write("lake_rules.csv", rules_table({"-97.1,49.8,1,01AB001,0,0,0,0,0,254,250,5"}));
-  const std::vector<std::string> args{ZARVO_BINARY, "-q",          "--recorded", "--first-year",
-                                      "2001",       "--last-year", "2001",       "--table",
-                                      "1"};
+  const std::vector<std::string> args{ZARVO_BINARY,   "-q",      "--recorded",
+                                      "--first-year", "2001",    "--last-year",
+                                      "2001",         "--table", "1"};
   RunResult ok = run_program(args, p.wsc(), "");
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.out, "");
@@ -167,8 +167,9 @@ TEST(ScriptedRun, QuietShowsNothingButTheRecordsOfAStop) {
   EXPECT_EQ(stopped.status, 1);
   EXPECT_TRUE(warnings_then(stopped.err, "in write_r2c @ 83"));
   const std::string ios = lines_of(stopped.out).size() > 2 ? lines_of(stopped.out)[2] : "";
-  EXPECT_EQ(stopped.out, crlf({" Error opening ..\\..\\level\\20010101_ill.pt2" + std::string(32, ' '),
-                               "  on unit=         999", ios, ""}));
+  EXPECT_EQ(stopped.out,
+            crlf({" Error opening ..\\..\\level\\20010101_ill.pt2" + std::string(32, ' '),
+                  "  on unit=         999", ios, ""}));
   EXPECT_EQ(ios.rfind(" ios = ", 0), 0u) << ios;
 }
 
@@ -181,7 +182,8 @@ TEST(ScriptedRun, BadOptionsAreRefusedBeforeAnythingIsWritten) {
       {{"--first-year", "19x0"}, "--first-year: '19x0' is not a whole number"},
       {{"--last-year", "1990.5"}, "--last-year: '1990.5' is not a whole number"},
       {{"--first-year", "99999999999"}, "--first-year: '99999999999' is not a whole number"},
-      {{"--first-year", "2001", "--last-year", "2000"}, "--first-year 2001 is after --last-year 2000"},
+      {{"--first-year", "2001", "--last-year", "2000"},
+       "--first-year 2001 is after --last-year 2000"},
       {{"--table", "4"}, "--table: '4' is not 1, 2 or 3"},
       {{"--table=0"}, "--table: '0' is not 1, 2 or 3"},
       {{"--table", "1", "--table", "2"}, "--table: given twice with different values, '1' and '2'"},

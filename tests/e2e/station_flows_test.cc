@@ -6,22 +6,22 @@
 namespace zarvo::test {
 namespace {
 
-const std::string kTable = rules_table({"-70.1,45.1,1,01AA001,0,0,1,1,1,10,9,1",
-                                        "-70.2,45.2,2,01AA002,0,0,2,2,2,20,19,2",
-                                        "-70.3,45.3,3,01AA003,0,0,3,3,3,30,29,3"});
+const std::string kTable =
+    rules_table({"-70.1,45.1,1,01AA001,0,0,1,1,1,10,9,1", "-70.2,45.2,2,01AA002,0,0,2,2,2,20,19,2",
+                 "-70.3,45.3,3,01AA003,0,0,3,3,3,30,29,3"});
 
 const std::string kExport = crlf({
     "\" Daily Discharge (m3/s) - station 01AA001\"",
     " ID,PARAM,Date,Flow,SYM",
     "01AA001,1,2001/01/01,10.5,B",
-    "01AA001,1,2001/01/02,,",        // empty value: -1.0
+    "01AA001,1,2001/01/02,,",  // empty value: -1.0
     "01AA001,1,2001/01/03,30,",
-    "01AA001,1,2001/01/03,31,",      // a later line overwrites
+    "01AA001,1,2001/01/03,31,",  // a later line overwrites
     "01AA001,1,2001/01/04,40,",
-    "01AA001,1,2001/01/04,,E",       // also with -1.0
-    "01AA001,2,2001/01/05,6.234,",   // a water level, not a discharge
-    "01AA002,1,2001/01/06,99,",      // another station
-    "01AA001,1,2000/12/31,1,",       // years outside the run
+    "01AA001,1,2001/01/04,,E",      // also with -1.0
+    "01AA001,2,2001/01/05,6.234,",  // a water level, not a discharge
+    "01AA002,1,2001/01/06,99,",     // another station
+    "01AA001,1,2000/12/31,1,",      // years outside the run
     "01AA001,1,2002/01/01,1,",
     "\"01AA001\",1,2001/01/07,77,",  // a quoted identifier
     "01AA0012,1,2001/01/08,88,",     // a longer identifier with the same 7 characters
@@ -42,7 +42,8 @@ const std::string kSupplementary = crlf({
 
 // "/" dates in a supplementary file decode the station and the year only; a
 // year that does not decode writes the decode-error record.
-const std::string kSlashDates = crlf({"ID,Date,Flow", "01AA003,2001/01/10,5", "01AA003,abc-01-01,6"});
+const std::string kSlashDates =
+    crlf({"ID,Date,Flow", "01AA003,2001/01/10,5", "01AA003,abc-01-01,6"});
 
 // Value of output position j on day d of a release file.
 std::string cell(const std::string& tb0, int d, int j) {
@@ -69,7 +70,7 @@ TEST(StationFlows, TwoPassesOverwriteThenFillGaps) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::string tb0 = p.read(p.root() / "resrl" / "20010101_rel.tb0");
   const char* lake1[] = {"10.500", "20.000", "31.000", "44.000", "-1.000",
-                         "-1.000", "-1.000", "88.000", "9.000", "-1.000"};
+                         "-1.000", "-1.000", "88.000", "9.000",  "-1.000"};
   for (int d = 1; d <= 10; ++d) {
     EXPECT_EQ(cell(tb0, d, 1), value(lake1[d - 1])) << "day " << d;
     EXPECT_EQ(cell(tb0, d, 2), value("-1.000")) << "day " << d;
@@ -95,14 +96,19 @@ TEST(StationFlows, TwoPassesOverwriteThenFillGaps) {
       " " + std::string(45, '~'),
   };
   ASSERT_GT(log.size(), 4u + want.size());
-  EXPECT_EQ(std::vector<std::string>(log.begin() + 4, log.begin() + 4 + static_cast<long>(want.size())), want);
+  EXPECT_EQ(
+      std::vector<std::string>(log.begin() + 4, log.begin() + 4 + static_cast<long>(want.size())),
+      want);
 
-  EXPECT_TRUE(has_lines(r.out, {" Opened unit=         101  filename=01AA001_Daily_Flow_ts.csv     ",
-                                " ng =           3", " is this ok?"}));
-  EXPECT_NE(r.out.find(" is this ok?\r\nHit enter to continue\n Opened unit=         101  filename=Flow_01AA001.csv"),
+  EXPECT_TRUE(
+      has_lines(r.out, {" Opened unit=         101  filename=01AA001_Daily_Flow_ts.csv     ",
+                        " ng =           3", " is this ok?"}));
+  EXPECT_NE(r.out.find(" is this ok?\r\nHit enter to continue\n Opened unit=         101  "
+                       "filename=Flow_01AA001.csv"),
             std::string::npos);
-  EXPECT_TRUE(has_lines(r.out, {" Closed unit=         103  filename=Flow_01AA003.csv                        ",
-                                " ng =           3", " is this ok?", ""}));
+  EXPECT_TRUE(has_lines(
+      r.out, {" Closed unit=         103  filename=Flow_01AA003.csv                        ",
+              " ng =           3", " is this ok?", ""}));
 }
 
 TEST(StationFlows, NaturalFlowsOpenNoExportFileButStillPause) {
@@ -111,7 +117,8 @@ TEST(StationFlows, NaturalFlowsOpenNoExportFileButStillPause) {
   RunResult r = p.run("y\n2001\n2001\n1\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("_Daily_Flow_ts.csv"), std::string::npos);
-  EXPECT_NE(r.out.find(" ng =           3\r\n is this ok?\r\nHit enter to continue\n"), std::string::npos);
+  EXPECT_NE(r.out.find(" ng =           3\r\n is this ok?\r\nHit enter to continue\n"),
+            std::string::npos);
   EXPECT_NE(r.out.find("Closed unit=         101  filename=Flow_01AA001.csv"), std::string::npos);
   std::string tb0 = p.read(p.root() / "resrl" / "20010101_rel.tb0");
   EXPECT_EQ(lines_of(tb0).back(), ":endHeader                              ");
@@ -121,7 +128,8 @@ TEST(StationFlows, NaturalFlowsOpenNoExportFileButStillPause) {
 TEST(StationFlows, NoUsableValueLeavesTheReleaseFileWithoutRows) {
   Project p;
   p.write("lake_rules.csv", kTable);
-  p.write("01AA002_Daily_Flow_ts.csv", crlf({"h", "01AA002,1,2001/01/01,,", "01AA002,1,2001/01/02,-4,"}));
+  p.write("01AA002_Daily_Flow_ts.csv",
+          crlf({"h", "01AA002,1,2001/01/01,,", "01AA002,1,2001/01/02,-4,"}));
   RunResult r = p.run(answers(2001, 2001));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lines_of(p.read(p.root() / "resrl" / "20010101_rel.tb0")).back(),
@@ -134,12 +142,14 @@ TEST(StationFlows, BadLinesStopTheRunBeforeAnyOutput) {
     const char* says;
   };
   const Case cases[] = {
-      {"01AA001,1,2001-01-05,3", "01AA001_Daily_Flow_ts.csv (unit 101), line 3: '2001-01-05' is not a whole number"},
+      {"01AA001,1,2001-01-05,3",
+       "01AA001_Daily_Flow_ts.csv (unit 101), line 3: '2001-01-05' is not a whole number"},
       {"01AA001,1,99999/01/05,3", "line 3: '99999' is out of range for a 2-byte integer"},
       {"01AA001,1,2001/01/05", "line 3: end of file"},
       {"01AA001,1,2001/01/05,", "line 3: end of file"},
       {"01AA001,1,2001/13/01,3", "line 3: index 13 of S_DAY is out of range 1 to 12 (month 13)"},
-      {"01AA001,1,2001/01/00,3", "line 3: index 0 of OUTARRAY is out of range 1 to 8784 (day of the year of day 0)"},
+      {"01AA001,1,2001/01/00,3",
+       "line 3: index 0 of OUTARRAY is out of range 1 to 8784 (day of the year of day 0)"},
   };
   for (const Case& c : cases) {
     Project p;
@@ -160,7 +170,8 @@ TEST(StationFlows, BadLinesStopTheRunBeforeAnyOutput) {
 
 TEST(StationFlows, AThousandLakesExceedTheFileNameTable) {
   std::vector<std::string> rows;
-  for (int k = 1; k <= 1000; ++k) rows.push_back("1,2,3,S" + std::to_string(100000 + k) + ",0,0,0,0,0,1,1,1");
+  for (int k = 1; k <= 1000; ++k)
+    rows.push_back("1,2,3,S" + std::to_string(100000 + k) + ",0,0,0,0,0,1,1,1");
   Project p;
   p.write("lake_rules.csv", rules_table(rows));
   RunResult r = p.run(answers(2001, 2001));
@@ -174,17 +185,20 @@ TEST(StationFlows, RealSurveyFiles) {
   Project p;
   p.write("lake_rules.csv", rules_table({"-80.33,43.42,1,02GA047,0,0,0,0,0,1,1,1",
                                          "-79.9,47.5,2,04JD005,0,0,0,0,0,1,1,1"}));
-  p.write("02GA047_daily_flow_ts.CSV", read_file(fs::path(ZARVO_TEST_DATA) / "wsc/wateroffice/02GA047.csv"));
-  p.write("04JD005_Daily_Flow_ts.csv", read_file(fs::path(ZARVO_TEST_DATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv"));
+  p.write("02GA047_daily_flow_ts.CSV",
+          read_file(fs::path(ZARVO_TEST_DATA) / "wsc/wateroffice/02GA047.csv"));
+  p.write("04JD005_Daily_Flow_ts.csv",
+          read_file(fs::path(ZARVO_TEST_DATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv"));
   RunResult r = p.run(answers(2003, 2004));
   ASSERT_EQ(r.status, 0) << r.err;
   std::string y2003 = p.read(p.root() / "resrl" / "20030101_rel.tb0");
-  EXPECT_EQ(cell(y2003, 1, 1), value("2.290"));   // the level of that day is 0.616
+  EXPECT_EQ(cell(y2003, 1, 1), value("2.290"));  // the level of that day is 0.616
   EXPECT_EQ(cell(y2003, 2, 1), value("2.180"));
   EXPECT_EQ(cell(y2003, 365, 1), value("21.400"));
   std::string y2004 = p.read(p.root() / "resrl" / "20040101_rel.tb0");
   EXPECT_EQ(lines_of(y2004).size(), 36u + 366u);
-  std::string export_text = read_file(fs::path(ZARVO_TEST_DATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv");
+  std::string export_text =
+      read_file(fs::path(ZARVO_TEST_DATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv");
   std::size_t at = export_text.find("04JD005,1,2004/02/29,");
   ASSERT_NE(at, std::string::npos);
   std::string v = export_text.substr(at + 21, export_text.find(',', at + 21) - at - 21);

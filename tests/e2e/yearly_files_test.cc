@@ -1,9 +1,9 @@
 // The year loop and the yearly release (tb0) and level (pt2) files, end to
 // end with the real binary: whole files compared, the creation date by shape.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <regex>
-
-#include <gtest/gtest.h>
 
 #include "e2e/harness.h"
 
@@ -25,31 +25,35 @@ std::string masked(const std::string& file) {
 // Header lines 1 to 16, where the two files differ in three lines only.
 std::vector<std::string> header_top(const std::string& type, const std::string& data,
                                     const std::string& name, const std::string& projection) {
-  return {"########################################", type,
-          "#                                       ", data,
-          "#                                       ", ":Application             KESTRAVA       ",
+  return {"########################################",
+          type,
+          "#                                       ",
+          data,
+          "#                                       ",
+          ":Application             KESTRAVA       ",
           ":Version                 2.1.23         ",
           ":WrittenBy          Zarvo.exe                               ",
           ":CreationDate       <clock>",
-          "#                                       ", "#---------------------------------------",
+          "#                                       ",
+          "#---------------------------------------",
           ":SourceFile                   WSC flow_data                 ",
-          "#                                       ", name,
-          "#                                       ", ":Projection         " + projection};
+          "#                                       ",
+          name,
+          "#                                       ",
+          ":Projection         " + projection};
 }
 
 std::string tb0_header(int year, const std::vector<std::string>& projection_block,
                        const std::string& projection, const std::vector<std::string>& metadata) {
-  std::vector<std::string> lines =
-      header_top(":FileType tb0  ASCII  EnSim 1.0         ", "# DataType               Time Series    ",
-                 ":Name               ReservoirReleases                       ", projection);
+  std::vector<std::string> lines = header_top(
+      ":FileType tb0  ASCII  EnSim 1.0         ", "# DataType               Time Series    ",
+      ":Name               ReservoirReleases                       ", projection);
   lines.insert(lines.end(), projection_block.begin(), projection_block.end());
   for (const std::string& l : std::vector<std::string>{
            "#                                       ",
            ":StartDate          " + std::to_string(year) + "/01/01",
-           ":StartTime          00:00:00.0",
-           "#                                       ",
-           ":DeltaT               24                ",
-           "#                                       ",
+           ":StartTime          00:00:00.0", "#                                       ",
+           ":DeltaT               24                ", "#                                       ",
            ":ColumnMetaData                         "})
     lines.push_back(l);
   lines.insert(lines.end(), metadata.begin(), metadata.end());
@@ -59,21 +63,17 @@ std::string tb0_header(int year, const std::vector<std::string>& projection_bloc
 }
 
 const std::vector<std::string> kMetadata = {
-    "   :ColumnUnits             m3/s        m3/s",
-    "   :ColumnType             float       float",
-    "   :ColumnName           01AB001     01AB002",
-    "   :ColumnLocationX     -97.1234   -101.5000",
-    "   :ColumnLocationY      49.8765     53.2500",
-    "   :coeff1            0.0000E+00  0.2500E+01",
-    "   :coeff2            0.0000E+00  0.1500E+01",
-    "   :coeff3            0.0000E+00  0.1250E+00",
-    "   :coeff4            0.0000E+00 -0.1000E-03",
-    "   :coeff5            0.0000E+00  0.1000E-04",
+    "   :ColumnUnits             m3/s        m3/s", "   :ColumnType             float       float",
+    "   :ColumnName           01AB001     01AB002", "   :ColumnLocationX     -97.1234   -101.5000",
+    "   :ColumnLocationY      49.8765     53.2500", "   :coeff1            0.0000E+00  0.2500E+01",
+    "   :coeff2            0.0000E+00  0.1500E+01", "   :coeff3            0.0000E+00  0.1250E+00",
+    "   :coeff4            0.0000E+00 -0.1000E-03", "   :coeff5            0.0000E+00  0.1000E-04",
 };
 const std::vector<std::string> kLatLong = {":Ellipsoid          WGS84     "};
 
 // Day rows: -1.000 everywhere but the given (day, position) values.
-std::string rows(int days, int positions, const std::map<std::pair<int, int>, std::string>& values) {
+std::string rows(int days, int positions,
+                 const std::map<std::pair<int, int>, std::string>& values) {
   std::string s;
   for (int d = 1; d <= days; ++d) {
     s += std::string(20, ' ');
@@ -89,23 +89,18 @@ std::string rows(int days, int positions, const std::map<std::pair<int, int>, st
 
 std::string pt2(int year, const std::vector<std::string>& projection_block,
                 const std::string& projection, const std::vector<std::string>& lake_rows) {
-  std::vector<std::string> lines =
-      header_top(":FileType pt2  ASCII  EnSim 1.0         ", "# DataType               EnSim PT2 Set  ",
-                 ":Name             Initial Lake Elevation", projection);
+  std::vector<std::string> lines = header_top(
+      ":FileType pt2  ASCII  EnSim 1.0         ", "# DataType               EnSim PT2 Set  ",
+      ":Name             Initial Lake Elevation", projection);
   lines.insert(lines.end(), projection_block.begin(), projection_block.end());
   for (const std::string& l : std::vector<std::string>{
            "#                                       ",
            " :SampleTime        " + std::to_string(year) + "/01/01  00:00:00.0",
-           "#                                       ",
-           ":AttributeName 1     StationName        ",
-           ":AttributeType 1     text               ",
-           ":AttributeName 2     InitialElevation   ",
-           ":AttributeType 2     float              ",
-           ":AttributeName 3     Datum              ",
-           ":AttributeType 3     float              ",
-           ":AttributeName 4     Depth              ",
-           ":AttributeType 4     float              ",
-           ":endHeader                              "})
+           "#                                       ", ":AttributeName 1     StationName        ",
+           ":AttributeType 1     text               ", ":AttributeName 2     InitialElevation   ",
+           ":AttributeType 2     float              ", ":AttributeName 3     Datum              ",
+           ":AttributeType 3     float              ", ":AttributeName 4     Depth              ",
+           ":AttributeType 4     float              ", ":endHeader                              "})
     lines.push_back(l);
   lines.insert(lines.end(), lake_rows.begin(), lake_rows.end());
   return crlf(lines);
@@ -119,22 +114,25 @@ const std::vector<std::string> kLakeRows = {
 TEST(YearlyFiles, ThreeYearsOfTwoLakes) {
   Project p;
   p.write("lake_rules.csv", kTwoLakes);
-  p.write("01AB001_Daily_Flow_ts.csv",
-          crlf({" ID,PARAM,Date,Flow,SYM", "01AB001,1,1999/01/01,1.5,", "01AB001,1,2000/02/29,2.25,B",
-                "01AB001,1,2000/12/31,3,", "01AB001,1,2001/12/31,4.1255,"}));
+  p.write(
+      "01AB001_Daily_Flow_ts.csv",
+      crlf({" ID,PARAM,Date,Flow,SYM", "01AB001,1,1999/01/01,1.5,", "01AB001,1,2000/02/29,2.25,B",
+            "01AB001,1,2000/12/31,3,", "01AB001,1,2001/12/31,4.1255,"}));
   p.write("Flow_01AB002.csv", crlf({"ID,Date,Flow", "01AB002,2000-03-01,100"}));
   p.write(p.root() / "resrl" / "notes.txt", "keep me");
   RunResult r = p.run(answers(1999, 2001));
   ASSERT_EQ(r.status, 0) << r.err;
 
   std::string resrl = (p.root() / "resrl").string(), level = (p.root() / "level").string();
-  EXPECT_EQ(masked(p.read(resrl + "/19990101_rel.tb0")),
-            tb0_header(1999, kLatLong, "LatLong   ", kMetadata) + rows(365, 2, {{{1, 1}, "1.500"}}));
+  EXPECT_EQ(
+      masked(p.read(resrl + "/19990101_rel.tb0")),
+      tb0_header(1999, kLatLong, "LatLong   ", kMetadata) + rows(365, 2, {{{1, 1}, "1.500"}}));
   EXPECT_EQ(masked(p.read(resrl + "/20000101_rel.tb0")),
             tb0_header(2000, kLatLong, "LatLong   ", kMetadata) +
                 rows(366, 2, {{{60, 1}, "2.250"}, {{61, 2}, "100.000"}, {{366, 1}, "3.000"}}));
   EXPECT_EQ(masked(p.read(resrl + "/20010101_rel.tb0")),
-            tb0_header(2001, kLatLong, "LatLong   ", kMetadata) + rows(365, 2, {{{365, 1}, "4.126"}}));  // 4.1255 is stored as 4.12550020
+            tb0_header(2001, kLatLong, "LatLong   ", kMetadata) +
+                rows(365, 2, {{{365, 1}, "4.126"}}));  // 4.1255 is stored as 4.12550020
   for (int year : {1999, 2000, 2001})
     EXPECT_EQ(masked(p.read(level + "/" + std::to_string(year) + "0101_ill.pt2")),
               pt2(year, {}, "LatLong   ", kLakeRows));
@@ -149,20 +147,22 @@ TEST(YearlyFiles, ThreeYearsOfTwoLakes) {
     std::string y = std::to_string(year);
     want.push_back(" " + std::string(45, '~'));
     want.push_back(" year_now=        " + y);
-    want.push_back(" Closed unit          900  Filename=  ..\\..\\resrl\\" + y + "0101_rel.tb0            ");
+    want.push_back(" Closed unit          900  Filename=  ..\\..\\resrl\\" + y +
+                   "0101_rel.tb0            ");
     want.push_back(" Closed unit          999  Filename=  ..\\..\\level\\" + y + "0101_ill.pt2  ");
   }
   EXPECT_EQ(tail, want);
   // The console announces each year and reports each file.
-  EXPECT_TRUE(has_lines(r.out, {"", " " + std::string(45, '~'), " year_now=        2000", "",
-                                " Opened unit=         900  filename=..\\..\\resrl\\20000101_rel.tb0            ",
-                                " Closed unit          900  Filename=  ..\\..\\resrl\\20000101_rel.tb0            ",
-                                "",
-                                " Opened unit=         999  filename=..\\..\\level\\20000101_ill.pt2            ",
-                                " Closed unit          999  Filename=  ..\\..\\level\\20000101_ill.pt2  "}));
+  EXPECT_TRUE(has_lines(
+      r.out, {"", " " + std::string(45, '~'), " year_now=        2000", "",
+              " Opened unit=         900  filename=..\\..\\resrl\\20000101_rel.tb0            ",
+              " Closed unit          900  Filename=  ..\\..\\resrl\\20000101_rel.tb0            ",
+              "", " Opened unit=         999  filename=..\\..\\level\\20000101_ill.pt2            ",
+              " Closed unit          999  Filename=  ..\\..\\level\\20000101_ill.pt2  "}));
   // No scratch file is left in the working folder.
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(p.wsc())) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(p.wsc()))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"01AB001_Daily_Flow_ts.csv", "Flow_01AB002.csv",
                                              "Zarvo_info.txt", "lake_rules.csv"}));
@@ -170,8 +170,9 @@ TEST(YearlyFiles, ThreeYearsOfTwoLakes) {
 
 TEST(YearlyFiles, SubBasinOrderHoldsInEveryYear) {
   Project p;
-  p.write("lake_rules.csv", rules_table({"1,2,1,A000001,0,0,0,0,0,1,1,1", "1,2,2,A000002,0,0,0,0,0,2,2,2",
-                                         "1,2,3,A000003,0,0,0,0,0,3,3,3"}));
+  p.write("lake_rules.csv",
+          rules_table({"1,2,1,A000001,0,0,0,0,0,1,1,1", "1,2,2,A000002,0,0,0,0,0,2,2,2",
+                       "1,2,3,A000003,0,0,0,0,0,3,3,3"}));
   p.write("sub_basin_lakes.txt", "3\n1\n3\n");
   for (int k : {1, 2, 3}) {
     std::string id = "A00000" + std::to_string(k);
@@ -203,25 +204,51 @@ TEST(YearlyFiles, ProjectionBlocksAndCoordinateFieldsByCoordinateSystem) {
   const std::string ellipsoid = ":Ellipsoid          WGS84     ";
   const std::string zone = ":Zone                         ";
   const std::vector<Case> cases = {
-      {"", "LatLong   ", {ellipsoid}, {}, "   :ColumnLocationX  600000.0000",
+      {"",
+       "LatLong   ",
+       {ellipsoid},
+       {},
+       "   :ColumnLocationX  600000.0000",
        "**********   45.0000 \"01AB001\"      254.000     250.000       5.000"},
-      {"UTM", "UTM       ", {ellipsoid, zone}, {ellipsoid, zone}, "   :ColumnLocationX      600000.",
+      {"UTM",
+       "UTM       ",
+       {ellipsoid, zone},
+       {ellipsoid, zone},
+       "   :ColumnLocationX      600000.",
        "   600000.  5523000. \"01AB001\"      254.000     250.000       5.000"},
-      {"PS", "PS        ", {ellipsoid}, {}, "   :ColumnLocationX      600000.",
+      {"PS",
+       "PS        ",
+       {ellipsoid},
+       {},
+       "   :ColumnLocationX      600000.",
        "   600000.  5523000. \"01AB001\"      254.000     250.000       5.000"},
-      {"CART", "CART      ", {}, {}, "   :ColumnLocationX      600000.",
+      {"CART",
+       "CART      ",
+       {},
+       {},
+       "   :ColumnLocationX      600000.",
        "   600000.  5523000. \"01AB001\"      254.000     250.000       5.000"},
-      {"LATLONG", "LATLONG   ", {}, {ellipsoid}, "   :ColumnLocationX      600000.",
+      {"LATLONG",
+       "LATLONG   ",
+       {},
+       {ellipsoid},
+       "   :ColumnLocationX      600000.",
        "   600000.  5523000. \"01AB001\"      254.000     250.000       5.000"},
-      {"utm", "utm       ", {}, {}, "   :ColumnLocationX      600000.",
+      {"utm",
+       "utm       ",
+       {},
+       {},
+       "   :ColumnLocationX      600000.",
        "   600000.  5523000. \"01AB001\"      254.000     250.000       5.000"},
   };
   for (const Case& c : cases) {
     Project p;
     // The first lake's y decides: a northing asks for the system, 45.0 does not.
     const char* y = *c.answer ? "5523000" : "45.0";
-    p.write("lake_rules.csv", rules_table({std::string("600000,") + y + ",4,01AB001,0,0,0,0,0,254,250,5"}));
-    std::string input = std::string("n\n\n2001\n2001\n1\n") + (*c.answer ? std::string(c.answer) + "\n" : "") + "\n";
+    p.write("lake_rules.csv",
+            rules_table({std::string("600000,") + y + ",4,01AB001,0,0,0,0,0,254,250,5"}));
+    std::string input = std::string("n\n\n2001\n2001\n1\n") +
+                        (*c.answer ? std::string(c.answer) + "\n" : "") + "\n";
     RunResult r = p.run(input);
     ASSERT_EQ(r.status, 0) << c.answer << r.err;
     std::string tb0 = p.read(p.root() / "resrl" / "20010101_rel.tb0");
@@ -250,8 +277,10 @@ TEST(YearlyFiles, OtherTablesWriteToTheirOwnFolders) {
     std::string pt2_close;  // only 30 characters of the name
   };
   const Case cases[] = {
-      {2, "lake_rules_mrbhm.csv", "resrl_mrbhm", "level_mrbhm", "..\\..\\level_mrbhm\\20050101_ill"},
-      {3, "lake_rules_natural.csv", "resrl_natural", "level_natural", "..\\..\\level_natural\\20050101_i"},
+      {2, "lake_rules_mrbhm.csv", "resrl_mrbhm", "level_mrbhm",
+       "..\\..\\level_mrbhm\\20050101_ill"},
+      {3, "lake_rules_natural.csv", "resrl_natural", "level_natural",
+       "..\\..\\level_natural\\20050101_i"},
   };
   for (const Case& c : cases) {
     Project p;
@@ -263,7 +292,8 @@ TEST(YearlyFiles, OtherTablesWriteToTheirOwnFolders) {
     EXPECT_TRUE(p.exists(p.root() / c.resrl / "20050101_rel.tb0"));
     EXPECT_TRUE(p.exists(p.root() / c.level / "20050101_ill.pt2"));
     EXPECT_TRUE(has_lines(r.out, {" Closed unit          999  Filename=  " + c.pt2_close}));
-    EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")).back(), " Closed unit          999  Filename=  " + c.pt2_close);
+    EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")).back(),
+              " Closed unit          999  Filename=  " + c.pt2_close);
   }
 }
 
@@ -310,7 +340,8 @@ TEST(YearlyFiles, AYearBelowOneThousandNamesTheFolderItself) {
   RunResult r = p.run(answers(999, 999));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "in write_r2c @ 83\r\n");
-  EXPECT_TRUE(has_lines(r.out, {" Error opening ..\\..\\resrl\\" + std::string(48, ' '), "  on unit=         900"}));
+  EXPECT_TRUE(has_lines(
+      r.out, {" Error opening ..\\..\\resrl\\" + std::string(48, ' '), "  on unit=         900"}));
 }
 
 TEST(YearlyFiles, NoYearWhenTheLastComesBeforeTheFirst) {
@@ -328,11 +359,13 @@ TEST(YearlyFiles, AnExistingFileIsReplacedWhole) {
   p.write(p.root() / "level" / "20050101_ill.pt2", std::string(100000, 'x'));
   p.write(p.root() / "resrl" / "20050101_rel.tb0", std::string(100000, 'y'));
   ASSERT_EQ(p.run(answers(2005, 2005)).status, 0);
-  EXPECT_EQ(masked(p.read(p.root() / "level" / "20050101_ill.pt2")), pt2(2005, {}, "LatLong   ", kLakeRows));
+  EXPECT_EQ(masked(p.read(p.root() / "level" / "20050101_ill.pt2")),
+            pt2(2005, {}, "LatLong   ", kLakeRows));
   EXPECT_EQ(masked(p.read(p.root() / "resrl" / "20050101_rel.tb0")),
             tb0_header(2005, kLatLong, "LatLong   ", kMetadata));
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(p.root() / "level")) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(p.root() / "level"))
+    names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"20050101_ill.pt2"});  // no temporary file left
 }
 
