@@ -2,13 +2,14 @@
 # Builds zarvo and runs every test:
 #   1. a release build with warnings as errors: unit tests, end-to-end tests
 #      of the real binary, and the shared golden cases;
-#   2. zarvo.exe and zarvo-hydat.exe, with the golden and end-to-end cases
+#   2. the sources in the house style of .clang-format (scripts/format.sh);
+#   3. zarvo.exe and zarvo-hydat.exe, with the golden and end-to-end cases
 #      run against them under Wine (skipped, with a notice, where Wine cannot
 #      be installed);
-#   3. the whole suite built with AddressSanitizer and
+#   4. the whole suite built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (any finding stops the program and fails its
 #      test);
-#   4. every fuzz target of fuzz/ (clang, libFuzzer) for a fixed number of
+#   5. every fuzz target of fuzz/ (clang, libFuzzer) for a fixed number of
 #      inputs from a fixed seed, so that the run is the same every time.
 # `scripts/test.sh --quick` does the first only.
 set -eu
@@ -28,6 +29,9 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARVO_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 [ "$quick" = yes ] && exit 0
+
+echo "== the house style of the sources (clang-format)"
+./scripts/format.sh --check
 
 echo "== Windows build under Wine"
 need "the MinGW-w64 cross compiler and Wine" g++-mingw-w64-x86-64-posix \
