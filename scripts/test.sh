@@ -28,6 +28,8 @@ echo "== release build, all tests"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARVO_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+# ctest names a skipped test but not why; the test's own line says it.
+grep -h '^SKIPPED: ' build/test/Testing/Temporary/LastTest.log || true
 [ "$quick" = yes ] && exit 0
 
 echo "== the house style of the sources (clang-format)"
