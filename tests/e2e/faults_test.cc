@@ -340,7 +340,6 @@ TEST(Interrupt, WhileThePauseWaitsForEnter) {
   o.signal = SIGINT;
   o.signal_when = " is this ok?\r\nHit enter to continue\n";
   o.keep_input_open = true;
-  o.timeout_seconds = 20;
   RunResult r = p.run("n\n\n2001\n2001\n1\n", o);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 130);
@@ -931,7 +930,7 @@ TEST(NotFiles, PipesAndDevicesArePassedOverOrStopLikeAMissingTable) {
       ASSERT_EQ(::mkfifo((p.wsc() / c.file).c_str(), 0644), 0);
     else
       fs::create_symlink("/dev/zero", p.wsc() / c.file);
-    RunResult r = p.run(answers(2001, 2001), 20);
+    RunResult r = p.run(answers(2001, 2001));
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);

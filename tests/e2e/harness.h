@@ -27,6 +27,10 @@ struct RunResult {
 
 /// Faults a run can be put through.
 struct RunOptions {
+  /// Only a guard against a program that hangs (waits on a pipe, on input
+  /// that never comes): it is killed and `timed_out` set. Never a measure of
+  /// speed: the runs here take well under a second, and the limit is wide
+  /// enough for a sanitizer build or Wine on a loaded machine.
   int timeout_seconds = 60;
   /// A file-size limit (RLIMIT_FSIZE, bytes) in the child, with SIGXFSZ at
   /// its default, as `ulimit -f` in a shell leaves it (a program that does

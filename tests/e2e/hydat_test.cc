@@ -522,7 +522,7 @@ TEST_F(HydatExport, ARulesTableThatCannotBeReadOrIsNotAFile) {
        "zarvo-hydat: failing_rules.csv, line 1: read failed: Input/output error\n"},
   };
   for (const Case& c : cases) {
-    RunResult r = run_program({kHydat, "--db", db_path(), "--rules", c.table}, p.wsc(), "", 20);
+    RunResult r = run_program({kHydat, "--db", db_path(), "--rules", c.table}, p.wsc(), "");
     EXPECT_FALSE(r.timed_out) << c.table;
     EXPECT_EQ(r.status, 2) << c.table;
     EXPECT_EQ(r.err, c.err);

@@ -124,7 +124,6 @@ TEST(ScriptedRun, AnswersTheCoordinateQuestionAndReadsNothingFromTheConsole) {
   // Standard input stays open: a read would wait until the time limit.
   RunOptions o;
   o.keep_input_open = true;
-  o.timeout_seconds = 20;
   RunResult got = run_program({ZARVO_BINARY, "--recorded", "--first-year", "2001", "--last-year",
                                "2001", "--table", "1", "--coord-system", "UTM"},
                               scripted.wsc(), "", o);
