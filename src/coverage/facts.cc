@@ -94,18 +94,15 @@ void FileFacts::first_bad_date(int32_t year, int32_t month, int32_t day, long li
 }
 
 void FileFacts::take_lines(const FileFacts& o) {
-  lines = o.lines;
-  level_rows = o.level_rows;
-  bad_dates = o.bad_dates;
-  in_years = o.in_years;
-  with_value = o.with_value;
-  first_year = o.first_year;
-  last_year = o.last_year;
-  bad_line = o.bad_line;
-  bad_text = o.bad_text;
-  bad_year = o.bad_year;
-  bad_month = o.bad_month;
-  bad_day = o.bad_day;
+  // Everything but which file this is and how its opening went, so that a
+  // field added to what the lines tell is taken too.
+  const bool looked = looked_for;
+  const int error = open_error;
+  std::string file = std::move(name);
+  *this = o;
+  looked_for = looked;
+  open_error = error;
+  name = std::move(file);
 }
 
 SymbolDays::SymbolDays(int64_t years, int32_t lakes)
