@@ -120,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         "console input", true, 4096, &con);
     io::Console console(con, answer_lines);
     io::FileUnits units;
-    status = driver::run_and_close(console, units, driver::Answers{}, report);
+    Ending e = driver::run_and_close(console, units, driver::Answers{});
+    status = e.status;
+    report = e.report;  // its note is made printable as it is shown
   }
   if (status < 0 || status > 2) std::abort();
   for (char c : report)

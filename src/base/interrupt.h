@@ -18,6 +18,30 @@ void install_interrupt_handlers();
 
 [[noreturn]] void interrupted();
 
+/// What the run was doing when an interruption ends it, for its report: a
+/// question it was waiting on, or a file being written (which is removed).
+/// While an object lives, the run waits at the console for `what` ("the
+/// first year"); the earlier one is put back when it goes.
+class WaitingAtConsole {
+ public:
+  explicit WaitingAtConsole(const char* what);
+  ~WaitingAtConsole();
+  WaitingAtConsole(const WaitingAtConsole&) = delete;
+  WaitingAtConsole& operator=(const WaitingAtConsole&) = delete;
+
+ private:
+  const char* earlier_;
+};
+/// While an object lives, the run writes its output files: an interruption
+/// removes the one being written (its earlier version stays).
+class WritingFiles {
+ public:
+  WritingFiles();
+  ~WritingFiles();
+  WritingFiles(const WritingFiles&) = delete;
+  WritingFiles& operator=(const WritingFiles&) = delete;
+};
+
 /// Starts a helper thread with the interruptions blocked, so that they
 /// always reach the run's own thread (and interrupt its reads).
 std::thread start_helper_thread(std::function<void()> body);

@@ -10,6 +10,23 @@ std::string_view g_line_end = "\r\n";
 
 }  // namespace
 
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) {
+      s += "\\x";
+      s += kHex[u >> 4];
+      s += kHex[u & 15];
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
 void set_program(std::string_view name, std::string_view line_end) {
   g_name = name;
   g_line_end = line_end;
@@ -26,8 +43,20 @@ void report(std::string_view line) {
 void warn(std::string_view text) {
   std::string line(g_name);
   line += ": warning: ";
-  line += text;
+  line += printable(text);
   report(line);
+}
+
+void note(std::string_view text) {
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    std::string line(g_name);
+    line += ": note: ";
+    line += printable(text.substr(0, end));
+    report(line);
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
 }
 
 void write_stream(int fd, std::string_view text) { port::write_all(fd, text.data(), text.size()); }

@@ -2,7 +2,11 @@
 //
 // A report is one line that starts with the program's name ("zarvo: ..."),
 // ended by the program's line end: CR LF for zarvo, whose every record ends
-// so, LF for zarvo-hydat. Warnings start "<name>: warning: ".
+// so, LF for zarvo-hydat. Warnings start "<name>: warning: " (a data problem;
+// the run goes on); notes start "<name>: note: " (after a stop or an error
+// report: what is wrong in the user's words, with absolute paths, and the
+// fix). Both show bytes that are not printable ASCII as \xNN, so that text
+// quoted from a file or a database never breaks or forges a line.
 #ifndef ZARVO_BASE_REPORT_H_
 #define ZARVO_BASE_REPORT_H_
 
@@ -10,6 +14,12 @@
 #include <string_view>
 
 namespace zarvo {
+
+/// The text with every byte outside printable ASCII written as \xNN, so
+/// that a report quoting bytes from a file stays one line on the terminal
+/// (a carriage return, a NUL, an escape) and shows what is really there (a
+/// byte-order mark, a byte that is not UTF-8).
+std::string printable(std::string_view text);
 
 /// Names the program and its line end; called once, before anything else.
 void set_program(std::string_view name, std::string_view line_end);
@@ -21,6 +31,9 @@ std::string_view program_name();
 void report(std::string_view line);
 /// report("<name>: warning: <text>").
 void warn(std::string_view text);
+/// One report("<name>: note: <line>") for each line of `text` (lines are
+/// separated by '\n').
+void note(std::string_view text);
 /// Writes bytes to a standard stream as they are (usage texts, progress).
 void write_stream(int fd, std::string_view text);
 

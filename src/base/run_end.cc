@@ -5,32 +5,22 @@
 
 namespace zarvo {
 
-std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(text.size());
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f) {
-      s += "\\x";
-      s += kHex[u >> 4];
-      s += kHex[u & 15];
-    } else {
-      s += c;
-    }
-  }
-  return s;
+void stop(std::string_view message, std::string_view note) {
+  throw RunEnd{kExitStop, printable(message), std::string(note)};
 }
 
-void stop(std::string_view message) { throw RunEnd{kExitStop, printable(message)}; }
-
-void fail(std::string_view where, std::string_view cause) {
+void fail(std::string_view where, std::string_view cause, std::string_view note) {
   std::string text(program_name());
   text += ": ";
   text += where;
   text += ": ";
   text += cause;
-  throw RunEnd{kExitError, printable(text)};
+  throw RunEnd{kExitError, printable(text), std::string(note)};
+}
+
+void report_ending(const Ending& e) {
+  if (!e.report.empty()) report(e.report);
+  if (!e.note.empty()) note(e.note);
 }
 
 std::string place(std::string_view name, long line) {
@@ -49,6 +39,7 @@ Ending run_guarded(const std::function<int()>& body) {
   } catch (const RunEnd& end) {
     e.status = end.status;
     e.report = end.text;
+    e.note = end.note;
   } catch (const std::bad_alloc&) {
     e.status = kExitError;
     e.report = std::string(program_name()) + ": out of memory";

@@ -24,26 +24,22 @@
 
 namespace zarvo {
 
-/// The text with every byte outside printable ASCII written as \xNN, so
-/// that a report quoting bytes from a file stays one line on the terminal
-/// (a carriage return, a NUL, an escape) and shows what is really there (a
-/// byte-order mark, a byte that is not UTF-8).
-std::string printable(std::string_view text);
-
 inline constexpr int kExitStop = 1;
 inline constexpr int kExitError = 2;
 
 struct RunEnd {
   int status;
   std::string text;  // written alone on standard error as one record
+  std::string note;  // plain words after it: what is wrong and the fix (report.h)
 };
 
-/// A stop with one of the run's stop messages (status 1).
-[[noreturn]] void stop(std::string_view message);
+/// A stop with one of the run's stop messages (status 1), and its note.
+[[noreturn]] void stop(std::string_view message, std::string_view note = {});
 
 /// An unhandled file, read or index error (status 2). `where` names the file
-/// (or the console) and the line where one applies; `cause` says what failed.
-[[noreturn]] void fail(std::string_view where, std::string_view cause);
+/// (or the console) and the line where one applies; `cause` says what failed;
+/// `note` says it in the user's terms, with the fix.
+[[noreturn]] void fail(std::string_view where, std::string_view cause, std::string_view note = {});
 
 /// "name, line n" or "name" when there is no line.
 std::string place(std::string_view name, long line);
@@ -53,7 +49,12 @@ std::string place(std::string_view name, long line);
 struct Ending {
   int status = 0;
   std::string report;
+  std::string note;  // shown after the report as note lines (report.h)
 };
+
+/// Writes an ending's report (when it has one) and its note to standard
+/// error.
+void report_ending(const Ending& e);
 
 /// Runs `body` and maps how it ends to an exit status: the status it
 /// returns; a RunEnd's status and text; out of memory or another exception

@@ -1,8 +1,12 @@
 #include "coverage/warnings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "port/platform.h"
 
@@ -13,6 +17,103 @@ constexpr std::size_t kShownPerKind = 20;
 
 std::string count(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A station file's name as the warnings show it: its absolute path. A name
+// composed from an identifier shorter than seven characters holds blanks,
+// which are never shown inside a name: the file is then named by its kind
+// and the identifier as the rules table gives it.
+std::string shown_file(const FileFacts& f, const std::string& id, bool daily) {
+  if (f.name.find(' ') != std::string::npos)
+    return std::string(daily ? "the daily-flow export" : "the supplementary file") + " of " + id +
+           " (its name holds the identifier padded with blanks to seven characters)";
+  return port::absolute_path(port::native_path(f.name));
+}
+
+// The identifiers of the station files in the working folder, each with
+// its files' names: what a misspelt identifier may have meant.
+using StationFiles = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+StationFiles station_files_here() {
+  static const std::string kDailySuffix = "_DAILY_FLOW_TS.CSV";
+  StationFiles found;
+  std::vector<std::string> names = port::list_folder(".");
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string u = upper(name);
+    std::string id;
+    if (u.size() > kDailySuffix.size() &&
+        u.compare(u.size() - kDailySuffix.size(), kDailySuffix.size(), kDailySuffix) == 0)
+      id = name.substr(0, name.size() - kDailySuffix.size());
+    else if (u.size() > 9 && u.compare(0, 5, "FLOW_") == 0 &&
+             u.compare(u.size() - 4, 4, ".CSV") == 0)
+      id = name.substr(5, name.size() - 9);
+    else
+      continue;
+    auto it = std::find_if(found.begin(), found.end(),
+                           [&](const auto& e) { return upper(e.first) == upper(id); });
+    if (it == found.end()) it = found.insert(found.end(), {id, {}});
+    it->second.push_back(name);
+  }
+  return found;
+}
+
+// Edits (a character put in, taken out or changed) from a to b, regardless
+// of letter case; more than `most` is given as most + 1.
+std::size_t edits(std::string_view a, std::string_view b, std::size_t most) {
+  const std::string x = upper(a), y = upper(b);
+  if ((x.size() > y.size() ? x.size() - y.size() : y.size() - x.size()) > most) return most + 1;
+  std::vector<std::size_t> row(y.size() + 1);
+  for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= x.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= y.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return std::min(row[y.size()], most + 1);
+}
+
+// What the folder holds that the identifier `id` may have meant: the files
+// of identifiers one or two characters off, nearest first; or, for an
+// identifier shorter than seven characters, its files named without the
+// padding blanks.
+std::string did_you_mean(const std::string& id, const StationFiles& here) {
+  const std::size_t kMost = 2;
+  std::vector<std::pair<std::size_t, const StationFiles::value_type*>> near;
+  for (const auto& entry : here) {
+    const std::size_t d = edits(id, entry.first, kMost);
+    if (d <= kMost) near.push_back({d, &entry});
+  }
+  std::stable_sort(near.begin(), near.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string text;
+  std::size_t shown = 0;
+  for (const auto& [d, entry] : near) {
+    std::string files;
+    for (const std::string& f : entry->second) files += (files.empty() ? "" : ", ") + f;
+    if (d == 0) {
+      if (id.size() < 7)
+        return "; " + files + " " + (entry->second.size() == 1 ? "is" : "are") +
+               " there, but identifiers are read at seven characters, so the names looked for "
+               "hold " +
+               id + " padded with blanks: give the identifier its seven characters";
+      continue;  // the same identifier: found, or found twice in two spellings
+    }
+    if (shown == 3) break;
+    text += (shown++ == 0 ? "; did you mean " : ", or ") + entry->first + " (" + files + ")";
+  }
+  return text.empty() ? text : text + "?";
 }
 
 std::string lake_name(const LakeRow& row) {
@@ -34,12 +135,13 @@ std::string bad_dates_text(const FileFacts& f, const char* date_form) {
 // What the reading of one file gave, for a lake without any value.
 std::string describe(const FileFacts& f, const std::string& id, const RunFacts& run,
                      const char* date_form) {
-  if (f.open_error == ENOENT) return f.name + " not found";
-  if (f.open_error != 0)
-    return f.name + " cannot be opened (" + port::error_text(f.open_error) + ")";
-  if (f.lines == 0) return f.name + ": no line of " + id;
+  const bool daily = date_form[4] == '/';
+  const std::string name = shown_file(f, id, daily);
+  if (f.open_error == ENOENT) return name + " not found";
+  if (f.open_error != 0) return name + " cannot be opened (" + port::error_text(f.open_error) + ")";
+  if (f.lines == 0) return name + ": no line of " + id;
   const std::string span = year_span(run.START_YEAR, run.END_YEAR);
-  std::string s = f.name + ": " + count(f.lines, "line", "lines") + " of " + id;
+  std::string s = name + ": " + count(f.lines, "line", "lines") + " of " + id;
   if (f.in_years == 0) {
     s += ", none in " + span;
     std::vector<std::string> why;
@@ -106,6 +208,7 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
   if (run.natural) return w;
   const std::string span = year_span(run.START_YEAR, run.END_YEAR);
   std::vector<Warning> no_value, bad_dates;
+  std::optional<StationFiles> here;  // listed when a lake has no station file
   for (const LakeRow& row : table.lakes) {
     if (row.station.empty() || row.lake > facts.lakes()) continue;
     const LakeFacts& f = facts.lake(row.lake);
@@ -114,7 +217,8 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
       std::string text;
       for (const FileFacts* file : {&f.daily, &f.supplementary}) {
         if (file->bad_dates == 0) continue;
-        text += (text.empty() ? lake_name(row) + ": " : std::string("; ")) + file->name + ": " +
+        text += (text.empty() ? lake_name(row) + ": " : std::string("; ")) +
+                shown_file(*file, row.station, file == &f.daily) + ": " +
                 std::to_string(file->bad_dates) + " of " + count(file->lines, "line", "lines") +
                 " of " + row.station + " " +
                 bad_dates_text(*file, file == &f.daily ? "YYYY/MM/DD" : "YYYY-MM-DD");
@@ -123,8 +227,16 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
       continue;
     }
     if (!f.daily.found() && !f.supplementary.found()) {
-      std::string text = lake_name(row) + ": no station file found (" + f.daily.name + ", " +
-                         f.supplementary.name + ")";
+      if (!here) here = station_files_here();
+      const std::string folder = port::absolute_path(".");
+      std::string text =
+          row.station.size() < 7
+              ? lake_name(row) + ": no station file found in " + folder + " for " + row.station +
+                    " (an identifier of " + std::to_string(row.station.size()) +
+                    " characters: the names looked for hold it padded with blanks to seven)"
+              : lake_name(row) + ": no station file found in " + folder + " (neither " +
+                    f.daily.name + " nor " + f.supplementary.name + ")";
+      text += did_you_mean(row.station, *here);
       if (f.daily.open_error != ENOENT || f.supplementary.open_error != ENOENT)
         text = lake_name(row) + ": no station file could be read (" +
                describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +

@@ -1,6 +1,12 @@
 #include "driver/dialogue.h"
 
+#include <cerrno>
+#include <string>
+
 #include "base/run_end.h"
+#include "ensim/yearly_file.h"
+#include "io/folder_lookup.h"
+#include "port/platform.h"
 #include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
 
@@ -21,36 +27,83 @@ void instructions(io::Out& con) {
   free_form(con);
 }
 
+const io::Asked kNaturalAsked{"the natural-flow answer (y or n)", "--natural or --recorded"};
+const io::Asked kReminderPause{"the Enter key after the reminder about coefficients 1 and 2"};
+const io::Asked kFirstYearAsked{"the first year", "--first-year",
+                                "a whole number of four digits, such as 1995"};
+const io::Asked kLastYearAsked{"the last year", "--last-year",
+                               "a whole number of four digits, such as 1995"};
+const io::Asked kTableAsked{"the table answer", "--table", "1, 2 or 3"};
+
 void natural_flows_question(io::Console& console, const Answers& given, RunSettings& s) {
   io::Out& con = console.out();
+  console.checkpoint();  // a quiet run shows the question it waits on, not what came before
   free_form(con, "Would you like to run with natural flows y/n?");
   free_form(con, "Natural flows are based on the weir formula");
   free_form(con, "Release data is ignored");
   free_form(con, "and coefficients are taken from lake_rules.csv");
   free_form(con);
-  textio::read_answer(console, given.natural, {s.natural_answer});
+  textio::read_answer(console, given.natural, {s.natural_answer}, kNaturalAsked);
   s.natural = s.natural_answer[0] == 'y' || s.natural_answer[0] == 'Y';
   if (s.natural) return;
   free_form(con);
   free_form(con, "Don`t forget to set coefficients 1 & 2 = 0");
   free_form(con, "for those locations where you want to use ");
   free_form(con, "the reservoir release data");
-  console.pause("Hit enter to continue");
+  console.pause("Hit enter to continue", kReminderPause);
 }
 
 void years(io::Console& console, const Answers& given, RunSettings& s) {
   io::Out& con = console.out();
+  console.checkpoint();
   free_form(con);
   free_form(con, "What year would you like to start with yyyy?");
   free_form(con);
-  textio::read_answer(console, given.first_year, {s.START_YEAR});
+  textio::read_answer(console, given.first_year, {s.START_YEAR}, kFirstYearAsked);
   free_form(con);
   free_form(con, "enter the last year:");
-  textio::read_answer(console, given.last_year, {s.END_YEAR});
+  textio::read_answer(console, given.last_year, {s.END_YEAR}, kLastYearAsked);
   s.year_count = int64_t{s.END_YEAR} - int64_t{s.START_YEAR} + 1;
+  // Said now, not after every station file has been read.
+  if (s.START_YEAR > s.END_YEAR) {
+    warn("the first year, " + std::to_string(s.START_YEAR) + ", is after the last year, " +
+         std::to_string(s.END_YEAR) + ": no yearly file will be written; give the earlier year " +
+         "first");
+  } else {
+    for (int32_t year : {s.START_YEAR, s.END_YEAR}) {
+      if (ensim::year_can_be_named(year)) continue;
+      warn(ensim::year_digits_note(year) + "; the run will stop at that year's files");
+      break;
+    }
+  }
 }
 
 }  // namespace
+
+std::string table_missing_note(int32_t CHOICE) {
+  if (CHOICE < 1 || CHOICE > 3)
+    return "the table answer must be 1, 2 or 3 (" + std::to_string(CHOICE) +
+           " was given): 1 lake_rules.csv, 2 lake_rules_mrbhm.csv, 3 lake_rules_natural.csv";
+  return std::string(kTableNames[CHOICE - 1]) + " is not in " + port::absolute_path(".") +
+         ": run zarvo in the project's resrl/WSC_data folder (where the rules table is), or give "
+         "-C DIR";
+}
+
+std::string table_unreadable_note(std::string_view name, int ios) {
+  const std::string path = port::absolute_path(port::native_path(name));
+  if (ios == EISDIR) return path + " is a folder, not a rules table: it must be a file";
+  if (ios == port::kNotAFile)
+    return path + " is not a regular file (a pipe or a device): the rules table must be a file";
+  return path + " cannot be read (" + port::error_text(ios) +
+         "): give yourself read permission (chmod u+r " + path + ")";
+}
+
+bool any_table_here() {
+  io::FolderCache here;
+  for (const char* name : kTableNames)
+    if (here.find(name)) return true;
+  return false;
+}
 
 RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answers& given) {
   RunSettings s;
@@ -59,16 +112,15 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answ
   natural_flows_question(console, given, s);
   years(console, given, s);
 
+  console.checkpoint();
   free_form(con, "Please enter 1, 2 or 3 depending on:");
   free_form(con, "1   lake_rules.csv ");
   free_form(con, "2   lake_rules_mrbhm.csv");
   free_form(con, "3   lake_rules_natural.csv");
   free_form(con, "2 & 3 are for the Mackenzie river only");
-  textio::read_answer(console, given.table, {s.CHOICE});
+  textio::read_answer(console, given.table, {s.CHOICE}, kTableAsked);
   console.checkpoint();  // a quiet run shows what follows when the table fails
-  units.FLN(1) = "lake_rules.csv";
-  units.FLN(2) = "lake_rules_mrbhm.csv";
-  units.FLN(3) = "lake_rules_natural.csv";
+  for (int k = 1; k <= 3; ++k) units.FLN(k) = kTableNames[k - 1];
 
   // An answer that names no table has an empty name: it is not found.
   io::FileName name{""};
@@ -78,10 +130,16 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answ
     free_form(con, name.first(50), "file NOT found");
     free_form(con, "WSC_data must be the working directory");
     free_form(con);
-    stop("Program aborted in Zarvo @127");
+    stop("Program aborted in Zarvo @127", table_missing_note(s.CHOICE));
   }
   free_form(con, name.first(50), "file found");
   console.checkpoint();
+  // The output folders are checked now, so that the user hears of a missing
+  // one before every station file is read.
+  for (const ensim::OutputFolders* folders : {&ensim::kReleaseFolders, &ensim::kLevelFolders}) {
+    std::string problem = ensim::folder_problem(*folders, s.CHOICE);
+    if (!problem.empty()) warn(problem + "; the run will stop at the first yearly file");
+  }
 
   int ios = units.open_old(io::kUnitRules, name.trimmed());
   if (ios != 0) {
@@ -92,7 +150,7 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answ
     free_form(con, "ill files will be written to the level directory");
     free_form(con, "ios=", ios);
     free_form(con);
-    stop("program aborted @ 166");
+    stop("program aborted @ 166", table_unreadable_note(name.trimmed(), ios));
   }
   free_form(con, "opened   ", name.first(40));
   return s;

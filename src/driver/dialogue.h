@@ -5,6 +5,8 @@
 #define ZARVO_DRIVER_DIALOGUE_H_
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/text.h"
 #include "driver/options.h"
@@ -21,6 +23,18 @@ struct RunSettings {
   int64_t year_count = 0;  // END_YEAR - START_YEAR + 1, not validated
   int32_t CHOICE = 0;
 };
+
+/// The three rules tables, by the table answer 1, 2 and 3.
+inline constexpr const char* kTableNames[3] = {"lake_rules.csv", "lake_rules_mrbhm.csv",
+                                               "lake_rules_natural.csv"};
+
+/// The note after the table answer named no table, or named one that is
+/// not in the working folder.
+std::string table_missing_note(int32_t CHOICE);
+/// The note after the rules table `name` could not be opened (`ios`).
+std::string table_unreadable_note(std::string_view name, int ios);
+/// Whether the working folder holds any of the three rules tables.
+bool any_table_here();
 
 /// The instructions and the dialogue, each question answered by `given`
 /// where it holds an answer. Ends with the chosen rules table open on unit

@@ -1,20 +1,20 @@
 #include "driver/options.h"
 
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
+#include "ensim/yearly_file.h"
 #include "textio/free_form_in.h"
 
 namespace zarvo::driver {
 
 const char* const kUsageLine =
     "usage: zarvo [--natural | --recorded] [--first-year Y] [--last-year Y] [--table N] "
-    "[--coord-system NAME] [-C DIR] [-q] [--report DIR] [--warnings]\n";
+    "[--coord-system NAME] [-C DIR] [-q] [--report DIR]\n";
 
 const char* const kHelp =
     "usage: zarvo [--natural | --recorded] [--first-year Y] [--last-year Y] [--table N]\n"
-    "             [--coord-system NAME] [-C DIR] [-q] [--report DIR] [--warnings]\n"
+    "             [--coord-system NAME] [-C DIR] [-q] [--report DIR]\n"
     "       zarvo --help | --version\n"
     "\n"
     "Run zarvo in the resrl/WSC_data folder of a model project. It asks whether\n"
@@ -39,8 +39,7 @@ const char* const kHelp =
     "  --report DIR           after the yearly files, write the data coverage into DIR\n"
     "                         (created if missing): coverage.csv, one row per lake\n"
     "                         and year, and index.html, a page to open in a browser\n"
-    "  --warnings             the coverage warnings on standard error, asked alone (they\n"
-    "                         are on with any option, and whenever it is a terminal)\n"
+    "  --warnings             accepted for older scripts: the warnings are always on\n"
     "\n"
     "Example:\n"
     "  zarvo -C ~/models/basin/resrl/WSC_data --recorded --first-year 1975 \\\n"
@@ -82,11 +81,16 @@ class Parser {
   ParsedOptions& p_;
 };
 
-// A year: a whole number that a 4-byte integer holds.
-bool is_year(std::string_view text) {
+// What is wrong with a year: it must be a whole number of four digits,
+// since the yearly files are named by it. Empty when nothing is.
+std::string year_problem(std::string_view text) {
   std::optional<int64_t> v = textio::parse_integer(text);
-  return v && *v >= std::numeric_limits<int32_t>::min() &&
-         *v <= std::numeric_limits<int32_t>::max();
+  if (!v) return "'" + std::string(text) + "' is not a whole number";
+  if (!ensim::year_can_be_named(*v))
+    return "'" + std::string(text) +
+           "' is not a year of four digits (1000 to 9999; the yearly files are named "
+           "YYYY0101_rel.tb0)";
+  return {};
 }
 
 }  // namespace
@@ -106,7 +110,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     } else if (arg == "-q" || arg == "--quiet") {
       o.quiet = true;
     } else if (arg == "--warnings") {
-      o.warnings = true;
+      // Accepted as before; the warnings are always on now.
     } else if (arg.empty() || arg[0] != '-') {
       parse.error("unknown argument '" + std::string(arg) + "'");
     } else {
@@ -135,8 +139,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (value->empty()) {
         parse.error(std::string(name) + ": needs a value");
       } else if (name == "--first-year" || name == "--last-year") {
-        if (!is_year(*value)) {
-          parse.error(std::string(name) + ": '" + *value + "' is not a whole number");
+        if (std::string wrong = year_problem(*value); !wrong.empty()) {
+          parse.error(std::string(name) + ": " + wrong);
           continue;
         }
         bool first = name == "--first-year";

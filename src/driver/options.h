@@ -25,10 +25,9 @@ struct Answers {
   bool scripted() const { return natural && first_year && last_year && table; }
 };
 
-/// What the run says about the coverage of its data, beyond the files the
-/// dialogue run writes.
+/// What the run writes about the coverage of its data beyond the files of
+/// the dialogue run (the warnings on standard error are always on).
 struct CoverageOptions {
-  bool warn = false;                  // warnings on standard error
   std::optional<std::string> report;  // the report's folder
 };
 
@@ -38,7 +37,6 @@ struct Options {
   Answers answers;
   std::optional<std::string> folder;  // -C: the folder to run in
   bool quiet = false;                 // -q: nothing on standard output but a stop's records
-  bool warnings = false;              // --warnings: warnings on, with nothing else asked
   std::optional<std::string> report;  // --report DIR
 };
 

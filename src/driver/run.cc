@@ -1,7 +1,9 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,7 @@
 #include "ensim/header.h"
 #include "ensim/pt2_writer.h"
 #include "ensim/tb0_writer.h"
+#include "ensim/yearly_file.h"
 #include "flows/station_flows.h"
 #include "lakes/coordinates.h"
 #include "lakes/lake_table.h"
@@ -25,6 +28,7 @@
 #include "lakes/sub_basin.h"
 #include "port/platform.h"
 #include "series/daily_series.h"
+#include "textio/free_form_in.h"
 
 namespace zarvo::driver {
 namespace {
@@ -38,14 +42,66 @@ void open_run_log(io::FileUnits& units) {
   // log there (which the run could neither replace nor empty) is not its own.
   bool folder = false;
   const bool earlier = port::probe(kLogName, folder) == 0 && !folder;
-  warn(std::string("cannot create the run log ") + kLogName + ": " + port::error_text(ios) +
+  warn("cannot create the run log " + port::absolute_path(kLogName) + ": " + port::error_text(ios) +
        "; the run goes on without it" +
        (earlier ? std::string(" (the ") + kLogName + " there is an earlier run's)" : ""));
   units.open_discarding(io::kUnitLog, kLogName);
 }
 
+// Said before the first question: a folder with none of the rules tables is
+// not a project's resrl/WSC_data, and the run would stop after the questions.
+void warn_without_table(const Answers& given) {
+  if (given.table) return;  // the run stops, with its note, right after the table answer
+  if (any_table_here()) return;
+  warn("no lake-rules table (lake_rules.csv, lake_rules_mrbhm.csv or lake_rules_natural.csv) in " +
+       port::absolute_path(".") +
+       ": the run will stop after the questions; run zarvo in the project's resrl/WSC_data "
+       "folder, or give -C DIR");
+}
+
+// The first 64 KiB of a local file hold carriage returns but no line feed.
+bool cr_line_ends_only(const std::string& path) {
+  int fd = port::open_read(path);
+  if (fd < 0) return false;
+  char buf[1 << 16];
+  std::ptrdiff_t n = port::read(fd, buf, sizeof buf);
+  port::close(fd);
+  if (n <= 0) return false;
+  std::string_view text(buf, static_cast<std::size_t>(n));
+  return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
+}
+
+// A run without a lake to write would replace every yearly file of its
+// years by a header without a lake: it stops before any station file is read
+// and before any yearly file is touched.
+void stop_without_lakes(const lakes::LakeTable& table, io::FileUnits& units, int32_t CHOICE) {
+  if (table.lakes > 0 && table.lake_count > 0) return;
+  const char* kept = "; no yearly file was touched";
+  if (table.lakes == 0) {
+    std::optional<std::string> local = units.locate(units.FLN(CHOICE).trimmed());
+    const std::string path =
+        port::absolute_path(local ? *local : std::string(units.FLN(CHOICE).trimmed()));
+    if (local && cr_line_ends_only(*local))
+      stop("", path +
+                   " holds no lake as read: its lines end in a carriage return alone (CR, as "
+                   "old Mac programs save them), so the whole table reads as one line, its "
+                   "header" +
+                   kept + "\nsave the table with CR LF or LF line ends and run again");
+    stop("", path + " holds no lake: there is no row after its header line" + kept +
+                 "\nadd one row per lake (x, y, station number, station identifier, "
+                 "coefficients 1 to 8) and run again");
+  }
+  stop("", port::absolute_path(lakes::kSubBasinFile) + " lists no lake" + kept +
+               "\nlist the lake numbers to write, one to a line, or remove the file to write "
+               "every lake of the table");
+}
+
+// Shown at the end of the run; what was said early is not said again.
 void show_warnings(const std::vector<coverage::Warning>& warnings, const coverage::RunFacts& r) {
-  for (const std::string& line : coverage::lines_to_show(warnings, r)) warn(line);
+  std::vector<coverage::Warning> later;
+  for (const coverage::Warning& w : warnings)
+    if (w.kind != coverage::WarningKind::kYears) later.push_back(w);
+  for (const std::string& line : coverage::lines_to_show(later, r)) warn(line);
 }
 
 }  // namespace
@@ -55,6 +111,7 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   io::Out& con = console.out();
   units.lock_folder(".");
   open_run_log(units);
+  if (!given.scripted()) warn_without_table(given);
   write_banner(con, false);
   RunSettings s = hold_dialogue(console, units, given);
   ensim::HeaderTexts texts;
@@ -63,13 +120,14 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   facts_of_run.END_YEAR = s.END_YEAR;
   facts_of_run.natural = s.natural;
   facts_of_run.table_name = std::string(units.FLN(s.CHOICE).trimmed());
-  if (cov.report) facts_of_run.report_dir = *cov.report;
+  if (cov.report) facts_of_run.report_dir = port::absolute_path(*cov.report);
 
   Line LINE;
   const int32_t lakes_read = lakes::count_lakes(units, console, LINE);
   lakes::LakeTable table = lakes::create_lake_table(lakes_read);
   lakes::read_sub_basin_list(table, units, console);
   lakes::read_lake_table(table, s.CHOICE, units, console, LINE);
+  stop_without_lakes(table, units, s.CHOICE);
   lakes::settle_coordinate_system(table, console, given.coord_system, texts.COORDSYS_TEMP);
   console.checkpoint();
   series::DailySeries OUTARRAY;
@@ -84,15 +142,14 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 
   // Measured in lake order, before the year loop puts each year's slice
   // into output order.
-  coverage::CoverageTable measured;
-  std::vector<coverage::Warning> warnings;
-  if (cov.warn || cov.report) {
-    measured = coverage::measure(table, OUTARRAY, facts.symbols(), s.START_YEAR, s.END_YEAR);
-    warnings = coverage::coverage_warnings(measured, facts, facts_of_run);
-  }
+  coverage::CoverageTable measured =
+      coverage::measure(table, OUTARRAY, facts.symbols(), s.START_YEAR, s.END_YEAR);
+  std::vector<coverage::Warning> warnings =
+      coverage::coverage_warnings(measured, facts, facts_of_run);
 
   io::Out& log = units.writer(io::kUnitLog);
   try {
+    WritingFiles writing;
     for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
       check_interrupt();
       ensim::Year y =
@@ -107,7 +164,7 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   } catch (const RunEnd& end) {
     // A stop or a failure in the year loop: the warnings come before its
     // report (an interruption ends without them).
-    if (cov.warn && (end.status == kExitStop || end.status == kExitError)) {
+    if (end.status == kExitStop || end.status == kExitError) {
       run_guarded([&] {
         con.flush();
         return 0;
@@ -117,10 +174,8 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
     throw;
   }
   write_banner(con, true);
-  if (cov.warn) {
-    con.flush();
-    show_warnings(warnings, facts_of_run);
-  }
+  con.flush();
+  show_warnings(warnings, facts_of_run);
   if (cov.report)
     coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY);
 }
@@ -150,26 +205,47 @@ int main_entry(int argc, char** argv) {
     write_stream(port::kStdErr, "zarvo: " + parsed.error + "\n" + kUsageLine);
     return kExitError;
   }
+  // A run whose options answer every question is checked before anything is
+  // read or written: what would stop it later stops it now.
+  if (o.answers.scripted()) {
+    Ending early = check_before_reading(o.answers);
+    if (early.status != 0) {
+      report_ending(early);
+      return early.status;
+    }
+  }
 
   install_interrupt_handlers();
   io::Console console(o.quiet);
   if (o.answers.scripted()) console.set_pauses_wait(false);
   io::FileUnits units;
-  std::string text;
   CoverageOptions coverage;
-  // The warnings are on wherever they can be: on a terminal, and in every run
-  // started with options. Only a bare dialogue run whose standard error is
-  // piped or redirected writes there exactly what it always wrote (scripts
-  // and reference runs compare it byte for byte); --warnings asks for them.
-  coverage.warn = argc > 1 || port::is_terminal(port::kStdErr);
   coverage.report = o.report;
-  int status = run_and_close(console, units, o.answers, text, coverage);
-  if (status != 0) report(text);
-  return status;
+  Ending e = run_and_close(console, units, o.answers, coverage);
+  report_ending(e);
+  return e.status;
 }
 
-int run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                  std::string& text, const CoverageOptions& coverage) {
+Ending check_before_reading(const Answers& a) {
+  const int32_t CHOICE = static_cast<int32_t>(*textio::parse_integer(*a.table));
+  io::FolderCache here;
+  std::optional<std::string> table = here.find(kTableNames[CHOICE - 1]);
+  if (!table) return {kExitStop, "Program aborted in Zarvo @127", table_missing_note(CHOICE)};
+  int fd = port::open_read(*table);
+  if (fd < 0) {
+    const int err = errno;
+    return {kExitStop, "program aborted @ 166", table_unreadable_note(*table, err)};
+  }
+  port::close(fd);
+  for (const ensim::OutputFolders* folders : {&ensim::kReleaseFolders, &ensim::kLevelFolders}) {
+    std::string problem = ensim::folder_problem(*folders, CHOICE);
+    if (!problem.empty()) return {kExitStop, "in write_r2c @ 83", problem};
+  }
+  return {};
+}
+
+Ending run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
+                     const CoverageOptions& coverage) {
   Ending e = run_guarded([&] {
     run(console, units, given, coverage);
     units.close_all();
@@ -193,14 +269,13 @@ int run_and_close(io::Console& console, io::FileUnits& units, const Answers& giv
         return 0;
       });
       if (closing.status != 0) {
-        report(e.report);
+        report_ending(e);
         e = closing;
       }
     }
     units.abandon_all();
   }
-  text = e.report;
-  return e.status;
+  return e;
 }
 
 }  // namespace zarvo::driver

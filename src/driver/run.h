@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/run_end.h"
 #include "driver/options.h"
 #include "io/console.h"
 #include "io/file_units.h"
@@ -22,10 +23,16 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 /// The run and how it ends. On success every file is closed and kept; after
 /// a stop too; after a failure the output files being written are removed
 /// (their earlier versions stay) and the rest closed and kept. Returns the
-/// exit status and sets `report` to the line for standard error (empty when
-/// the run reached its end).
-int run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                  std::string& report, const CoverageOptions& coverage = {});
+/// exit status, the line for standard error and its note (empty when the
+/// run reached its end).
+Ending run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
+                     const CoverageOptions& coverage = {});
+
+/// For a run whose options answer every question, before anything is read
+/// or written: the chosen rules table is there and can be read, and both
+/// output folders exist and can be written to. Otherwise the stop the run
+/// would meet later (status 1), with its note.
+Ending check_before_reading(const Answers& answers);
 
 /// The program: arguments, the run, and how it ends (standard error and
 /// exit status). Returns the exit status.

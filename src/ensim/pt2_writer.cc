@@ -13,8 +13,6 @@ namespace {
 using lakes::LakeTable;
 using textio::FieldList;
 
-const OutputFolders kFolders{"..\\..\\level\\", "..\\..\\level_mrbhm\\", "..\\..\\level_natural\\"};
-
 void header(io::Out& f, const HeaderTexts& h, const Year& y) {
   header_start(f, h, ":FileType pt2  ASCII  EnSim 1.0         ",
                "# DataType               EnSim PT2 Set  ");
@@ -54,8 +52,8 @@ void write_ill_pt2(const Year& y, const HeaderTexts& h, int32_t CHOICE, const La
                    io::FileUnits& units, io::Console& console, Line& LINE) {
   const int unit = io::kUnitLevel;
   io::Out& con = console.out();
-  io::Out& f =
-      open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_ill.pt2", nullptr, units, con, LINE);
+  io::Out& f = open_yearly_file(unit, kLevelFolders, CHOICE, y.year, "0101_ill.pt2", nullptr, units,
+                                con, LINE);
   const io::FileName& name = units.FLN(unit);
   header(f, h, y);
   rows(f, h, t, y.lake_count);

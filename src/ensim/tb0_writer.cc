@@ -23,8 +23,6 @@ using lakes::LakeTable;
 using textio::Field;
 using textio::FieldList;
 
-const OutputFolders kFolders{"..\\..\\resrl\\", "..\\..\\resrl_mrbhm\\", "..\\..\\resrl_natural\\"};
-
 // One metadata line: a 20-character keyword, then one field per lake.
 void metadata_line(io::Out& f, const FieldList& list, std::string_view keyword,
                    std::vector<Field>& fields, int32_t n,
@@ -153,7 +151,7 @@ void write_rel_tb0(const Year& y, const HeaderTexts& h, int32_t CHOICE, bool nat
                    io::FileUnits& units, io::Console& console, Line& LINE) {
   const int unit = io::kUnitRelease;
   io::Out& con = console.out();
-  io::Out& f = open_yearly_file(unit, kFolders, CHOICE, y.year, "0101_rel.tb0",
+  io::Out& f = open_yearly_file(unit, kReleaseFolders, CHOICE, y.year, "0101_rel.tb0",
                                 "Do you have the \\resrl directory?", units, con, LINE);
   const io::FileName& name = units.FLN(unit);
   header(f, h, y, t);

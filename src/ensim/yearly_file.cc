@@ -1,10 +1,73 @@
 #include "ensim/yearly_file.h"
 
+#include <cerrno>
+
 #include "base/run_end.h"
+#include "port/platform.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
 
 namespace zarvo::ensim {
+
+const OutputFolders kReleaseFolders{"..\\..\\resrl\\", "..\\..\\resrl_mrbhm\\",
+                                    "..\\..\\resrl_natural\\"};
+const OutputFolders kLevelFolders{"..\\..\\level\\", "..\\..\\level_mrbhm\\",
+                                  "..\\..\\level_natural\\"};
+
+const char* chosen_folder(const OutputFolders& folders, int32_t CHOICE) {
+  return CHOICE == 1 ? folders.table1 : CHOICE == 2 ? folders.table2 : folders.table3;
+}
+
+std::string year_digits_note(int64_t year) {
+  return "the year " + std::to_string(year) +
+         " cannot name a yearly file: years need four digits (1000 to 9999), since the files "
+         "are named YYYY0101_rel.tb0 and YYYY0101_ill.pt2; give years from 1000 to 9999";
+}
+
+namespace {
+
+// The local folder of a composed folder text, without its last separator.
+std::string local_folder(const char* composed) {
+  std::string path = port::native_path(composed);
+  while (path.size() > 1 && port::is_separator(path.back())) path.pop_back();
+  return path;
+}
+
+// What an open of a yearly file met, in the user's words.
+std::string open_failure_note(const OutputFolders& folders, int32_t CHOICE, int32_t year,
+                              const io::FileName& name, int ios) {
+  if (!year_can_be_named(year)) return year_digits_note(year);
+  std::string problem = folder_problem(folders, CHOICE);
+  if (!problem.empty()) return problem;
+  const std::string file = port::absolute_path(port::native_path(name.trimmed()));
+  if (ios == EISDIR)
+    return "a folder has the yearly file's name, " + file + ": move it away or rename it";
+  return "the yearly file " + file + " cannot be created (" + port::error_text(ios) +
+         "): make its folder writable and run again";
+}
+
+}  // namespace
+
+std::string folder_problem(const OutputFolders& folders, int32_t CHOICE) {
+  const std::string local = local_folder(chosen_folder(folders, CHOICE));
+  const std::string shown = port::absolute_path(local);
+  bool is_folder = false;
+  int err = port::probe(local, is_folder);
+  if (err == ENOENT)
+    return "the output folder " + shown + " does not exist: create it (mkdir " + shown +
+           "), or run zarvo in the project's resrl/WSC_data folder";
+  if (err != 0)
+    return "the output folder " + shown + " cannot be reached (" + port::error_text(err) + ")";
+  if (!is_folder)
+    return "the output folder " + shown +
+           " is a file, not a folder: move it away and create the "
+           "folder (mkdir " +
+           shown + ")";
+  if (int w = port::folder_writable(local))
+    return "the output folder " + shown + " cannot be written to (" + port::error_text(w) +
+           "): give yourself write permission there (chmod u+w " + shown + ")";
+  return {};
+}
 
 void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, int32_t CHOICE,
                   int32_t year, std::string_view suffix) {
@@ -25,13 +88,13 @@ io::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE
                           io::FileUnits& units, io::Out& con, Line& LINE) {
   io::FileName& name = units.FLN(unit);
   compose_path(name, LINE, folders, CHOICE, year, suffix);
-  int ios = units.open_new(unit, name.trimmed());
+  int ios = year_can_be_named(year) ? units.open_new(unit, name.trimmed()) : EINVAL;
   if (ios != 0) {
     textio::free_form(con, "Error opening ", name, " on unit=", unit);
     textio::free_form(con, "ios = ", ios);
     if (folder_question) textio::free_form(con, folder_question);
     textio::free_form(con);
-    stop("in write_r2c @ 83");
+    stop("in write_r2c @ 83", open_failure_note(folders, CHOICE, year, name, ios));
   }
   textio::free_form(con);
   textio::free_form(con, "Opened unit=", unit, " filename=", name.first(40));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/text.h"
@@ -30,6 +31,28 @@ struct OutputFolders {
   const char* table3;  // CHOICE 3 and any other answer
 };
 
+/// The release files' folders and the level files'.
+extern const OutputFolders kReleaseFolders;
+extern const OutputFolders kLevelFolders;
+
+/// The folder of `folders` that CHOICE picks, as composed ("..\\..\\level\\").
+const char* chosen_folder(const OutputFolders& folders, int32_t CHOICE);
+
+/// Years whose yearly files can be named: the name holds the year in four
+/// digits.
+inline constexpr int32_t kFirstNamedYear = 1000;
+inline constexpr int32_t kLastNamedYear = 9999;
+inline bool year_can_be_named(int64_t year) {
+  return year >= kFirstNamedYear && year <= kLastNamedYear;
+}
+/// What the note says of a year that cannot name a file.
+std::string year_digits_note(int64_t year);
+
+/// What keeps the run from writing yearly files into the folder that
+/// CHOICE picks (it is missing, not a folder, or not writable), in the
+/// user's words with its absolute path and the fix; empty when nothing does.
+std::string folder_problem(const OutputFolders& folders, int32_t CHOICE);
+
 /// Composes folder + year (I4) + suffix in LINE and puts it, up to its first
 /// blank, into FLN(slot).
 void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, int32_t CHOICE,
@@ -39,7 +62,9 @@ void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, 
 /// that name when it is closed) and reports the open on the console. When it
 /// cannot be opened: "Error opening" with the name and unit, "ios = " with
 /// the error, the release writer's folder question (if given), an empty
-/// record, and the stop "in write_r2c @ 83".
+/// record, and the stop "in write_r2c @ 83" with a note on the cause. A year
+/// outside 1000 to 9999 is refused so, without an open: its file name
+/// would not hold the year in four digits.
 io::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE, int32_t year,
                           std::string_view suffix, const char* folder_question,
                           io::FileUnits& units, io::Out& con, Line& LINE);

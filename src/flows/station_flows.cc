@@ -419,9 +419,11 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   if (ios != 0) {  // nothing for this lake
     // A file that is there but cannot be read (a folder, a pipe, a device,
     // no permission) is passed over as a missing one is, but not in silence.
-    if (ios != ENOENT)
-      warn(std::string(name.trimmed()) + ": " + port::error_text(ios) +
-           "; passed over like a missing file");
+    if (ios != ENOENT) {
+      std::optional<std::string> local = c.units.locate(name.trimmed());
+      warn(port::absolute_path(local ? *local : port::native_path(name.trimmed())) + ": " +
+           port::error_text(ios) + "; passed over like a missing file");
+    }
     if (stored_ahead) clear_lake(c.OUTARRAY, i, symbols);
     return;
   }
@@ -504,9 +506,11 @@ bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTA
     }
     first_pass(c, n, read_ahead);
   }
+  console.checkpoint();
   free_form(c.con, "ng =", n);
   free_form(c.con, "is this ok?");
-  console.pause("Hit enter to continue");
+  static const io::Asked pause{"the Enter key after the daily-flow files were read"};
+  console.pause("Hit enter to continue", pause);
 
   for (int32_t i = 1; i <= n; ++i) {
     textio::write_fixed(LINE, supplementary_name(), {table.IDSTA[lakes::LakeTable::at(i)]});

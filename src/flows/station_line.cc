@@ -4,6 +4,13 @@
 #include <cstring>
 
 namespace zarvo::flows {
+namespace {
+
+// Identifiers match whatever their letter case (station files exported by
+// hand or by a spreadsheet may spell them in lower case).
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
 
 textio::ReadResult decode_general(std::string_view line, Pass pass, StationFields& f) {
   io::TextRecord rec(line);
@@ -27,6 +34,8 @@ StationLines::StationLines(const Text<7>& id, Pass pass)
   std::memcpy(head, id.data(), 7);
   head[7] = ',';
   std::memcpy(&head_, head, 8);
+  for (std::size_t k = 0; k < 7; ++k) head[k] = upper(head[k]);
+  std::memcpy(&head_upper_, head, 8);
   const char marks[8] = {0, sep_, 0, 0, sep_, 0, 0, ','};
   std::memcpy(&marks_, marks, 8);
   // identifier and comma, (P and comma,) the date and its comma
@@ -37,7 +46,7 @@ bool StationLines::same_station(std::string_view line) const {
   for (std::size_t k = 0; k < 7; ++k) {
     char c = k < line.size() ? line[k] : ' ';
     if (c == sep_) c = ',';
-    if (c != id_[k]) return false;
+    if (upper(c) != upper(id_[k])) return false;
   }
   return true;
 }

@@ -72,7 +72,8 @@ bool decode_fast(std::string_view line, Pass pass, StationFields& f);
 /// station, and a fast decoder for the shape nearly all of them have,
 ///   ID,P,YYYY/MM/DD,FLOW...   (first pass; P one digit)
 ///   ID,YYYY-MM-DD,FLOW...     (second pass)
-/// with the identifier at its full seven characters, the flow written as
+/// with the identifier at its full seven characters (as the rules table or
+/// in upper case), the flow written as
 /// [-]digits[.digits] or left empty; the separator may already be a comma.
 /// Every other line of the station goes to decode_line. Both give the same
 /// fields for every line.
@@ -84,7 +85,7 @@ class StationLines {
 
   /// kOther: not a line of the station (its first seven characters, the
   /// separator read as a comma and blanks past its end, differ from the
-  /// identifier); the fields are untouched. kDecoded: decoded into the
+  /// identifier other than in letter case); the fields are untouched. kDecoded: decoded into the
   /// fields. kGeneral: a line of the station that decode_line must read;
   /// the fields are untouched. With `padded`, eight bytes after the line are
   /// readable (as after the records of a LineReader); they are looked at but
@@ -93,7 +94,8 @@ class StationLines {
     if (head_ok_ && line.size() >= min_size_) {
       uint64_t head;
       std::memcpy(&head, line.data(), 8);
-      if (head == head_) return common_shape(line, f, padded) ? Line::kDecoded : Line::kGeneral;
+      if (head == head_ || head == head_upper_)
+        return common_shape(line, f, padded) ? Line::kDecoded : Line::kGeneral;
     }
     return same_station(line) ? Line::kGeneral : Line::kOther;
   }
@@ -139,7 +141,7 @@ class StationLines {
     if (p == end) return false;  // the record ends where a value is due
     if (!comma(*p) && !(padded ? flow_eight_bytes(p, end, flow) : flow_bytewise(p, end, flow)))
       return false;
-    std::memcpy(f.station.data(), id_.data(), 7);
+    std::memcpy(f.station.data(), line.data(), 7);  // as the line spells it
     if (pass_ == Pass::kFirst) f.text = std::string_view(&text, 1);
     f.YEAR = static_cast<int16_t>(year);
     f.MONTH = static_cast<int16_t>(month);
@@ -238,6 +240,7 @@ class StationLines {
   char sep_;
   bool head_ok_ = false;      // the identifier is a plain value: the common shape applies
   uint64_t head_ = 0;         // the identifier and a comma, as eight bytes
+  uint64_t head_upper_ = 0;   // the same in upper case, as the survey writes identifiers
   uint64_t marks_ = 0;        // the separators and the comma of a date, as in kMarks
   std::size_t min_size_ = 0;  // the shortest line of the common shape
 };

@@ -204,6 +204,7 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   // complete, and put in place as it ends.
   io::CloseBehind closer;
   FlowTexts texts;
+  WritingFiles writing;
   for (std::size_t i = 0; i < stations.size(); ++i) {
     check_interrupt();
     closer.check();

@@ -1,5 +1,6 @@
 #include "io/console.h"
 
+#include "base/interrupt.h"
 #include "base/run_end.h"
 #include "port/platform.h"
 
@@ -19,21 +20,38 @@ Console::Console(bool quiet)
 
 Console::Console(Out& out, RecordSource& input) : out_(&out), in_(&input) {}
 
-void Console::pause(std::string_view text) {
+std::string input_ended_note(const Asked& asked) {
+  std::string note = std::string("the console input ended while ") + asked.what +
+                     " was awaited: piped answers come one to a line, in the order the "
+                     "questions are asked (zarvo --help lists them)";
+  if (asked.option) note += std::string(", or give ") + asked.option + " on the command line";
+  return note;
+}
+
+void Console::pause(std::string_view text, const Asked& asked) {
   for (;;) {
     out_->put(text);
     out_->put('\n');
     out_->flush();
     if (!pauses_wait_) return;
+    before_waiting();
+    WaitingAtConsole waiting(asked.what);
     std::string_view line;
     int st = in_->next(line);
     if (st == kStatusEnd)
       fail(place(in_->name(), in_->line()),
-           "end of input at the pause \"" + std::string(text) + "\"");
+           "end of input at the pause \"" + std::string(text) + "\"", input_ended_note(asked));
     if (st != kStatusOk)
-      fail(place(in_->name(), in_->line() + 1), "read failed: " + port::error_text(st));
+      fail(place(in_->name(), in_->line() + 1), "read failed: " + port::error_text(st),
+           "the console input could not be read");
+    checkpoint();
     if (line.empty()) return;
   }
+}
+
+void Console::before_waiting() {
+  show_held();
+  out_->flush();
 }
 
 void Console::checkpoint() {

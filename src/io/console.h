@@ -8,12 +8,24 @@
 #define ZARVO_IO_CONSOLE_H_
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "io/out.h"
 #include "io/records.h"
 
 namespace zarvo::io {
+
+/// A question or pause of the dialogue in the user's words, for the report
+/// and the note when its answer cannot be had.
+struct Asked {
+  const char* what;              // "the first year"
+  const char* option = nullptr;  // the option that answers it instead, if any
+  const char* expect = nullptr;  // what an answer is ("a whole number, such as 1995")
+};
+
+/// The note after the console input ended while `asked` waited.
+std::string input_ended_note(const Asked& asked);
 
 /// Console output and input. Input sources flush the output before they
 /// wait, so every prompt is fully written before its answer is read.
@@ -29,8 +41,10 @@ class Console {
 
   /// Writes `text` and a single line feed, then reads lines until an empty
   /// one; a line that holds anything writes the text again. A pause that
-  /// does not wait (a scripted run) writes the text and goes on.
-  void pause(std::string_view text);
+  /// does not wait (a scripted run) writes the text and goes on. A quiet
+  /// console shows what it holds before it waits.
+  void pause(std::string_view text, const Asked& asked);
+  bool pauses_wait() const { return pauses_wait_; }
   void set_pauses_wait(bool wait) { pauses_wait_ = wait; }
 
   bool quiet() const { return quiet_; }
@@ -39,6 +53,10 @@ class Console {
   /// Quiet: writes the records held since the last checkpoint to standard
   /// output. Otherwise nothing (they are written already).
   void show_held();
+  /// Before a read of the console: a quiet console shows the question it
+  /// holds (an answer is never awaited behind a blank screen), and every
+  /// console writes out what it holds.
+  void before_waiting();
 
  private:
   std::unique_ptr<Out> own_out_;

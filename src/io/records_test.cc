@@ -106,7 +106,7 @@ TEST(LineReaderInterrupt, ASignalThatCameEarlierEndsTheRunBeforeTheReadWaits) {
     ADD_FAILURE() << "the read went on";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, 130);
-    EXPECT_EQ(end.text, "zarvo: interrupted by SIGINT; the file being written was removed");
+    EXPECT_EQ(end.text, "zarvo: interrupted by SIGINT");
   }
   g_interrupt_signal = 0;
   close(fds[1]);

@@ -13,10 +13,12 @@ void settle_coordinate_system(const LakeTable& t, io::Console& console,
   float y = t.YSTA[0];
   if (!(std::fabs(y) > 90.0f)) return;
   io::Out& con = console.out();
+  console.checkpoint();
   textio::free_form(con, "ysta(1) = ", y);
   textio::free_form(con, "Coors system = not LatLong");
   textio::free_form(con, "So what is it?  UTM/PS/CART/LC");
-  textio::read_answer(console, given, {COORDSYS_TEMP});
+  static const io::Asked asked{"the coordinate system (UTM, PS, CART or LC)", "--coord-system"};
+  textio::read_answer(console, given, {COORDSYS_TEMP}, asked);
 }
 
 void fill_column_texts(LakeTable& t) {

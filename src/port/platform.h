@@ -97,6 +97,13 @@ uint64_t random_number();
 /// The absolute path of an existing folder, links resolved where the system
 /// has them; the path as given when it cannot be resolved.
 std::string real_path(const std::string& folder);
+/// The absolute form of a local path, existing or not, for what the run
+/// shows its user: relative to the working folder, with "." and ".." taken
+/// out by the letters of the path.
+std::string absolute_path(const std::string& path);
+/// Whether the run may create files in an existing folder: 0, or the error
+/// number an attempt would meet (EACCES, EROFS).
+int folder_writable(const std::string& folder);
 /// True where the file system takes names without regard to letter case
 /// (Windows): two paths that differ only so name the same file.
 bool names_ignore_case();

@@ -190,6 +190,37 @@ std::string real_path(const std::string& folder) {
   return path;
 }
 
+std::string absolute_path(const std::string& path) {
+  std::string whole = path;
+  if (whole.empty() || whole[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return path;
+    whole = std::string(cwd) + "/" + path;
+    std::free(cwd);
+  }
+  // Lexically normal: no ".", no "..", no doubled or trailing slash.
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= whole.size()) {
+    std::size_t end = whole.find('/', start);
+    if (end == std::string::npos) end = whole.size();
+    std::string name = whole.substr(start, end - start);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(std::move(name));
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& n : names) out += "/" + n;
+  return out.empty() ? "/" : out;
+}
+
+int folder_writable(const std::string& folder) {
+  return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   holder = 0;
   // A POSIX record lock (not an open-file lock or flock), because the

@@ -241,6 +241,16 @@ std::string real_path(const std::string& folder) {
   return std::string(full, n);
 }
 
+std::string absolute_path(const std::string& path) { return real_path(path.empty() ? "." : path); }
+
+int folder_writable(const std::string& folder) {
+  // Windows keeps no write permission for a folder that a program can ask
+  // for cheaply; a read-only attribute is what there is.
+  DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return error_number(GetLastError());
+  return 0;
+}
+
 bool names_ignore_case() { return true; }
 
 int lock_file(const std::string& path, int& fd, unsigned long& holder) {

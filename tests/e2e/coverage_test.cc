@@ -51,6 +51,13 @@ RunResult run_warned(const Project& p, int first, int last,
 
 std::string warning(const std::string& text) { return "zarvo: warning: " + text + "\r\n"; }
 
+// `text` with <wsc> standing for the absolute path of the project's WSC_data.
+std::string in_dir(std::string text, const Project& p) {
+  const std::string dir = fs::canonical(p.wsc()).string();
+  for (std::size_t at; (at = text.find("<wsc>")) != std::string::npos;) text.replace(at, 5, dir);
+  return text;
+}
+
 std::size_t lf_lines(const std::string& text) {
   std::size_t n = 0;
   for (char c : text) n += c == '\n' ? 1 : 0;
@@ -136,7 +143,7 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
        {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))}},
        2001,
        2001,
-       {"lake 2 (01BB002): no station file found (01BB002_Daily_Flow_ts.csv, "
+       {"lake 2 (01BB002): no station file found in <wsc> (neither 01BB002_Daily_Flow_ts.csv nor "
         "Flow_01BB002.csv); its days in 2001 are -1.000",
         "365 of 730 lake-days in 2001 (50.0%) have no value (-1.000 in the release files); "
         "--report DIR shows where"}},
@@ -147,9 +154,9 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
        2001,
        2002,
        {"lake 1 (01AA001): its station files gave no value in 2001-2002: "
-        "01AA001_Daily_Flow_ts.csv: 2 lines of 01AA001, none in 2001-2002: 2 have dates that do "
-        "not read as YYYY/MM/DD (line 2: '1/1/2001' reads as year 1, month 1, day 2001) and were "
-        "passed over; Flow_01AA001.csv not found",
+        "<wsc>/01AA001_Daily_Flow_ts.csv: 2 lines of 01AA001, none in 2001-2002: 2 have dates that "
+        "do not read as YYYY/MM/DD (line 2: '1/1/2001' reads as year 1, month 1, day 2001) and "
+        "were passed over; <wsc>/Flow_01AA001.csv not found",
         "no lake has a value in 2001-2002: the release files hold their headers only, without "
         "daily rows"}},
       {"a record that ends before the first year, water levels, empty values",
@@ -163,14 +170,15 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
         {"Flow_01DD004.csv", crlf({"h", "01XX999,2001-01-03,1.5"})}},
        2001,
        2001,
-       {"lake 2 (01BB002): its station files gave no value in 2001: 01BB002_Daily_Flow_ts.csv: "
-        "2 lines of 01BB002, none in 2001: the record ends in 1999, before 2001; "
-        "Flow_01BB002.csv not found",
-        "lake 3 (01CC003): its station files gave no value in 2001: 01CC003_Daily_Flow_ts.csv: "
-        "1 line of 01CC003, none in 2001: 1 is a water-level row (PARAM 2); Flow_01CC003.csv not "
-        "found",
-        "lake 4 (01DD004): its station files gave no value in 2001: 01DD004_Daily_Flow_ts.csv: "
-        "2 lines of 01DD004, 2 in 2001, none with a value; Flow_01DD004.csv: no line of 01DD004",
+       {"lake 2 (01BB002): its station files gave no value in 2001: "
+        "<wsc>/01BB002_Daily_Flow_ts.csv: 2 lines of 01BB002, none in 2001: the record ends in "
+        "1999, before 2001; <wsc>/Flow_01BB002.csv not found",
+        "lake 3 (01CC003): its station files gave no value in 2001: "
+        "<wsc>/01CC003_Daily_Flow_ts.csv: 1 line of 01CC003, none in 2001: 1 is a water-level row "
+        "(PARAM 2); <wsc>/Flow_01CC003.csv not found",
+        "lake 4 (01DD004): its station files gave no value in 2001: "
+        "<wsc>/01DD004_Daily_Flow_ts.csv: 2 lines of 01DD004, 2 in 2001, none with a value; "
+        "<wsc>/Flow_01DD004.csv: no line of 01DD004",
         "1095 of 1460 lake-days in 2001 (75.0%) have no value (-1.000 in the release files); "
         "--report DIR shows where"}},
       {"dates that do not read beside values",
@@ -183,14 +191,12 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
         {"Flow_01BB002.csv", crlf(concat({{"h", "01BB002,2001-01-01,8.5"}}))}},
        2001,
        2001,
-       {"lake 1 (01AA001): 01AA001_Daily_Flow_ts.csv: 1 of 366 lines of 01AA001 has a date that "
-        "does not read as YYYY/MM/DD (line 367: '12/31/2001' reads as year 12, month 31, day 2001) "
-        "and was passed over",
-        "lake 2 (01BB002): 01BB002_Daily_Flow_ts.csv: 2 of 2 lines of 01BB002 have dates that do "
-        "not "
-        "read as YYYY/MM/DD (line 2: '1/1/2001' reads as year 1, month 1, day 2001) and were "
-        "passed "
-        "over",
+       {"lake 1 (01AA001): <wsc>/01AA001_Daily_Flow_ts.csv: 1 of 366 lines of 01AA001 has a date "
+        "that does not read as YYYY/MM/DD (line 367: '12/31/2001' reads as year 12, month 31, day "
+        "2001) and was passed over",
+        "lake 2 (01BB002): <wsc>/01BB002_Daily_Flow_ts.csv: 2 of 2 lines of 01BB002 have dates "
+        "that do not read as YYYY/MM/DD (line 2: '1/1/2001' reads as year 1, month 1, day 2001) "
+        "and were passed over",
         "364 of 730 lake-days in 2001 (49.9%) have no value (-1.000 in the release files); "
         "--report DIR shows where"}},
       {"a rules row of empty values",
@@ -207,7 +213,8 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
        {},
        2002,
        2001,
-       {"the first year, 2002, is after the last year, 2001: no yearly file is written"}},
+       {"the first year, 2002, is after the last year, 2001: no yearly file will be written; "
+        "give the earlier year first"}},
       {"a complete run",
        {row("01AA001", 1)},
        {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"},
@@ -222,16 +229,15 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
     Project p;
     p.write("lake_rules.csv", rules_table(c.rules));
     for (const auto& [name, content] : c.files) p.write(name, content);
-    RunResult plain = p.run(answers(c.first, c.last));
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.err, "");  // standard error is no terminal: no warning unasked
-    RunResult r = run_warned(p, c.first, c.last);
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::string want;
-    for (const std::string& w : c.err) want += warning(w);
-    EXPECT_EQ(r.err, want);
-    // The console, the run log and the yearly files are those of the plain run.
-    EXPECT_EQ(r.out, plain.out);
+    // A piped dialogue run says it as a run with options does.
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--warnings"}}) {
+      RunResult r = run_warned(p, c.first, c.last, extra);
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::string want;
+      for (const std::string& w : c.err) want += warning(in_dir(w, p));
+      EXPECT_EQ(r.err, want);
+    }
   }
 }
 
@@ -244,9 +250,10 @@ TEST(CoverageWarnings, PastTwentyLakesOneLineCountsTheRest) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = lines_of(r.err);
   ASSERT_EQ(lines.size(), 22u) << r.err;
-  EXPECT_EQ(lines[19],
-            "zarvo: warning: lake 20 (02AA030): no station file found "
-            "(02AA030_Daily_Flow_ts.csv, Flow_02AA030.csv)");
+  EXPECT_EQ(lines[19], "zarvo: warning: " + in_dir("lake 20 (02AA030): no station file found in "
+                                                   "<wsc> (neither 02AA030_Daily_Flow_ts.csv nor "
+                                                   "Flow_02AA030.csv)",
+                                                   p));
   EXPECT_EQ(lines[20],
             "zarvo: warning: 5 more lakes without a station file "
             "(--report DIR lists them all)");
@@ -260,12 +267,12 @@ TEST(CoverageWarnings, PastTwentyLakesOneLineCountsTheRest) {
   const std::string page = p.read("rep/index.html");
   for (int k = 1; k <= 25; ++k)
     EXPECT_NE(page.find("lake " + std::to_string(k) + " (02AA0" + std::to_string(10 + k) +
-                        "): no station file found"),
+                        "): no station file found in "),
               std::string::npos)
         << k;
 }
 
-TEST(CoverageWarnings, OnATerminalWithoutBeingAsked) {
+TEST(CoverageWarnings, OnATerminalAsOnAPipe) {
   if (program_under_test() != ZARVO_BINARY) GTEST_SKIP() << "a terminal of this system only";
   Project p;
   p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
@@ -273,8 +280,9 @@ TEST(CoverageWarnings, OnATerminalWithoutBeingAsked) {
   o.stderr_terminal = true;
   RunResult r = run_program({ZARVO_BINARY}, p.wsc(), answers(2001, 2001), o);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, warning("lake 1 (01AA001): no station file found (01AA001_Daily_Flow_ts.csv, "
-                           "Flow_01AA001.csv)") +
+  EXPECT_EQ(r.err, warning(in_dir("lake 1 (01AA001): no station file found in <wsc> (neither "
+                                  "01AA001_Daily_Flow_ts.csv nor Flow_01AA001.csv)",
+                                  p)) +
                        warning("no lake has a value in 2001: the release files hold their "
                                "headers only, without daily rows"));
 }
@@ -282,27 +290,30 @@ TEST(CoverageWarnings, OnATerminalWithoutBeingAsked) {
 TEST(CoverageWarnings, NaturalFlowsWarnOnlyOfTheRulesAndTheYears) {
   Project p;
   p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
-  RunResult r = run_program({ZARVO_BINARY, "--warnings"}, p.wsc(), "y\n2001\n2001\n1\n\n");
+  RunResult r = run_program({ZARVO_BINARY}, p.wsc(), "y\n2001\n2001\n1\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  r = run_program({ZARVO_BINARY, "--warnings"}, p.wsc(), "y\n2002\n2001\n1\n\n");
+  // Said as soon as the years are given, before anything is read.
+  r = run_program({ZARVO_BINARY}, p.wsc(), "y\n2002\n2001\n1\n\n");
   EXPECT_EQ(r.err, warning("the first year, 2002, is after the last year, 2001: no yearly "
-                           "file is written"));
+                           "file will be written; give the earlier year first"));
 }
 
 TEST(CoverageWarnings, AStopInTheYearLoopComesAfterTheWarnings) {
-  Project p(false);  // no output folders
+  Project p;
   p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
-  RunResult plain = p.run(answers(2001, 2001));
-  EXPECT_EQ(plain.status, 1);
-  EXPECT_EQ(plain.err, "in write_r2c @ 83\r\n");
-  RunResult r = run_warned(p, 2001, 2001);
+  fs::create_directories(p.root() / "level" / "20010101_ill.pt2");  // a folder in its place
+  RunResult r = run_warned(p, 2001, 2001, {"--report", "rep"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, warning("lake 1 (01AA001): no station file found (01AA001_Daily_Flow_ts.csv, "
-                           "Flow_01AA001.csv)") +
+  const std::string pt2 = fs::canonical(p.root() / "level").string() + "/20010101_ill.pt2";
+  EXPECT_EQ(r.err, warning(in_dir("lake 1 (01AA001): no station file found in <wsc> (neither "
+                                  "01AA001_Daily_Flow_ts.csv nor Flow_01AA001.csv)",
+                                  p)) +
                        warning("no lake has a value in 2001: the release files hold their "
                                "headers only, without daily rows") +
-                       "in write_r2c @ 83\r\n");
+                       "in write_r2c @ 83\r\n" +
+                       "zarvo: note: a folder has the yearly file's name, " + pt2 +
+                       ": move it away or rename it\r\n");
   EXPECT_FALSE(p.exists("rep"));
 }
 

@@ -35,8 +35,8 @@ TEST(Dialogue, AnswerNoShowsTheReminderAndAPauseThatRepeatsOnANonEmptyLine) {
   Project p;
   p.write("lake_rules.csv", kOneLake);
   RunResult r = p.run("no\nsomething\n\n2001\n2001\n1\n\n");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.status, 0) << r.specified_err;
+  EXPECT_EQ(r.specified_err, "");
   std::vector<std::string> want = kInstructions;
   for (const char* l :
        {"", " Don`t forget to set coefficients 1 & 2 = 0",
@@ -71,7 +71,7 @@ TEST(Dialogue, AnswerYesMeansNaturalFlowsWithoutReminderOrPause) {
   p.write("lake_rules.csv", kOneLake);
   p.write("05DD004_Daily_Flow_ts.csv", crlf({"header", "05DD004,1,2001/01/01,5.0,"}));
   RunResult r = p.run("yes\n2001\n2001\n1\n\n");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   std::vector<std::string> want = kInstructions;
   want.push_back("");
   want.push_back(" What year would you like to start with yyyy?");
@@ -85,7 +85,7 @@ TEST(Dialogue, OnlyTheFirstValueOfAnAnswerLineCounts) {
   Project p;
   p.write("lake_rules.csv", kOneLake);
   RunResult r = p.run("n\n\n1990 1995\n\n1990\n1\n\n");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   EXPECT_TRUE(has_lines(r.out, {" year_now=        1990"}));
   EXPECT_EQ(r.out.find("year_now=        1991"), std::string::npos);
   EXPECT_TRUE(p.exists(p.root() / "resrl" / "19900101_rel.tb0"));
@@ -97,7 +97,7 @@ TEST(Dialogue, SecondTableFound) {
   fs::create_directories(p.root() / "resrl_mrbhm");
   fs::create_directories(p.root() / "level_mrbhm");
   RunResult r = p.run(answers(2001, 2001, 2));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   EXPECT_TRUE(has_lines(r.out, {" lake_rules_mrbhm.csv" + std::string(30, ' ') + "file found",
                                 " opened   lake_rules_mrbhm.csv" + std::string(20, ' ')}));
   EXPECT_TRUE(p.exists(p.root() / "resrl_mrbhm" / "20010101_rel.tb0"));
@@ -113,7 +113,7 @@ TEST(Dialogue, MissingTableStops) {
     p.write("lake_rules_natural.csv", kOneLake);
     RunResult r = p.run(answers(2001, 2001, c.choice));
     EXPECT_EQ(r.status, 1) << c.choice;
-    EXPECT_EQ(r.err, "Program aborted in Zarvo @127\r\n");
+    EXPECT_EQ(r.specified_err, "Program aborted in Zarvo @127\r\n");
     std::vector<std::string> want = kTableQuestion;
     want.push_back(" " + c.name + std::string(50 - c.name.size(), ' ') + "file NOT found");
     want.push_back(" WSC_data must be the working directory");
@@ -131,7 +131,7 @@ TEST(Dialogue, TableThatCannotBeOpenedStops) {
   fs::create_directories(p.wsc() / "lake_rules.csv");  // a folder of that name
   RunResult r = p.run(answers(2001, 2001));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "program aborted @ 166\r\n");
+  EXPECT_EQ(r.specified_err, "program aborted @ 166\r\n");
   std::vector<std::string> lines = lines_of(r.out);
   ASSERT_GE(lines.size(), 7u);
   std::vector<std::string> tail(lines.end() - 7, lines.end());
@@ -160,8 +160,8 @@ TEST(Dialogue, BadAnswersAndTheEndOfInputExitWithStatusTwo) {
     p.write("lake_rules.csv", kOneLake);
     RunResult r = p.run(c.input);
     EXPECT_EQ(r.status, 2) << c.input;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.specified_err.find(c.says), std::string::npos) << r.specified_err;
+    EXPECT_EQ(lines_of(r.specified_err).size(), 1u) << r.specified_err;
   }
 }
 

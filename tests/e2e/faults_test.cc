@@ -130,9 +130,10 @@ TEST(EndOfInput, AtEveryPromptAndPauseExitsTwoAndTheRunLogKeepsWhatItHad) {
     make(p);
     RunResult r = p.run(c.input);
     EXPECT_EQ(r.status, 2);
-    ASSERT_EQ(lines_of(r.err).size(), 1u) << r.err;
-    EXPECT_EQ(r.err.rfind("zarvo: console input", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(std::string("end of input ") + c.awaited), std::string::npos) << r.err;
+    ASSERT_EQ(lines_of(r.specified_err).size(), 1u) << r.err;
+    EXPECT_EQ(r.specified_err.rfind("zarvo: console input", 0), 0u) << r.err;
+    EXPECT_NE(r.specified_err.find(std::string("end of input ") + c.awaited), std::string::npos)
+        << r.err;
     EXPECT_EQ(p.read("Zarvo_info.txt"), c.log);
     EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
     EXPECT_TRUE(temporary_files(p).empty());
@@ -164,8 +165,9 @@ TEST(OutputFolders, MissingOrTakenByAFolderGiveTheOpenRecordsAndTheStop) {
       {"pt2 path is a folder", 1, 2001, nullptr, "level/20010101_ill.pt2",
        "..\\..\\level\\20010101_ill.pt2", 999, 21, true},
       // The year in I4 begins with a blank: the name ends before it and
-      // names the output folder itself.
-      {"year below 1000", 1, 999, nullptr, nullptr, "..\\..\\resrl\\", 900, 21, false},
+      // names the output folder itself. No such year can name a file, and
+      // none is opened.
+      {"year below 1000", 1, 999, nullptr, nullptr, "..\\..\\resrl\\", 900, 22, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,7 +180,7 @@ TEST(OutputFolders, MissingOrTakenByAFolderGiveTheOpenRecordsAndTheStop) {
     if (c.folder) fs::create_directories(p.root() / c.folder);
     RunResult r = p.run(answers(c.year, c.year + 1, c.choice));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "in write_r2c @ 83\r\n");
+    EXPECT_EQ(r.specified_err, "in write_r2c @ 83\r\n");
     char ios[32];
     std::snprintf(ios, sizeof ios, " ios = %12d", c.ios);
     std::vector<std::string> want = {
@@ -221,7 +223,7 @@ TEST(WriteFailure, InTheMiddleOfATb0LeavesTheEarlierFileAndNoTemporaryFile) {
   o.file_size_limit = 256 * 1024;
   RunResult r = p.run(answers(2001, 2002), o);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(r.specified_err,
             "zarvo: ..\\..\\resrl\\20010101_rel.tb0 (unit 900): write failed: File too large\r\n");
   EXPECT_EQ(p.read(resrl(p) / "20010101_rel.tb0"), earlier);
   EXPECT_TRUE(temporary_files(p).empty());
@@ -253,7 +255,7 @@ TEST(WriteFailure, OfTheRunLogIsReportedAfterTheYearlyFilesAreComplete) {
   o.file_size_limit = 64 * 1024;
   RunResult r = p.run(answers(1990, 1999), o);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zarvo: Zarvo_info.txt (unit 51): write failed: File too large\r\n");
+  EXPECT_EQ(r.specified_err, "zarvo: Zarvo_info.txt (unit 51): write failed: File too large\r\n");
   for (int year = 1990; year <= 1999; ++year) {
     std::string y = std::to_string(year);
     EXPECT_EQ(tb0_rows(p.read(resrl(p) / (y + "0101_rel.tb0"))).size(),
@@ -299,8 +301,8 @@ TEST(Interrupt, DuringTheYearLoopRemovesTheFileBeingWrittenAndKeepsEarlierYears)
     EXPECT_GE(r.signals_sent, 1);
     EXPECT_FALSE(r.killed_by_signal);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, std::string("zarvo: interrupted by ") + c.name +
-                         "; the file being written was removed\r\n");
+    EXPECT_EQ(r.specified_err, std::string("zarvo: interrupted by ") + c.name +
+                                   "; the file being written was removed\r\n");
     EXPECT_TRUE(temporary_files(p).empty());
     // Files in writing order, each the new complete one or the earlier one,
     // the new ones first: 2001 is done before the signal, and the signal
@@ -343,7 +345,9 @@ TEST(Interrupt, WhileThePauseWaitsForEnter) {
   RunResult r = p.run("n\n\n2001\n2001\n1\n", o);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 130);
-  EXPECT_EQ(r.err, "zarvo: interrupted by SIGINT; the file being written was removed\r\n");
+  EXPECT_EQ(r.specified_err,
+            "zarvo: interrupted by SIGINT while waiting for the Enter key after the daily-flow "
+            "files were read\r\n");
   EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
   // The run log holds the first pass.
   EXPECT_NE(p.read("Zarvo_info.txt").find(" Opened unit=         101"), std::string::npos);
@@ -357,8 +361,18 @@ struct OddFile {
   std::string content;  // empty with `folder`: a folder of that name
   bool folder = false;
   int status = 0;
-  std::string err = "";  // the whole of standard error
+  std::string err = "";      // standard error but the warnings and notes
+  std::string warning = "";  // a text one of the warnings holds
 };
+
+// Whether one of the run's warnings holds `text` (none is looked for when
+// it is empty).
+testing::AssertionResult has_warning(const RunResult& r, const std::string& text) {
+  if (text.empty()) return testing::AssertionSuccess();
+  for (const std::string& w : r.warnings)
+    if (w.find(text) != std::string::npos) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no warning holds '" << text << "' in\n" << r.err;
+}
 
 // Runs one lake 05AB001 over 2001 with the given daily-flow export file.
 RunResult run_with_export(Project& p, const OddFile& f) {
@@ -400,9 +414,8 @@ TEST(OddFiles, StationFiles) {
        true},
       {{"bytes that are not UTF-8", crlf({"h\xB3\xFF", kDataLine + "\xE9"})}, "5.500", true},
       {{"an empty file", ""}, nullptr, true},
-      {{"a folder", "", true, 0,
-        "zarvo: warning: 05AB001_Daily_Flow_ts.csv: Is a directory; passed over like a missing "
-        "file\r\n"},
+      {{"a folder", "", true, 0, "",
+        "/05AB001_Daily_Flow_ts.csv: Is a directory; passed over like a missing file"},
        nullptr,
        false},
   };
@@ -411,7 +424,8 @@ TEST(OddFiles, StationFiles) {
     Project p;
     RunResult r = run_with_export(p, c.file);
     EXPECT_EQ(r.status, c.file.status);
-    EXPECT_EQ(r.err, c.file.err);
+    EXPECT_EQ(r.specified_err, c.file.err);
+    EXPECT_TRUE(has_warning(r, c.file.warning));
     EXPECT_EQ(r.out.find(" Opened unit=         101") != std::string::npos, c.opened);
     EXPECT_TRUE(temporary_files(p).empty());
     if (r.status != 0) {
@@ -445,7 +459,9 @@ TEST(OddFiles, RulesTables) {
       {{"a header of 1 MB", crlf({mb, row})}, 1},
       {{"a row followed by 1 MB of values", crlf({header, row + std::string(1 << 19, ',') + "9"})},
        1},
-      {{"CR-only line ends: one record, the header", header + "\r" + row + "\r"}, 0},
+      {{"CR-only line ends: one record, the header, and no lake", header + "\r" + row + "\r", false,
+        1, ""},
+       0},
       {{"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + crlf({header, row})}, 1},
       {{"an identifier that is not UTF-8", crlf({header,
                                                  "-97.1234,49.8765,1,\"05\xE9\xFF"
@@ -462,7 +478,7 @@ TEST(OddFiles, RulesTables) {
     p.write("lake_rules.csv", c.file.content);
     RunResult r = p.run(answers(2001, 2001));
     EXPECT_EQ(r.status, c.file.status);
-    EXPECT_EQ(r.err, c.file.err);
+    EXPECT_EQ(r.specified_err, c.file.err);
     if (c.lakes >= 0) {
       EXPECT_TRUE(has_lines(r.out, {" no locations found =           " + std::to_string(c.lakes)}));
     }
@@ -473,7 +489,7 @@ TEST(OddFiles, RulesTables) {
 
 TEST(OddFiles, SubBasinLists) {
   const OddFile cases[] = {
-      {"an empty file: no lake is written", ""},
+      {"an empty file: no lake to write, the run stops before its yearly files", "", false, 1, ""},
       {"a folder", "", true, 2,
        "zarvo: sub_basin_lakes.txt (unit 99): cannot open: Is a directory\r\n"},
       {"a UTF-8 byte-order mark before the first entry",
@@ -499,7 +515,7 @@ TEST(OddFiles, SubBasinLists) {
       p.write("sub_basin_lakes.txt", c.content);
     RunResult r = p.run(answers(2001, 2001));
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.specified_err, c.err);
     EXPECT_TRUE(temporary_files(p).empty());
   }
 }
@@ -520,6 +536,7 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
     bool station_read;                 // "Opened unit=         101" shown
     int log_mode = -1;                 // an earlier run log with these permission bits
     bool log_kept = false;             // the earlier run log is there unchanged afterwards
+    std::string warning = "";          // a text one of the warnings holds
   };
   const std::string earlier_log = "the run log of an earlier run\r\n";
   const Case cases[] = {
@@ -527,10 +544,12 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
        "05AB001_Daily_Flow_ts.csv",
        0,
        0,
-       "zarvo: warning: 05AB001_Daily_Flow_ts.csv: Permission denied; passed over like a missing "
-       "file\r\n",
+       "",
        {" ng =           1"},
-       false},
+       false,
+       -1,
+       false,
+       "/05AB001_Daily_Flow_ts.csv: Permission denied; passed over like a missing file"},
       {"a rules table without read permission",
        "lake_rules.csv",
        0,
@@ -556,21 +575,24 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
        ".",
        0555,
        0,
-       "zarvo: warning: cannot create the run log Zarvo_info.txt: Permission denied; the run goes "
-       "on without it\r\n",
+       "",
        {" Closed unit          999  Filename=  ..\\..\\level\\20010101_ill.pt2  "},
-       true},
+       true,
+       -1,
+       false,
+       "/Zarvo_info.txt: Permission denied; the run goes on without it"},
       {"a read-only project: an earlier run log that cannot be emptied stays, said to be "
        "another run's",
        ".",
        0555,
        0,
-       "zarvo: warning: cannot create the run log Zarvo_info.txt: Permission denied; the run goes "
-       "on without it (the Zarvo_info.txt there is an earlier run's)\r\n",
+       "",
        {},
        true,
        0444,
-       true},
+       true,
+       "/Zarvo_info.txt: Permission denied; the run goes on without it (the Zarvo_info.txt there "
+       "is an earlier run's)"},
       {"a working folder without write permission: an earlier run log that can be written is "
        "emptied and written anew",
        ".",
@@ -599,7 +621,8 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
     if (r.status == 127 || r.status == 125)
       GTEST_SKIP() << "the program cannot be run as an ordinary user here";
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.specified_err, c.err);
+    EXPECT_TRUE(has_warning(r, c.warning));
     if (!c.console.empty()) {
       EXPECT_TRUE(has_lines(r.out, c.console));
     }
@@ -626,7 +649,7 @@ TEST(Sizes, NineHundredNinetyNineLakesRunAndOneThousandStop) {
     p.write("L000999_Daily_Flow_ts.csv", crlf({"h", "L000999,1,2001/12/31,9.25,B"}));
     RunResult r = p.run(answers(2001, 2001));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.specified_err, "");
     std::string tb0 = p.read(resrl(p) / "20010101_rel.tb0");
     std::vector<std::string> rows = tb0_rows(tb0);
     ASSERT_EQ(rows.size(), 365u);
@@ -641,7 +664,7 @@ TEST(Sizes, NineHundredNinetyNineLakesRunAndOneThousandStop) {
     p.write("lake_rules.csv", rules_table(lake_rows(1000)));
     RunResult r = p.run(answers(2001, 2001));
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err,
+    EXPECT_EQ(r.specified_err,
               "zarvo: FLN: index 1000 is out of range 1 to 999 (the file-name table has 999 "
               "slots)\r\n");
     EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
@@ -660,7 +683,7 @@ TEST(Sizes, AYearRangeTooLargeForMemoryStops) {
     RunResult r =
         p.run("n\n\n" + std::to_string(c.first) + "\n" + std::to_string(c.last) + "\n1\n\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Warning: error with allocation of outarray \r\n");
+    EXPECT_EQ(r.specified_err, "Warning: error with allocation of outarray \r\n");
     // The run log holds the lake rules read before the stop.
     EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")).size(), 2u);
   }
@@ -697,8 +720,8 @@ TEST(FileSizeLimit, OnTheExampleEndsWithTheWriteFailedReportAndNoTemporaryFile) 
   // The run log passes the limit first, but its records go out behind the
   // run, so which failure the run meets first depends on the threads' pace.
   const std::string failed = ": write failed: File too large\r\n";
-  EXPECT_TRUE(r.err == "zarvo: ..\\..\\resrl\\20040101_rel.tb0 (unit 900)" + failed ||
-              r.err == "zarvo: Zarvo_info.txt (unit 51)" + failed)
+  EXPECT_TRUE(r.specified_err == "zarvo: ..\\..\\resrl\\20040101_rel.tb0 (unit 900)" + failed ||
+              r.specified_err == "zarvo: Zarvo_info.txt (unit 51)" + failed)
       << r.err;
   EXPECT_TRUE(temporary_files(p).empty());
   EXPECT_FALSE(fs::exists(resrl(p) / "20040101_rel.tb0"));
@@ -720,7 +743,7 @@ TEST(Interrupt, SighupIgnoredAtTheStartStaysIgnored) {
   RunResult r = p.run(answers(2001, 2010), o);
   EXPECT_GE(r.signals_sent, 1);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.specified_err, "");
   EXPECT_TRUE(fs::exists(level(p) / "20100101_ill.pt2"));
 }
 
@@ -804,7 +827,7 @@ TEST(TwoRuns, TheSecondInTheSameFolderRefusesToStartAndTouchesNothing) {
   // The first run met the end of its input at the pause, as it would alone.
   EXPECT_EQ(first.status, 2);
   EXPECT_EQ(
-      first.err,
+      first.specified_err,
       "zarvo: console input, line 5: end of input at the pause \"Hit enter to continue\"\r\n");
   EXPECT_NE(p.read("Zarvo_info.txt").find(" Opened unit=         101"), std::string::npos);
 
@@ -812,11 +835,12 @@ TEST(TwoRuns, TheSecondInTheSameFolderRefusesToStartAndTouchesNothing) {
   EXPECT_EQ(second.out, "");
   const std::string refusal = " is working in this folder; this one did not start\r\n";
   if (linux_build()) {
-    EXPECT_EQ(second.err, "zarvo: " + fs::canonical(p.wsc()).string() + ": another run (process " +
-                              std::to_string(first_pid) + ")" + refusal);
+    EXPECT_EQ(second.specified_err, "zarvo: " + fs::canonical(p.wsc()).string() +
+                                        ": another run (process " + std::to_string(first_pid) +
+                                        ")" + refusal);
   } else {
-    EXPECT_EQ(lines_of(second.err).size(), 1u) << second.err;
-    EXPECT_NE(second.err.find(refusal), std::string::npos) << second.err;
+    EXPECT_EQ(lines_of(second.specified_err).size(), 1u) << second.err;
+    EXPECT_NE(second.specified_err.find(refusal), std::string::npos) << second.err;
   }
   EXPECT_EQ(before, after);
   // The lock file goes with the run that held it.
@@ -838,7 +862,7 @@ TEST(TwoRuns, ARunThatWasKilledDoesNotBlockTheNext) {
   EXPECT_TRUE(fs::exists(p.wsc() / ".zarvo.lock"));
   RunResult r = p.run(answers(2001, 2001));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.specified_err, "");
   EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
 }
 
@@ -880,7 +904,7 @@ TEST(ReadErrors, AreReportedWithTheFileAndTheLineAndEndTheRun) {
     }
     RunResult r = p.run(answers(2001, 2001), o);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.specified_err, c.err);
     EXPECT_NE(p.read("Zarvo_info.txt").find(c.log), std::string::npos);
     EXPECT_FALSE(fs::exists(resrl(p) / "20010101_rel.tb0"));
     EXPECT_TRUE(temporary_files(p).empty());
@@ -893,21 +917,20 @@ TEST(ReadErrors, AreReportedWithTheFileAndTheLineAndEndTheRun) {
 
 TEST(NotFiles, PipesAndDevicesArePassedOverOrStopLikeAMissingTable) {
   if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
-  const std::string passed_over = ": not a regular file; passed over like a missing file\r\n";
+  const std::string passed_over = ": not a regular file; passed over like a missing file";
   struct Case {
     const char* what;
     const char* file;
     bool pipe;  // else a link to /dev/zero
     int status;
     std::string err;
+    std::string warning = "";
   };
   const Case cases[] = {
-      {"the daily-flow export", kExport.c_str(), true, 0,
-       "zarvo: warning: " + kExport + passed_over},
-      {"the daily-flow export", kExport.c_str(), false, 0,
-       "zarvo: warning: " + kExport + passed_over},
-      {"the supplementary file", "Flow_05AB001.csv", true, 0,
-       "zarvo: warning: Flow_05AB001.csv" + passed_over},
+      {"the daily-flow export", kExport.c_str(), true, 0, "", "/" + kExport + passed_over},
+      {"the daily-flow export", kExport.c_str(), false, 0, "", "/" + kExport + passed_over},
+      {"the supplementary file", "Flow_05AB001.csv", true, 0, "",
+       "/Flow_05AB001.csv" + passed_over},
       {"the rules table", "lake_rules.csv", true, 1, "program aborted @ 166\r\n"},
       {"the rules table", "lake_rules.csv", false, 1, "program aborted @ 166\r\n"},
       {"the sub-basin list", "sub_basin_lakes.txt", true, 2,
@@ -933,7 +956,8 @@ TEST(NotFiles, PipesAndDevicesArePassedOverOrStopLikeAMissingTable) {
     RunResult r = p.run(answers(2001, 2001));
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.specified_err, c.err);
+    EXPECT_TRUE(has_warning(r, c.warning));
     if (c.status == 1) {
       EXPECT_TRUE(has_lines(r.out, {" ios=        4096"}));
     }
@@ -989,7 +1013,7 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
     RunResult r = p.run(c.input, o);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.specified_err, c.err);
     EXPECT_EQ(p.read("Zarvo_info.txt"), c.log);
     EXPECT_EQ(fs::exists(resrl(p) / "20010101_rel.tb0"), c.status == 0);
   }

@@ -41,6 +41,37 @@ void give_tree_to_nobody(const fs::path& top) {
 
 }  // namespace
 
+namespace {
+
+// Sorts the lines of standard error: the warnings and notes both programs
+// add, and the rest.
+void split_own_lines(RunResult& r) {
+  std::size_t start = 0;
+  while (start < r.err.size()) {
+    std::size_t end = r.err.find('\n', start);
+    end = end == std::string::npos ? r.err.size() : end + 1;
+    std::string_view line(r.err.data() + start, end - start);
+    std::string_view text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    bool own = false;
+    for (std::string_view program : {"zarvo: ", "zarvo-hydat: "}) {
+      if (text.substr(0, program.size()) != program) continue;
+      std::string_view rest = text.substr(program.size());
+      if (rest.substr(0, 9) == "warning: ") {
+        r.warnings.emplace_back(rest.substr(9));
+        own = true;
+      } else if (rest.substr(0, 6) == "note: ") {
+        r.notes.emplace_back(rest.substr(6));
+        own = true;
+      }
+    }
+    if (!own) r.specified_err += line;
+    start = end;
+  }
+}
+
+}  // namespace
+
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
                       std::string_view input, const RunOptions& options) {
   std::vector<std::string> command = argv;
@@ -186,6 +217,7 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.killed_by_signal = WIFSIGNALED(status);
+  split_own_lines(r);
   return r;
 }
 

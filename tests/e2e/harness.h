@@ -20,6 +20,12 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
+  /// Standard error without the program's own warning and note lines (what
+  /// the reference runs compare), and those lines, each without its prefix
+  /// ("zarvo: warning: ") and line end.
+  std::string specified_err;
+  std::vector<std::string> warnings;
+  std::vector<std::string> notes;
   bool killed_by_signal = false;  // ended by a signal it did not handle
   bool timed_out = false;         // killed at the time limit
   int signals_sent = 0;           // RunOptions::signal deliveries

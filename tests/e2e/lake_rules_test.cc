@@ -61,7 +61,6 @@ TEST(RulesTable, TablesThatRead) {
        crlf({kHeader, kRow1 + ",99,98", kRow2}),
        2,
        {" Lake rules:", log_record(1), log_record(2)}},
-      {"header only", crlf({kHeader}), 0, {" Lake rules:"}},
       {"identifier quoted, long, short",
        crlf({kHeader, "1,2,3,'01 A,B',0,0,0,0,0,0,0,0", "1,2,3,01AB0012345,0,0,0,0,0,0,0,0",
              "1,2,3,\"X\",0,0,0,0,0,0,0,0"}),
@@ -78,7 +77,7 @@ TEST(RulesTable, TablesThatRead) {
     Project p;
     p.write("lake_rules.csv", c.table);
     RunResult r = p.run(answers(2001, 2000));
-    ASSERT_EQ(r.status, 0) << c.what << r.err;
+    ASSERT_EQ(r.status, 0) << c.what << r.specified_err;
     EXPECT_TRUE(has_lines(
         r.out, {" no locations found =" + std::string(11 - std::to_string(c.lakes).size(), ' ') +
                 " " + std::to_string(c.lakes)}))
@@ -91,7 +90,7 @@ TEST(RulesTable, EchoOfTheHeaderAndOfEachRow) {
   Project p;
   p.write("lake_rules.csv", crlf({"\"first value, quoted\",y", kRow1}));
   RunResult r = p.run(answers(2001, 2000));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   std::string header = "first value, quoted";
   EXPECT_TRUE(has_lines(
       r.out, {" lake_count           1", " " + header + std::string(60 - header.size(), ' '),
@@ -127,7 +126,7 @@ TEST(RulesTable, RowsThatCannotBeRead) {
     p.write("lake_rules.csv", c.table);
     RunResult r = p.run(answers(2001, 2001));
     EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_EQ(r.err, "Zarvo aborted at line 264\r\n") << c.what;
+    EXPECT_EQ(r.specified_err, "Zarvo aborted at line 264\r\n") << c.what;
     std::vector<std::string> want = failure_lines(c.last_lake);
     std::vector<std::string> got = lines_of(r.out);
     ASSERT_GE(got.size(), want.size()) << c.what;
@@ -146,8 +145,9 @@ TEST(RulesTable, TablesWithoutAnyRecordEndWithAReadError) {
     p.write("lake_rules.csv", table);
     RunResult r = p.run(answers(2001, 2001));
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("lake_rules.csv (unit 99)"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("end of file"), std::string::npos) << r.err;
+    EXPECT_NE(r.specified_err.find("lake_rules.csv (unit 99)"), std::string::npos)
+        << r.specified_err;
+    EXPECT_NE(r.specified_err.find("end of file"), std::string::npos) << r.specified_err;
   }
 }
 
@@ -169,8 +169,6 @@ TEST(SubBasinList, ChoosesAndOrdersTheLakes) {
       {"3\r\n1\r\n", {e + "3", e + "1", " lake_count           2"}, "     01AA003     01AA001"},
       {"2\n\n   \n2\n", {e + "2", e + "2", " lake_count           2"}, "     01AA002     01AA002"},
       {"2 3\r\n", {e + "2", " lake_count           1"}, "     01AA002"},
-      {"", {" no locations found =           3", " lake_count           0"}, ""},
-      {"\n\n", {" no locations found =           3", " lake_count           0"}, ""},
       {"1\n2\n3\n",
        {e + "1", e + "2", e + "3", " lake_count           3"},
        "     01AA001     01AA002     01AA003"},
@@ -178,7 +176,7 @@ TEST(SubBasinList, ChoosesAndOrdersTheLakes) {
   for (const Case& c : cases) {
     Project p;
     RunResult r = run_with_list(p, c.list);
-    ASSERT_EQ(r.status, 0) << c.list << r.err;
+    ASSERT_EQ(r.status, 0) << c.list << r.specified_err;
     EXPECT_TRUE(has_lines(r.out, c.console)) << c.list;
     std::string tb0 = p.read(p.root() / "resrl" / "20010101_rel.tb0");
     EXPECT_TRUE(has_lines(tb0, {"   :ColumnName      " + c.names})) << c.list;
@@ -216,7 +214,7 @@ TEST(SubBasinList, EntriesThatAreNoLakeOfTheTableStopTheRun) {
     Project p;
     RunResult r = run_with_list(p, c.list);
     EXPECT_EQ(r.status, 1) << c.list;
-    EXPECT_EQ(r.err, std::string(c.err) + "\r\n");
+    EXPECT_EQ(r.specified_err, std::string(c.err) + "\r\n");
     EXPECT_EQ(lines_of(r.out).back(), c.last_console) << c.list;
     EXPECT_EQ(p.read("Zarvo_info.txt"), "");  // nothing was read or written after it
   }
@@ -246,7 +244,7 @@ TEST(CoordinateSystem, AskedOnlyWhenTheFirstLakeIsNotLatLong) {
     if (*c.answer) input += std::string("\n") + c.answer + "\n";
     input += "\n";
     RunResult r = p.run(input);
-    ASSERT_EQ(r.status, 0) << c.first_y << r.err;
+    ASSERT_EQ(r.status, 0) << c.first_y << r.specified_err;
     bool asked = r.out.find("So what is it?") != std::string::npos;
     EXPECT_EQ(asked, *c.answer != '\0') << c.first_y;
     if (asked) {
@@ -274,7 +272,7 @@ TEST(DailySeries, ACenturyOfThreeHundredLakesRunsToTheEnd) {
   Project p;
   p.write("lake_rules.csv", many_lakes(300));
   RunResult r = p.run(answers(1901, 2000), 300);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   EXPECT_TRUE(p.exists(p.root() / "resrl" / "19010101_rel.tb0"));
   EXPECT_TRUE(p.exists(p.root() / "level" / "20000101_ill.pt2"));
 }
@@ -284,7 +282,7 @@ TEST(DailySeries, AYearRangeTooLargeForMemoryStops) {
   p.write("lake_rules.csv", many_lakes(500));
   RunResult r = p.run(answers(1, 2000000000));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Warning: error with allocation of outarray \r\n");
+  EXPECT_EQ(r.specified_err, "Warning: error with allocation of outarray \r\n");
 }
 
 }  // namespace

@@ -161,10 +161,13 @@ TEST(ScriptedRun, QuietShowsNothingButTheRecordsOfAStop) {
   const std::string log = p.read("Zarvo_info.txt");
   EXPECT_NE(log.find(" year_now=        2001\r\n"), std::string::npos);
 
-  fs::remove_all(p.root() / "level");
+  // A stop the checks before the run cannot foresee: a folder where the
+  // level file goes.
+  fs::remove(p.root() / "level" / "20010101_ill.pt2");
+  fs::create_directories(p.root() / "level" / "20010101_ill.pt2");
   RunResult stopped = run_program(args, p.wsc(), "");
   EXPECT_EQ(stopped.status, 1);
-  EXPECT_TRUE(warnings_then(stopped.err, "in write_r2c @ 83"));
+  EXPECT_EQ(stopped.specified_err, "in write_r2c @ 83\r\n");
   const std::string ios = lines_of(stopped.out).size() > 2 ? lines_of(stopped.out)[2] : "";
   EXPECT_EQ(stopped.out,
             crlf({" Error opening ..\\..\\level\\20010101_ill.pt2" + std::string(32, ' '),
@@ -180,7 +183,9 @@ TEST(ScriptedRun, BadOptionsAreRefusedBeforeAnythingIsWritten) {
   const Bad cases[] = {
       {{"--first-year", "19x0"}, "--first-year: '19x0' is not a whole number"},
       {{"--last-year", "1990.5"}, "--last-year: '1990.5' is not a whole number"},
-      {{"--first-year", "99999999999"}, "--first-year: '99999999999' is not a whole number"},
+      {{"--first-year", "99999999999"},
+       "--first-year: '99999999999' is not a year of four digits (1000 to 9999; the yearly "
+       "files are named YYYY0101_rel.tb0)"},
       {{"--first-year", "2001", "--last-year", "2000"},
        "--first-year 2001 is after --last-year 2000"},
       {{"--table", "4"}, "--table: '4' is not 1, 2 or 3"},

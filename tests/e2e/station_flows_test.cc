@@ -67,7 +67,7 @@ TEST(StationFlows, TwoPassesOverwriteThenFillGaps) {
   Project p;
   write_fixture(p);
   RunResult r = p.run(answers(2001, 2001));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   std::string tb0 = p.read(p.root() / "resrl" / "20010101_rel.tb0");
   const char* lake1[] = {"10.500", "20.000", "31.000", "44.000", "-1.000",
                          "-1.000", "-1.000", "88.000", "9.000",  "-1.000"};
@@ -115,7 +115,7 @@ TEST(StationFlows, NaturalFlowsOpenNoExportFileButStillPause) {
   Project p;
   write_fixture(p);
   RunResult r = p.run("y\n2001\n2001\n1\n\n");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   EXPECT_EQ(r.out.find("_Daily_Flow_ts.csv"), std::string::npos);
   EXPECT_NE(r.out.find(" ng =           3\r\n is this ok?\r\nHit enter to continue\n"),
             std::string::npos);
@@ -131,7 +131,7 @@ TEST(StationFlows, NoUsableValueLeavesTheReleaseFileWithoutRows) {
   p.write("01AA002_Daily_Flow_ts.csv",
           crlf({"h", "01AA002,1,2001/01/01,,", "01AA002,1,2001/01/02,-4,"}));
   RunResult r = p.run(answers(2001, 2001));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   EXPECT_EQ(lines_of(p.read(p.root() / "resrl" / "20010101_rel.tb0")).back(),
             ":endHeader                              ");
 }
@@ -157,8 +157,8 @@ TEST(StationFlows, BadLinesStopTheRunBeforeAnyOutput) {
     p.write("01AA001_Daily_Flow_ts.csv", crlf({"title", "header", c.line}));
     RunResult r = p.run(answers(2001, 2001));
     EXPECT_EQ(r.status, 2) << c.line;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(lines_of(r.err).size(), 1u);
+    EXPECT_NE(r.specified_err.find(c.says), std::string::npos) << r.specified_err;
+    EXPECT_EQ(lines_of(r.specified_err).size(), 1u);
     EXPECT_FALSE(p.exists(p.root() / "resrl" / "20010101_rel.tb0"));
   }
   // Outside the run's years a bad month is never looked at.
@@ -176,7 +176,8 @@ TEST(StationFlows, AThousandLakesExceedTheFileNameTable) {
   p.write("lake_rules.csv", rules_table(rows));
   RunResult r = p.run(answers(2001, 2001));
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("FLN: index 1000 is out of range 1 to 999"), std::string::npos) << r.err;
+  EXPECT_NE(r.specified_err.find("FLN: index 1000 is out of range 1 to 999"), std::string::npos)
+      << r.specified_err;
 }
 
 TEST(StationFlows, RealSurveyFiles) {
@@ -190,7 +191,7 @@ TEST(StationFlows, RealSurveyFiles) {
   p.write("04JD005_Daily_Flow_ts.csv",
           read_file(fs::path(ZARVO_TEST_DATA) / "wsc/ecde/04JD005_Daily_Flow_ts.csv"));
   RunResult r = p.run(answers(2003, 2004));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   std::string y2003 = p.read(p.root() / "resrl" / "20030101_rel.tb0");
   EXPECT_EQ(cell(y2003, 1, 1), value("2.290"));  // the level of that day is 0.616
   EXPECT_EQ(cell(y2003, 2, 1), value("2.180"));

@@ -121,7 +121,7 @@ TEST(YearlyFiles, ThreeYearsOfTwoLakes) {
   p.write("Flow_01AB002.csv", crlf({"ID,Date,Flow", "01AB002,2000-03-01,100"}));
   p.write(p.root() / "resrl" / "notes.txt", "keep me");
   RunResult r = p.run(answers(1999, 2001));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
 
   std::string resrl = (p.root() / "resrl").string(), level = (p.root() / "level").string();
   EXPECT_EQ(
@@ -181,7 +181,7 @@ TEST(YearlyFiles, SubBasinOrderHoldsInEveryYear) {
                   id + ",1,1989/12/31," + std::to_string(k) + ".5,"}));
   }
   RunResult r = p.run(answers(1988, 1989));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   std::string y1988 = p.read(p.root() / "resrl" / "19880101_rel.tb0");
   std::string y1989 = p.read(p.root() / "resrl" / "19890101_rel.tb0");
   for (const std::string* f : {&y1988, &y1989})
@@ -250,7 +250,7 @@ TEST(YearlyFiles, ProjectionBlocksAndCoordinateFieldsByCoordinateSystem) {
     std::string input = std::string("n\n\n2001\n2001\n1\n") +
                         (*c.answer ? std::string(c.answer) + "\n" : "") + "\n";
     RunResult r = p.run(input);
-    ASSERT_EQ(r.status, 0) << c.answer << r.err;
+    ASSERT_EQ(r.status, 0) << c.answer << r.specified_err;
     std::string tb0 = p.read(p.root() / "resrl" / "20010101_rel.tb0");
     std::vector<std::string> want = {":Projection         " + c.projection};
     want.insert(want.end(), c.tb0_block.begin(), c.tb0_block.end());
@@ -288,7 +288,7 @@ TEST(YearlyFiles, OtherTablesWriteToTheirOwnFolders) {
     fs::create_directories(p.root() / c.resrl);
     fs::create_directories(p.root() / c.level);
     RunResult r = p.run(answers(2005, 2005, c.choice));
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.specified_err;
     EXPECT_TRUE(p.exists(p.root() / c.resrl / "20050101_rel.tb0"));
     EXPECT_TRUE(p.exists(p.root() / c.level / "20050101_ill.pt2"));
     EXPECT_TRUE(has_lines(r.out, {" Closed unit          999  Filename=  " + c.pt2_close}));
@@ -304,7 +304,7 @@ TEST(YearlyFiles, MissingOutputFolders) {
     fs::create_directories(p.root() / "level_natural");
     RunResult r = p.run(answers(2005, 2006, 3));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "in write_r2c @ 83\r\n");
+    EXPECT_EQ(r.specified_err, "in write_r2c @ 83\r\n");
     std::string name = "..\\..\\resrl_natural\\20050101_rel.tb0";
     std::vector<std::string> lines = lines_of(r.out);
     std::vector<std::string> tail(lines.end() - 5, lines.end());
@@ -321,7 +321,7 @@ TEST(YearlyFiles, MissingOutputFolders) {
     p.write("lake_rules.csv", kTwoLakes);
     RunResult r = p.run(answers(2005, 2006));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "in write_r2c @ 83\r\n");
+    EXPECT_EQ(r.specified_err, "in write_r2c @ 83\r\n");
     std::vector<std::string> lines = lines_of(r.out);
     std::vector<std::string> tail(lines.end() - 4, lines.end());
     EXPECT_EQ(tail[0].substr(0, 40), " Error opening ..\\..\\level\\20050101_ill.");
@@ -339,7 +339,7 @@ TEST(YearlyFiles, AYearBelowOneThousandNamesTheFolderItself) {
   p.write("lake_rules.csv", kTwoLakes);
   RunResult r = p.run(answers(999, 999));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "in write_r2c @ 83\r\n");
+  EXPECT_EQ(r.specified_err, "in write_r2c @ 83\r\n");
   EXPECT_TRUE(has_lines(
       r.out, {" Error opening ..\\..\\resrl\\" + std::string(48, ' '), "  on unit=         900"}));
 }
@@ -348,7 +348,7 @@ TEST(YearlyFiles, NoYearWhenTheLastComesBeforeTheFirst) {
   Project p;
   p.write("lake_rules.csv", kTwoLakes);
   RunResult r = p.run(answers(2000, 1999));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.specified_err;
   EXPECT_EQ(r.out.find("year_now"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(p.root() / "level"));
 }
