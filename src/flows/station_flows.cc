@@ -17,6 +17,7 @@
 #include "base/interrupt.h"
 #include "base/run_end.h"
 #include "io/buffer_pool.h"
+#include "io/file_notes.h"
 #include "port/platform.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
@@ -70,6 +71,16 @@ class StoredValueLog {
   char prefix_[43];  // iy, YEAR, a blank day field, i
 };
 
+// The note after a line of a station file that ends the run: which line of
+// which file, what is wrong with it, and the fix.
+std::string line_note(const io::LineReader& in, const char* what) {
+  const bool daily = in.name().find("_Daily_Flow_ts") != std::string::npos ||
+                     in.name().find("_daily_flow_ts") != std::string::npos;
+  return "line " + std::to_string(in.line()) + " of " + port::absolute_path(in.path()) + " " +
+         what + " " + (daily ? "ID,PARAM,YYYY/MM/DD,FLOW,SYMBOL" : "ID,YYYY-MM-DD,FLOW") +
+         ": correct that line or delete it, and run again";
+}
+
 std::string index_report(const char* array, long index, const char* range, const char* what,
                          long value) {
   return "index " + std::to_string(index) + " of " + array + " is out of range " + range + " (" +
@@ -118,7 +129,8 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
       free_form(log, "Problems reading ", name);
       free_form(log, "for year ", f.YEAR, " month ");
       free_form(log, "ios=", st);
-      fail(place(in.name(), in.line() + 1), "read failed: " + port::error_text(st));
+      fail(place(in.name(), in.line() + 1), "read failed: " + port::error_text(st),
+           io::read_failure_note(in.path(), st));
     }
     if (rec.size() > kLineChars) rec = rec.substr(0, kLineChars);
     StationLines::Line kind = lines.fast(rec, f, true);
@@ -128,7 +140,8 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
       if constexpr (kAhead) return false;
       textio::ReadResult r = decode_line(rec, pass, f);
       if (!r.ok()) {
-        if (pass == Pass::kFirst) fail(place(in.name(), in.line()), r.cause);
+        if (pass == Pass::kFirst)
+          fail(place(in.name(), in.line()), r.cause, line_note(in, "cannot be read as"));
         textio::write_fixed(log, decode_error_record(), {f.station, f.YEAR, f.MONTH, f.DAY});
       }
       date_read = r.done >= (pass == Pass::kFirst ? 5u : 4u);
@@ -143,13 +156,15 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
       if (f.MONTH < 1 || f.MONTH > 12) {
         if constexpr (kAhead) return false;
         fail(place(in.name(), in.line()),
-             index_report("S_DAY", f.MONTH, "1 to 12", "month", f.MONTH));
+             index_report("S_DAY", f.MONTH, "1 to 12", "month", f.MONTH),
+             line_note(in, "has no month 1 to 12 in its date, which must read"));
       }
       int32_t d = run_calendar::day_of_year(f.YEAR, f.MONTH, f.DAY);
       if (d < 1 || d > series::DailySeries::kDayPlaces) {
         if constexpr (kAhead) return false;
         fail(place(in.name(), in.line()),
-             index_report("OUTARRAY", d, "1 to 8784", "day of the year of day", f.DAY));
+             index_report("OUTARRAY", d, "1 to 8784", "day of the year of day", f.DAY),
+             line_note(in, "has a date before the first day of its year, which must read"));
       }
       if constexpr (kAhead) {
         if (d > series::DailySeries::kDenseDays) return false;  // kept sparse, by the run
@@ -498,11 +513,24 @@ bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTA
   PassContext c{table,  OUTARRAY, years, units, console.out(), units.writer(io::kUnitLog),
                 *state, facts};
   const int32_t n = table.lakes;
+  // The station file of lake i takes slot i of the file-name table: lake
+  // 1000 ends the run there, which is said in plain words.
+  auto slot = [&](int32_t i) -> io::FileName& {
+    try {
+      return units.FLN(i);
+    } catch (RunEnd& e) {
+      e.note = "zarvo takes at most " + std::to_string(io::kFlnSlots) +
+               " lakes, and the rules table holds " + std::to_string(n) +
+               ": split the basin into tables of at most " + std::to_string(io::kFlnSlots) +
+               " lakes and run each in a project folder of its own";
+      throw;
+    }
+  };
   if (!natural) {
     for (int32_t i = 1; i <= n; ++i) {
       textio::write_fixed(LINE, export_name(),
                           {table.IDSTA[lakes::LakeTable::at(i)], "_Daily_Flow_ts.csv"});
-      units.FLN(i) = LINE.first(25);
+      slot(i) = LINE.first(25);
     }
     first_pass(c, n, read_ahead);
   }
@@ -514,7 +542,7 @@ bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTA
 
   for (int32_t i = 1; i <= n; ++i) {
     textio::write_fixed(LINE, supplementary_name(), {table.IDSTA[lakes::LakeTable::at(i)]});
-    units.FLN(i) = LINE.first(16);
+    slot(i) = LINE.first(16);
     read_lake(c, i, Pass::kSecond);
   }
   free_form(c.con, "ng =", n);

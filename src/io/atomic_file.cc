@@ -187,7 +187,9 @@ OutFile::OutFile(int fd, std::string path, std::string temp_path, std::string sh
     : out_(fd, shown.empty() ? path : std::move(shown), Out::kFileBuffer, behind),
       path_(std::move(path)),
       temp_path_(std::move(temp_path)),
-      closer_(temp_path_.empty() ? nullptr : closer) {}
+      closer_(temp_path_.empty() ? nullptr : closer) {
+  out_.set_path(path_);
+}
 
 OutFile::~OutFile() {
   if (open_) discard();

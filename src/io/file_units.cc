@@ -46,6 +46,7 @@ int FileUnits::open_old(int number, std::string_view name) {
   Unit u;
   u.in = std::make_unique<LineReader>(
       fd, std::string(name) + " (unit " + std::to_string(number) + ")", true);
+  u.in->set_path(*path);
   units_.emplace(number, std::move(u));
   return 0;
 }

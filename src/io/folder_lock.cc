@@ -36,7 +36,11 @@ FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder
   if (err == EAGAIN) {
     std::string who = holder != 0 ? "another run (process " + std::to_string(holder) + ")"
                                   : std::string("another run");
-    fail(real, who + " is working in this folder; this one did not start");
+    fail(real, who + " is working in this folder; this one did not start",
+         "wait for the other run to end" +
+             (holder != 0 ? ", or end it (kill " + std::to_string(holder) + ") if it hangs"
+                          : std::string(", or end it if it hangs")) +
+             "; a run that was killed never holds the folder");
   }
   if (err != 0) {
     fd_ = -1;

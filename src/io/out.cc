@@ -5,6 +5,7 @@
 
 #include "base/interrupt.h"
 #include "base/run_end.h"
+#include "io/file_notes.h"
 #include "port/platform.h"
 
 namespace zarvo::io {
@@ -88,9 +89,13 @@ void Out::let_go(std::size_t keep) {
     blocks_.pop_front();
     if (err) {
       size_ = 0;  // nothing more goes to a file that cannot be written
-      fail(name_, std::string("write failed: ") + std::strerror(err));
+      write_failed(err);
     }
   }
+}
+
+void Out::write_failed(int err) const {
+  fail(name_, "write failed: " + port::error_text(err), write_failure_note(path_, err));
 }
 
 void Out::check_behind() {
@@ -164,9 +169,7 @@ void Out::flush() {
   if (size_ == 0) return;
   std::size_t n = size_;
   size_ = 0;
-  if (int err = port::write_all(fd_, buf_.get(), n)) {
-    fail(name_, std::string("write failed: ") + std::strerror(err));
-  }
+  if (int err = port::write_all(fd_, buf_.get(), n)) write_failed(err);
   written_ += n;
 }
 

@@ -130,6 +130,9 @@ class Out {
   void append(Out& from);
 
   const std::string& name() const { return name_; }
+  /// The local path of the file written, for the note after a failed write
+  /// (empty: the failure names only the file as reports call it).
+  void set_path(std::string path) { path_ = std::move(path); }
   int fd() const { return fd_; }
   /// Bytes written to the descriptor (or into earlier buffers of the pool)
   /// and still buffered.
@@ -152,6 +155,7 @@ class Out {
   // Lets go of the written blocks, oldest first, waiting for the oldest
   // while more than `keep` are in flight; a failed write ends the run.
   void let_go(std::size_t keep);
+  [[noreturn]] void write_failed(int err) const;
   // Waits until everything handed over is written; a failure ends the run.
   void check_behind();
 
@@ -177,6 +181,7 @@ class Out {
   bool flush_each_ = false;
   unsigned long long written_ = 0;
   std::string name_;
+  std::string path_;
 };
 
 }  // namespace zarvo::io

@@ -91,6 +91,10 @@ class LineReader final : public RecordSource {
   }
   long line() const override { return line_; }
   const std::string& name() const override { return name_; }
+  /// The local path of the file read (for what the run tells its user), or
+  /// empty when it reads no file of a path (the console).
+  const std::string& path() const { return path_; }
+  void set_path(std::string path) { path_ = std::move(path); }
 
   /// True when no record is left. A read error counts as not at the end, so
   /// that the next read reports it.
@@ -139,6 +143,7 @@ class LineReader final : public RecordSource {
   int fd_;
   bool own_fd_;
   std::string name_;
+  std::string path_;
   Out* flush_first_;
   Buffer buf_;  // cap_ bytes, then kPadding more
   std::size_t cap_;

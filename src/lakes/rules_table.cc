@@ -1,6 +1,10 @@
 #include "lakes/rules_table.h"
 
+#include <string>
+
 #include "base/run_end.h"
+#include "io/file_notes.h"
+#include "port/platform.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
@@ -30,16 +34,36 @@ void echo_lake(io::Out& con, const LakeTable& t, int32_t k, const int32_t* STA_N
   f.end();
 }
 
+// What is wrong with row k, in the user's words.
+std::string bad_row_note(const io::LineReader& in, int32_t k, const textio::ReadResult& r) {
+  const std::string table = port::absolute_path(in.path());
+  const std::string what = r.outcome == textio::ReadOutcome::kEnd
+                               ? "the table ends before the twelve values of row " +
+                                     std::to_string(k) + " are read: a row before it lacks a value"
+                               : "row " + std::to_string(k) + " of " + table + " (line " +
+                                     std::to_string(r.line) + ") cannot be read: " + r.cause;
+  return what + (r.outcome == textio::ReadOutcome::kEnd ? " (" + table + ")" : "") +
+         "\neach row holds twelve values separated by commas: x, y, the station number, the "
+         "station identifier and coefficients 1 to 8; correct the row and run again";
+}
+
 }  // namespace
 
 int32_t count_lakes(io::FileUnits& units, io::Console& console, Line& LINE) {
   io::LineReader& in = units.reader(kUnitRules);
-  textio::read_free_or_fail(in, {});  // the header, whatever it holds
+  // The header, whatever it holds.
+  if (textio::ReadResult r = textio::read_free(in, {}); !r.ok())
+    fail(place(in.name(), r.line), r.cause,
+         r.outcome == textio::ReadOutcome::kEnd
+             ? port::absolute_path(in.path()) +
+                   " is empty or holds blank lines only: a rules table holds a header line, "
+                   "then one row per lake"
+             : io::read_failure_note(in.path(), r.error));
   int32_t count = 0;
   for (;;) {
     textio::ReadResult r = textio::read_free(in, {LINE});
     if (r.outcome == textio::ReadOutcome::kEnd) break;
-    if (!r.ok()) fail(place(in.name(), r.line), r.cause);
+    if (!r.ok()) fail(place(in.name(), r.line), r.cause, io::read_failure_note(in.path(), r.error));
     ++count;
   }
   free_form(console.out(), "no locations found =", count);
@@ -59,7 +83,10 @@ void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units, io::Con
     free_form(con, "problems opening", name.first(50));
     free_form(con, "ios=", ios);
     free_form(con);
-    stop("Program aborted @ 276");
+    stop("Program aborted @ 276", "the rules table " +
+                                      port::absolute_path(port::native_path(name.trimmed())) +
+                                      " could not be opened again (" + port::error_text(ios) +
+                                      "): it was moved or changed while the run began; run again");
   }
   io::Out& log = units.writer(kUnitLog);
   free_form(log, "Lake rules:");
@@ -75,7 +102,8 @@ void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units, io::Con
              t.COEFF4[i], t.COEFF5[i], t.COEFF6[i], t.COEFF7[i], t.COEFF8[i]});
     t.row_line[i] = static_cast<int32_t>(in.line());
     // A row that cannot be read at all is a file error, not a bad row.
-    if (r.outcome == textio::ReadOutcome::kReadError) fail(place(in.name(), r.line), r.cause);
+    if (r.outcome == textio::ReadOutcome::kReadError)
+      fail(place(in.name(), r.line), r.cause, io::read_failure_note(in.path(), r.error));
     echo_lake(con, t, k, &STA_NO);
     if (!r.ok()) {
       free_form(con);
@@ -86,7 +114,7 @@ void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units, io::Con
         echo_lake(con, t, k - 1, nullptr);
       else
         free_form(con);  // the first row failed: there is no lake before it
-      stop("Zarvo aborted at line 264");
+      stop("Zarvo aborted at line 264", bad_row_note(in, k, r));
     }
     textio::write_fixed(log, lake_log_record(),
                         {t.XSTA[i], t.YSTA[i], t.IDSTA[i], t.COEFF1[i], t.COEFF2[i], t.COEFF3[i],

@@ -48,7 +48,17 @@ bool DailySeries::create(int64_t years, int32_t lakes) {
 }
 
 void create_daily_series(DailySeries& OUTARRAY, int64_t year_count, int32_t lakes) {
-  if (!OUTARRAY.create(year_count, lakes)) stop("Warning: error with allocation of outarray ");
+  if (OUTARRAY.create(year_count, lakes)) return;
+  const uint64_t mib = DailySeries::dense_bytes(year_count, lakes) >> 20;
+  stop("Warning: error with allocation of outarray ",
+       std::to_string(year_count) + " years of " + std::to_string(lakes) +
+           " lakes need more memory than this machine has free" +
+           (mib < (uint64_t{1} << 40)
+                ? " (" + std::to_string(mib) + " MiB for the daily values, " +
+                      std::to_string(port::memory_available() >> 20) + " MiB free)"
+                : std::string()) +
+           ": check the years, or run fewer years at a time (each run writes its own years' "
+           "files)");
 }
 
 void DailySeries::out_of_range(int64_t iy, int d, int32_t k) const {

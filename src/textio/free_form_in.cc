@@ -307,6 +307,7 @@ void read_answer(io::Console& console, const std::optional<std::string>& given,
   console.out().end_record();
   io::TextRecord answer(*given, "the answer '" + *given + "' given on the command line");
   read_free_or_fail(answer, items);
+  console.checkpoint();  // a quiet run does not show a question the command line answered
 }
 
 void read_free_or_fail(io::RecordSource& src, std::initializer_list<ReadItem> items) {

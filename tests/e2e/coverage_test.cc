@@ -53,7 +53,9 @@ std::string warning(const std::string& text) { return "zarvo: warning: " + text 
 
 // `text` with <wsc> standing for the absolute path of the project's WSC_data.
 std::string in_dir(std::string text, const Project& p) {
-  const std::string dir = fs::canonical(p.wsc()).string();
+  const std::string dir = shown_path(p.wsc());
+  for (std::size_t at; (at = text.find("<wsc>/")) != std::string::npos;)
+    text.replace(at, 6, shown_path(p.wsc() / "x").substr(0, dir.size() + 1));
   for (std::size_t at; (at = text.find("<wsc>")) != std::string::npos;) text.replace(at, 5, dir);
   return text;
 }
@@ -305,7 +307,7 @@ TEST(CoverageWarnings, AStopInTheYearLoopComesAfterTheWarnings) {
   fs::create_directories(p.root() / "level" / "20010101_ill.pt2");  // a folder in its place
   RunResult r = run_warned(p, 2001, 2001, {"--report", "rep"});
   EXPECT_EQ(r.status, 1);
-  const std::string pt2 = fs::canonical(p.root() / "level").string() + "/20010101_ill.pt2";
+  const std::string pt2 = shown_path(p.root() / "level" / "20010101_ill.pt2");
   EXPECT_EQ(r.err, warning(in_dir("lake 1 (01AA001): no station file found in <wsc> (neither "
                                   "01AA001_Daily_Flow_ts.csv nor Flow_01AA001.csv)",
                                   p)) +

@@ -415,7 +415,7 @@ TEST(OddFiles, StationFiles) {
       {{"bytes that are not UTF-8", crlf({"h\xB3\xFF", kDataLine + "\xE9"})}, "5.500", true},
       {{"an empty file", ""}, nullptr, true},
       {{"a folder", "", true, 0, "",
-        "/05AB001_Daily_Flow_ts.csv: Is a directory; passed over like a missing file"},
+        "05AB001_Daily_Flow_ts.csv: Is a directory; passed over like a missing file"},
        nullptr,
        false},
   };
@@ -549,7 +549,7 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
        false,
        -1,
        false,
-       "/05AB001_Daily_Flow_ts.csv: Permission denied; passed over like a missing file"},
+       "05AB001_Daily_Flow_ts.csv: Permission denied; passed over like a missing file"},
       {"a rules table without read permission",
        "lake_rules.csv",
        0,
@@ -580,7 +580,7 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
        true,
        -1,
        false,
-       "/Zarvo_info.txt: Permission denied; the run goes on without it"},
+       "Zarvo_info.txt: Permission denied; the run goes on without it"},
       {"a read-only project: an earlier run log that cannot be emptied stays, said to be "
        "another run's",
        ".",
@@ -591,7 +591,7 @@ TEST(Permissions, UnreadableInputsAndUnwritableFolders) {
        true,
        0444,
        true,
-       "/Zarvo_info.txt: Permission denied; the run goes on without it (the Zarvo_info.txt there "
+       "Zarvo_info.txt: Permission denied; the run goes on without it (the Zarvo_info.txt there "
        "is an earlier run's)"},
       {"a working folder without write permission: an earlier run log that can be written is "
        "emptied and written anew",
@@ -927,10 +927,9 @@ TEST(NotFiles, PipesAndDevicesArePassedOverOrStopLikeAMissingTable) {
     std::string warning = "";
   };
   const Case cases[] = {
-      {"the daily-flow export", kExport.c_str(), true, 0, "", "/" + kExport + passed_over},
-      {"the daily-flow export", kExport.c_str(), false, 0, "", "/" + kExport + passed_over},
-      {"the supplementary file", "Flow_05AB001.csv", true, 0, "",
-       "/Flow_05AB001.csv" + passed_over},
+      {"the daily-flow export", kExport.c_str(), true, 0, "", kExport + passed_over},
+      {"the daily-flow export", kExport.c_str(), false, 0, "", kExport + passed_over},
+      {"the supplementary file", "Flow_05AB001.csv", true, 0, "", "Flow_05AB001.csv" + passed_over},
       {"the rules table", "lake_rules.csv", true, 1, "program aborted @ 166\r\n"},
       {"the rules table", "lake_rules.csv", false, 1, "program aborted @ 166\r\n"},
       {"the sub-basin list", "sub_basin_lakes.txt", true, 2,

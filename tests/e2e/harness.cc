@@ -41,6 +41,16 @@ void give_tree_to_nobody(const fs::path& top) {
 
 }  // namespace
 
+std::string shown_path(const fs::path& p) {
+  std::error_code ec;
+  fs::path whole = fs::weakly_canonical(p, ec);
+  std::string text = (ec ? p : whole).string();
+  if (program_under_test() == ZARVO_BINARY) return text;
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return "Z:" + text;
+}
+
 namespace {
 
 // Sorts the lines of standard error: the warnings and notes both programs

@@ -1,0 +1,20 @@
+// Notes in the user's words after a file could not be read or written: the
+// file's absolute path, what the system said in plain terms, and the fix.
+#ifndef ZARVO_IO_FILE_NOTES_H_
+#define ZARVO_IO_FILE_NOTES_H_
+
+#include <string>
+
+namespace zarvo::io {
+
+/// After a failed write of the file at local path `path` (empty: not a
+/// file of a path, such as standard output) with error number `err`.
+std::string write_failure_note(const std::string& path, int err);
+
+/// After a failed read of the file at local path `path` with error number
+/// `err`.
+std::string read_failure_note(const std::string& path, int err);
+
+}  // namespace zarvo::io
+
+#endif  // ZARVO_IO_FILE_NOTES_H_
