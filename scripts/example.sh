@@ -8,8 +8,13 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need "the build tools and SQLite" cmake g++ make libsqlite3-dev
 
+echo "Building zarvo in build/release (the first build takes a few minutes; later ones only"
+echo "rebuild what changed)"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZARVO_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" >/dev/null
+# The build's own progress lines show, so that a long first build is seen
+# to move.
+cmake --build build/release -j "$(nproc)"
+echo
 
 rm -rf out/example
 mkdir -p out
