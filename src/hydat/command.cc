@@ -155,7 +155,7 @@ int main_entry(int argc, char** argv) {
 
   install_interrupt_handlers();
   Ending e = run_guarded([&] { return run(p.command); });
-  if (!e.report.empty()) report(e.report);
+  report_ending(e);
   return e.status;
 }
 

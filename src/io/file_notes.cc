@@ -29,13 +29,12 @@ std::string write_failure_note(const std::string& path, int err) {
       cause = what + " could not be written (" + port::error_text(err) +
               "): check the disk and run again";
   }
-  return cause + "\nevery file finished before this one is complete; a yearly file being " +
-         "written was not put in place, so its earlier version stays";
+  return cause + "\nevery file finished before this one is complete; a file being replaced " +
+         "was not put in place, so its earlier version stays";
 }
 
 std::string read_failure_note(const std::string& path, int err) {
-  return "the system could not read " + port::absolute_path(path) + " (" +
-         port::error_text(err) +
+  return "the system could not read " + port::absolute_path(path) + " (" + port::error_text(err) +
          "): check the disk or the network share it is on, or copy the file again, and run "
          "again";
 }

@@ -34,8 +34,8 @@ std::string complete_2001(const std::string& id) {
 }
 
 std::vector<std::string> scripted(int first, int last, int table = 1) {
-  return {ZARVO_BINARY,  "--recorded", "--first-year", std::to_string(first),
-          "--last-year", std::to_string(last), "--table", std::to_string(table)};
+  return {ZARVO_BINARY,  "--recorded",         "--first-year", std::to_string(first),
+          "--last-year", std::to_string(last), "--table",      std::to_string(table)};
 }
 
 bool linux_build() { return program_under_test() == ZARVO_BINARY; }
@@ -290,7 +290,9 @@ TEST(Mistakes, AreSaidInPlainWordsWithThePathAndTheFix) {
        {"<wsc>/lake_rules.csv is a folder, not a rules table: it must be a file"},
        true},
       {"a station line that cannot be read",
-       [](Project& p) { p.write(kExport, crlf({"h", "05AB001,1,2001/x1/01,5.5,B"})); },
+       [](Project& p) {
+         p.write(kExport, crlf({"h", "05AB001,1,2001/x1/01,5.5,B"}));
+       },
        {},
        answers(2001, 2001),
        2,
@@ -305,11 +307,13 @@ TEST(Mistakes, AreSaidInPlainWordsWithThePathAndTheFix) {
     Project p;
     p.write("lake_rules.csv", table);
     c.make(p);
-    std::vector<std::string> argv = c.argv.empty() ? std::vector<std::string>{ZARVO_BINARY} : c.argv;
+    std::vector<std::string> argv =
+        c.argv.empty() ? std::vector<std::string>{ZARVO_BINARY} : c.argv;
     const auto before = tree_contents(p.top());
     RunResult r = run_program(argv, p.wsc(), c.input);
     EXPECT_EQ(r.status, c.status) << r.err;
-    for (const std::string& w : c.warnings) EXPECT_TRUE(holds_line(r.warnings, placed(w, p), r.err));
+    for (const std::string& w : c.warnings)
+      EXPECT_TRUE(holds_line(r.warnings, placed(w, p), r.err));
     for (const std::string& n : c.notes) EXPECT_TRUE(holds_line(r.notes, placed(n, p), r.err));
     if (c.notes.empty()) {
       EXPECT_TRUE(r.notes.empty()) << r.err;
@@ -353,8 +357,8 @@ TEST(Mistakes, IdentifiersMatchTheLinesWhateverTheirLetterCase) {
   for (const Case& c : {Case{"05ab001", "05AB001"}, Case{"05AB001", "05ab001"}}) {
     SCOPED_TRACE(c.table_id);
     Project p;
-    p.write("lake_rules.csv",
-            rules_table({"-97.1234,49.8765,1," + std::string(c.table_id) + ",0,0,0,0,0,254,250,5"}));
+    p.write("lake_rules.csv", rules_table({"-97.1234,49.8765,1," + std::string(c.table_id) +
+                                           ",0,0,0,0,0,254,250,5"}));
     p.write(kExport, complete_2001(c.line_id));
     RunResult r = p.run(answers(2001, 2001));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -371,9 +375,9 @@ TEST(Mistakes, QuietShowsTheQuestionItWaitsOn) {
   Project p;
   p.write("lake_rules.csv", rules_table({kRow}));
   p.write(kExport, complete_2001("05AB001"));
-  RunResult r = run_program(
-      {ZARVO_BINARY, "-q", "--recorded", "--first-year", "2001", "--last-year", "2001"}, p.wsc(),
-      "\n1\n\n");
+  RunResult r =
+      run_program({ZARVO_BINARY, "-q", "--recorded", "--first-year", "2001", "--last-year", "2001"},
+                  p.wsc(), "\n1\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   // The pause after the reminder about coefficients 1 and 2, the table
   // question and the pause after the station files; nothing else.
@@ -411,9 +415,8 @@ TEST(Mistakes, TheReportFolderIsNamedAbsolutely) {
   argv.insert(argv.end(), {"-C", "proj/resrl/WSC_data", "--report", "myreport"});
   RunResult r = run_program(argv, p.top(), "");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(holds_line(r.warnings, "the report in " + shown_path(p.wsc() / "myreport") +
-                                          " shows where",
-                         r.err));
+  EXPECT_TRUE(holds_line(
+      r.warnings, "the report in " + shown_path(p.wsc() / "myreport") + " shows where", r.err));
 }
 
 TEST(Mistakes, ACompleteRunSaysNothingOnStandardError) {
