@@ -37,6 +37,8 @@ from run_golden import GOLDEN, golden_available, make_writable  # noqa: E402
 REALDATA = os.path.join(ROOT, "tests", "data", "wsc")
 CREATION = re.compile(rb"^(:CreationDate       ).*$", re.M)
 REPORT = b"zarvo: interrupted by SIGINT; the file being written was removed\r\n"
+AT_THE_QUESTION = b"zarvo: interrupted by SIGINT while waiting for the natural-flow answer (y or n)\r\n"
+OWN_LINE = re.compile(rb"^(zarvo(?:-hydat)?: (?:warning|note): )(.*)$", re.M)
 YEARLY = re.compile(r"^(\d{4})0101_(rel\.tb0|ill\.pt2)$")
 
 
@@ -112,6 +114,21 @@ def tinyhydat_project(tmp):
     return "tinyhydat", proj, b"n\n\n1950\n2000\n1\n\n"
 
 
+def same_places(err, into):
+    """Standard error with the absolute paths of the project in the warnings
+    and notes said alike: the Linux build shows /tmp/.../ref/NAME/resrl, the
+    Windows build Z:\\tmp\\...\\other\\NAME\\resrl."""
+    linux = os.path.realpath(into).encode()
+    windows = b"Z:" + linux.replace(b"/", b"\\")
+
+    def one(m):
+        text = m.group(2).replace(windows, b"<project>").replace(linux, b"<project>")
+        if b"<project>" in text:
+            text = text.replace(b"\\", b"/")
+        return m.group(1) + text
+    return OWN_LINE.sub(one, err)
+
+
 def run(zarvo, proj, answers, into, hydat=None):
     shutil.copytree(proj, into)
     wsc = os.path.join(into, "resrl", "WSC_data")
@@ -120,10 +137,11 @@ def run(zarvo, proj, answers, into, hydat=None):
         p = subprocess.run([hydat, "--db", "../../Hydat.sqlite3"], cwd=wsc,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         left = {"<zarvo-hydat exit status>": str(p.returncode).encode(),
-                "<zarvo-hydat stdout>": p.stdout, "<zarvo-hydat stderr>": p.stderr}
+                "<zarvo-hydat stdout>": p.stdout,
+                "<zarvo-hydat stderr>": same_places(p.stderr, into)}
     p = subprocess.run([zarvo], cwd=wsc, input=answers, capture_output=True, timeout=300)
     left.update({"<exit status>": str(p.returncode).encode(), "<stdout>": p.stdout,
-                 "<stderr>": p.stderr})
+                 "<stderr>": same_places(p.stderr, into)})
     for dirpath, _, names in os.walk(into):
         for n in names:
             path = os.path.join(dirpath, n)
@@ -171,12 +189,12 @@ def wait_for(test, seconds=60):
     return False
 
 
-def ended(p, problems):
+def ended(p, problems, report=REPORT):
     out, err = p.communicate(timeout=60)
     if p.returncode != 130:
         problems.append("exit status %d, want 130" % p.returncode)
-    if err != REPORT:
-        problems.append("standard error %r, want %r" % (err, REPORT))
+    if err != report:
+        problems.append("standard error %r, want %r" % (err, report))
     return out
 
 
@@ -198,7 +216,7 @@ def at_a_prompt(other, tmp):
     # when the read returns, here at the end of the input.
     p.stdin.close()
     p.stdin = None
-    ended(p, problems)
+    ended(p, problems, AT_THE_QUESTION)
     problems += ["left " + f for f in leftovers(proj)]
     return problems
 
