@@ -469,7 +469,11 @@ TEST_F(HydatExport, AFileSizeLimitEndsTheRunWithTheWriteFailedReport) {
   RunResult r = run_program({kHydat, "--db", db_path(), "01AA001"}, p.wsc(), "", o);
   EXPECT_FALSE(r.killed_by_signal);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zarvo-hydat: 01AA001_Daily_Flow_ts.csv: write failed: File too large\n");
+  EXPECT_EQ(r.specified_err,
+            "zarvo-hydat: 01AA001_Daily_Flow_ts.csv: write failed: File too large\n");
+  ASSERT_FALSE(r.notes.empty());
+  EXPECT_NE(r.notes[0].find("past the file-size limit of this session (ulimit -f)"),
+            std::string::npos);
   EXPECT_EQ(files_in(p.wsc()), std::vector<std::string>());
 }
 
@@ -616,9 +620,9 @@ TEST(HydatLock, ARunOfZarvoInTheOutputFolderKeepsZarvoHydatOut) {
   };
   p.run("n\n\n2001\n2001\n1\n", o);
   EXPECT_EQ(hydat.status, 2);
-  EXPECT_EQ(hydat.err, "zarvo-hydat: " + fs::canonical(p.wsc()).string() +
-                           ": another run (process " + std::to_string(zarvo_pid) +
-                           ") is working in this folder; this one did not start\n");
+  EXPECT_EQ(hydat.specified_err, "zarvo-hydat: " + fs::canonical(p.wsc()).string() +
+                                     ": another run (process " + std::to_string(zarvo_pid) +
+                                     ") is working in this folder; this one did not start\n");
   EXPECT_EQ(before, after);
   // With zarvo gone, it runs.
   EXPECT_EQ(run_program({kHydat, "--db", (p.top() / "Hydat.sqlite3").string()}, p.wsc(), "").status,
