@@ -147,7 +147,7 @@ int main_entry(int argc, char** argv) {
     if (!wrong.empty()) parsed.error = "--report: " + wrong;
   }
   if (!parsed.error.empty()) {
-    write_stream(port::kStdErr, "zarvo: " + parsed.error + "\n" + kUsageLine);
+    write_stream(port::kStdErr, "zarvo: " + printable(parsed.error) + "\n" + kUsageLine);
     return kExitError;
   }
 

@@ -47,15 +47,20 @@ class Progress {
   void station(std::size_t done, const std::string& id, const std::string& name, int months,
                int64_t days, const std::string& path) {
     if (!on_) return;
+    // The line is written as it stands (the updating one steers the
+    // terminal); the texts from HYDAT and the command line in it are shown
+    // as reports show them, so that they cannot.
     std::string count = "[" + std::to_string(done) + "/" + std::to_string(stations_) + "] ";
     if (updating_) {
-      write_stream(port::kStdErr, "\r" + count + id + ": " + std::to_string(days) + " rows\033[K");
+      write_stream(port::kStdErr,
+                   "\r" + count + printable(id) + ": " + std::to_string(days) + " rows\033[K");
       shown_ = true;
       return;
     }
-    write_stream(port::kStdErr, count + id + (name.empty() ? "" : " " + name) + ": " +
+    write_stream(port::kStdErr, count + printable(id) +
+                                    (name.empty() ? "" : " " + printable(name)) + ": " +
                                     std::to_string(days) + " rows (" + std::to_string(months) +
-                                    " months) -> " + path + "\n");
+                                    " months) -> " + printable(path) + "\n");
   }
 
   // Before the reads of the database, which take a while on the national

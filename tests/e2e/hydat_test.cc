@@ -354,6 +354,34 @@ TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydat
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
 }
 
+TEST_F(HydatExport, NamesFromTheDatabaseNeverBreakALineNorSteerTheTerminal) {
+  if (hydat_under_test() != ZARVO_HYDAT_BINARY) GTEST_SKIP() << "a terminal of this system only";
+  // A name that sets the window title and forges a line of its own, and one
+  // that clears the screen: on standard error (a terminal, so that every
+  // station has its line) each is shown as the error reports show text.
+  {
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    db.exec(
+        "UPDATE STATIONS SET STATION_NAME = 'FIRST' || char(27) || ']0;owned' || char(7) || "
+        "char(10) || 'zarvo-hydat: all stations written' WHERE STATION_NUMBER = '01AA001'");
+    db.exec(
+        "UPDATE STATIONS SET STATION_NAME = char(27) || '[2JLEVEL' WHERE STATION_NUMBER = "
+        "'02BB002'");
+  }
+  RunOptions o;
+  o.stderr_terminal = true;
+  RunResult r = run_program({kHydat, "--db", db_path(), "01AA001", "02BB002"}, p.wsc(), "", o);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.err, "zarvo-hydat: reading the daily flows of 2 stations from " + db_path() +
+                       "\n"
+                       "[1/2] 01AA001 FIRST\\x1B]0;owned\\x07\\x0Azarvo-hydat: all stations "
+                       "written: 121 rows (4 months) -> 01AA001_Daily_Flow_ts.csv\n"
+                       "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 "
+                       "(\\x1B[2JLEVEL); no file written for it\n"
+                       "zarvo-hydat: 1 station file written in ., 121 rows; 1 station without "
+                       "daily flows in HYDAT\n");
+}
+
 TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {
   {
     FixtureDb db(p.root() / "Hydat.sqlite3", false);
