@@ -109,12 +109,18 @@ void put_html(io::Out& o, std::string_view s) {
 }
 
 // A CSV field, quoted when it holds a comma, a quote, a line end or blanks
-// at either end.
+// at either end. A text that a spreadsheet would take for a formula (one
+// that begins with =, +, -, @, a tab or a carriage return: "=2+5*3",
+// "@SUM(1)") is written with an apostrophe before it, the mark by which
+// spreadsheets take a cell as a text, and quoted.
 void put_csv(io::Out& o, std::string_view s) {
-  bool quote = s.find_first_of(",\"\r\n") != std::string_view::npos ||
+  const bool formula =
+      !s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos;
+  bool quote = formula || s.find_first_of(",\"\r\n") != std::string_view::npos ||
                (!s.empty() && (s.front() == ' ' || s.back() == ' '));
   if (!quote) return o.put(s);
   o.put('"');
+  if (formula) o.put('\'');
   for (char c : s) {
     if (c == '"') o.put('"');
     o.put(c);
