@@ -335,6 +335,40 @@ TEST_F(HydatExport, ARowThatCannotBeAMonthEndsTheRunAndKeepsTheEarlierFileWhole)
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
 }
 
+TEST_F(HydatExport, AKeyThatIsNoWholeNumberEndsTheRunRatherThanLosingTheMonth) {
+  // A YEAR that is NULL, a text or a blob cannot be told to lie outside the
+  // years asked for: its month is not passed over, with or without years.
+  struct Case {
+    std::string key, value;
+  } cases[] = {
+      {"YEAR", "NULL"},   {"YEAR", "'MMI'"}, {"YEAR", "X'07D1'"},
+      {"YEAR", "2001.5"}, {"MONTH", "NULL"}, {"NO_DAYS", "'thirty'"},
+  };
+  p.write("01AA001_Daily_Flow_ts.csv", "earlier export\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.value);
+    {
+      FixtureDb db(p.root() / "Hydat.sqlite3", false);
+      db.month("01AA001", 2001, 3, 31, steady(31, 1.5));
+      db.exec("UPDATE DLY_FLOWS SET " + c.key + " = " + c.value +
+              " WHERE rowid = (SELECT max(rowid) FROM DLY_FLOWS)");
+    }
+    for (const std::vector<std::string>& years :
+         {std::vector<std::string>{}, std::vector<std::string>{"--first-year", "1999"}}) {
+      std::vector<std::string> args{"--db", db_path()};
+      args.insert(args.end(), years.begin(), years.end());
+      args.push_back("01AA001");
+      RunResult r = hydat(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "zarvo-hydat: " + db_path() + ", DLY_FLOWS, station 01AA001: " + c.key +
+                           " is not a whole number in a row\n");
+      EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), "earlier export\r\n");
+    }
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    db.exec("DELETE FROM DLY_FLOWS WHERE rowid = (SELECT max(rowid) FROM DLY_FLOWS)");
+  }
+}
+
 TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydatSpellsIt) {
   RunResult r = hydat({"--db", db_path(), " 01aa001 ", "05xx001", "01Aa001", "02bb002", "x9"});
   EXPECT_EQ(r.status, 3) << r.err;
