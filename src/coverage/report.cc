@@ -150,7 +150,7 @@ void write_csv(const std::string& path, const CoverageTable& t) {
   io::Out& o = file->out();
   o.put(
       "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,"
-      "A,B,D,E,R\r\n");
+      "A,B,D,E,R,too_large\r\n");
   for (std::size_t u = 0; u < t.lakes.size(); ++u) {
     check_interrupt();
     const LakeRow& row = t.lakes[u];
@@ -168,7 +168,7 @@ void write_csv(const std::string& path, const CoverageTable& t) {
       o.put(',');
       put_int(o, y.with_value);
       o.put(',');
-      put_int(o, days - y.with_value);
+      put_int(o, days - y.with_value - y.too_large);
       o.put(',');
       put_int(o, y.gap_days);
       o.put(',');
@@ -177,6 +177,8 @@ void write_csv(const std::string& path, const CoverageTable& t) {
         o.put(',');
         put_int(o, s);
       }
+      o.put(',');
+      put_int(o, y.too_large);
       o.put("\r\n");
     }
   }
@@ -323,7 +325,13 @@ void put_summary(io::Out& o, const CoverageTable& t, const RunFacts& run, int64_
   put_int(o, t.days());
   o.put(" (");
   o.put(percent(t.with_value(), t.days()));
-  o.put(")</dd><dt>Lakes without any value</dt><dd>");
+  o.put(")</dd>");
+  if (t.too_large() > 0) {
+    o.put("<dt>Lake-days of 100000000 or more</dt><dd>");
+    put_int(o, t.too_large());
+    o.put(" (written as ************ in the release files, whose field cannot hold them)</dd>");
+  }
+  o.put("<dt>Lakes without any value</dt><dd>");
   put_int(o, without_any);
   o.put("</dd><dt>Flows</dt><dd>");
   o.put(run.natural ? "natural (the release files carry no daily rows; the figures are those "
@@ -392,8 +400,14 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const Facts& facts) {
     put_int(o, row.days);
     o.put(" (");
     o.put(percent(row.with_value, row.days));
-    o.put(")</td><td>");
-    put_int(o, row.days - row.with_value);
+    o.put(")");
+    if (row.too_large > 0) {
+      o.put(", and ");
+      put_int(o, row.too_large);
+      o.put(" of 100000000 or more (************ in the release files)");
+    }
+    o.put("</td><td>");
+    put_int(o, row.days - row.with_value - row.too_large);
     o.put("</td><td>");
     if (gap > 0) {
       put_int(o, gap);
@@ -454,6 +468,8 @@ void put_data(io::Out& o, const CoverageTable& t, const RunFacts& run, int64_t p
         o.put(',');
         put_int(o, v);
       }
+      o.put(',');
+      put_int(o, y.too_large);
     }
     o.put('\n');
   }

@@ -1,7 +1,8 @@
 // The coverage report a run writes on request (--report DIR):
 //   DIR/coverage.csv        one row per lake (output order) and year:
 //                           lake,station,year,days,with_value,missing,
-//                           longest_gap_days,longest_gap_start,A,B,D,E,R
+//                           longest_gap_days,longest_gap_start,A,B,D,E,R,
+//                           too_large
 //   DIR/index.html          one page without any outside resource: the
 //                           summary, the warnings, a heat map of the lakes'
 //                           years coloured by completeness, and a table of

@@ -14,7 +14,8 @@ namespace zarvo::test {
 namespace {
 
 const std::string kHeader =
-    "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,A,B,D,E,R";
+    "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,A,B,D,E,R,"
+    "too_large";
 
 std::string row(const std::string& id, int k) {
   return "-9" + std::to_string(k) + ".5,49.5," + std::to_string(k) + "," + id + ",0,0,0,0,0,1,1,1";
@@ -95,12 +96,12 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   RunResult r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2003, 2004));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("out/report/coverage.csv"),
-            crlf({kHeader, "2,01BB002,2003,365,0,365,365,2003-01-01,0,0,0,0,0",
-                  "2,01BB002,2004,366,0,366,366,2004-01-01,0,0,0,0,0",
-                  "1,01AA001,2003,365,362,3,3,2003-12-29,0,1,0,0,0",
-                  "1,01AA001,2004,366,363,3,3,2004-01-01,1,0,1,0,1",
-                  "3,01CC003,2003,365,0,365,365,2003-01-01,0,0,0,0,0",
-                  "3,01CC003,2004,366,0,366,366,2004-01-01,0,0,0,0,0"}));
+            crlf({kHeader, "2,01BB002,2003,365,0,365,365,2003-01-01,0,0,0,0,0,0",
+                  "2,01BB002,2004,366,0,366,366,2004-01-01,0,0,0,0,0,0",
+                  "1,01AA001,2003,365,362,3,3,2003-12-29,0,1,0,0,0,0",
+                  "1,01AA001,2004,366,363,3,3,2004-01-01,1,0,1,0,1,0",
+                  "3,01CC003,2003,365,0,365,365,2003-01-01,0,0,0,0,0,0",
+                  "3,01CC003,2004,366,0,366,366,2004-01-01,0,0,0,0,0,0"}));
 
   // The same lakes over 2001 and 1900 (a leap year in the run's calendar).
   r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2001, 2001));
@@ -108,9 +109,9 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   // Lake 3: 9 values of the export file and 2 fills: 11 days; the longest
   // gap runs from 12 March (day 71) to 31 December: 295 days.
   EXPECT_EQ(p.read("out/report/coverage.csv"),
-            crlf({kHeader, "2,01BB002,2001,365,0,365,365,2001-01-01,0,0,0,0,0",
-                  "1,01AA001,2001,365,0,365,365,2001-01-01,0,0,0,0,0",
-                  "3,01CC003,2001,365,11,354,295,2001-03-12,0,0,0,2,0"}));
+            crlf({kHeader, "2,01BB002,2001,365,0,365,365,2001-01-01,0,0,0,0,0,0",
+                  "1,01AA001,2001,365,0,365,365,2001-01-01,0,0,0,0,0,0",
+                  "3,01CC003,2001,365,11,354,295,2001-03-12,0,0,0,2,0,0"}));
   r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(1900, 1900));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(p.read("out/report/coverage.csv").find("2,01BB002,1900,366,0,366,366,1900-01-01,"),

@@ -264,6 +264,44 @@ TEST(WriteFailure, OfTheRunLogIsReportedAfterTheYearlyFilesAreComplete) {
 }
 
 // ---------------------------------------------------------------------------
+// Flows of 100000000 or more: the F12.3 field of the release file cannot hold
+// them and is written as 12 asterisks, as specified; the run says so, and
+// the report counts such days apart, neither with a value nor missing.
+
+TEST(LargeFlows, AreWrittenAsAsterisksWithAWarningAndCountedApart) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  p.write(kExport, crlf({"h", kDataLine, "05AB001,1,2001/01/02,123456789,",
+                         "05AB001,1,2001/01/03,1E8,E", "05AB001,1,2001/01/04,99999992,"}));
+  RunResult plain = p.run(answers(2001, 2001));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string plain_log = p.read("Zarvo_info.txt");
+  const std::string plain_tb0 = without_creation_date(p.read(resrl(p) / "20010101_rel.tb0"));
+  std::vector<std::string> rows = tb0_rows(plain_tb0);
+  ASSERT_EQ(rows.size(), 365u);
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 5),
+            (std::vector<std::string>{
+                std::string(20, ' ') + "       5.500", std::string(20, ' ') + "************",
+                std::string(20, ' ') + "************", std::string(20, ' ') + "99999992.000",
+                std::string(20, ' ') + "      -1.000"}));
+
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "zarvo: warning: lake 1 (05AB001): 2 days in 2001 have a flow of 100000000 or more, "
+            "which the 12-column field of the release files cannot hold: they are written there "
+            "as ************ (the first: 2001-01-02, 123456792)\r\n"
+            "zarvo: warning: 361 of 365 lake-days in 2001 (98.9%) have no value (-1.000 in the "
+            "release files); the report in rep shows where\r\n");
+  // The specified bytes are those of the run without options.
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(p.read("Zarvo_info.txt"), plain_log);
+  EXPECT_EQ(without_creation_date(p.read(resrl(p) / "20010101_rel.tb0")), plain_tb0);
+  EXPECT_EQ(lines_of(p.read("rep/coverage.csv"))[1],
+            "1,05AB001,2001,365,2,361,361,2001-01-05,0,1,0,0,0,2");
+}
+
+// ---------------------------------------------------------------------------
 // Interruption.
 
 TEST(Interrupt, DuringTheYearLoopRemovesTheFileBeingWrittenAndKeepsEarlierYears) {

@@ -108,10 +108,10 @@ TEST(OutsideText, IdentifiersASpreadsheetWouldEvaluateAreTextsInTheCoverageCsv) 
                                          "-97.1,49.8,5,05AB001,0,0,0,0,0,254,250,5"}));
   RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string figures = ",2001,365,0,365,365,2001-01-01,0,0,0,0,0";
+  const std::string figures = ",2001,365,0,365,365,2001-01-01,0,0,0,0,0,0";
   EXPECT_EQ(p.read("rep/coverage.csv"),
             crlf({"lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,"
-                  "A,B,D,E,R",
+                  "A,B,D,E,R,too_large",
                   "1,\"'=2+5*3\"" + figures, "2,\"'@SUM(1)\"" + figures, "3,\"'-1+2\"" + figures,
                   "4,\"'+1,\"\"2\"" + figures, "5,05AB001" + figures}));
 }
