@@ -96,6 +96,8 @@ class OutFile {
           WriteBehind* behind = nullptr, CloseBehind* closer = nullptr);
   ~OutFile();
   Out& out() { return out_; }
+  /// True for a file written under a temporary name, to replace its target.
+  bool replaces() const { return !temp_path_.empty(); }
   /// Flushes, then closes it; a replacement is made durable and renamed over
   /// the target (by the closer, when there is one: its failure is reported
   /// by the closer's check).

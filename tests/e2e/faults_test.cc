@@ -238,29 +238,68 @@ TEST(WriteFailure, InTheMiddleOfATb0LeavesTheEarlierFileAndNoTemporaryFile) {
   EXPECT_LT(log.size(), 64u * 1024);
 }
 
-TEST(WriteFailure, OfTheRunLogIsReportedAfterTheYearlyFilesAreComplete) {
+TEST(WriteFailure, OfTheRunLogStopsTheRunBeforeAnyFurtherYearlyFileIsReplaced) {
   if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
-  // 3000 stored values make a run log of about 180 kB, beyond a 64 kB limit;
-  // the tb0 and pt2 of one lake stay far below it.
-  Project p;
-  p.write("lake_rules.csv", kOneLake);
-  std::vector<std::string> lines{"h"};
-  for (int d = 0; d < 3000; ++d)
-    lines.push_back("05AB001,1," + std::to_string(1990 + d / 300) + "/01/0" +
-                    std::to_string(1 + d % 9) + ",5.5,B");
-  p.write(kExport, crlf(lines));
-  RunOptions o;
-  o.file_size_limit = 64 * 1024;
-  RunResult r = p.run(answers(1990, 1999), o);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zarvo: Zarvo_info.txt (unit 51): write failed: File too large\r\n");
-  for (int year = 1990; year <= 1999; ++year) {
-    std::string y = std::to_string(year);
-    EXPECT_EQ(tb0_rows(p.read(resrl(p) / (y + "0101_rel.tb0"))).size(),
-              year % 4 == 0 ? 366u : 365u);
-    EXPECT_TRUE(fs::exists(level(p) / (y + "0101_ill.pt2")));
+  // 3000 stored values make a run log of about 180 kB before the year loop;
+  // the tb0 and pt2 of one lake stay far below every limit used here. The
+  // run log's records of each year (its close reports) come after the
+  // year's files are closed: a failure is met at the next file's close.
+  auto make = [](Project& p) {
+    p.write("lake_rules.csv", kOneLake);
+    std::vector<std::string> lines{"h"};
+    for (int d = 0; d < 3000; ++d)
+      lines.push_back("05AB001,1," + std::to_string(1990 + d / 300) + "/01/0" +
+                      std::to_string(1 + d % 9) + ",5.5,B");
+    p.write(kExport, crlf(lines));
+  };
+  Project reference;
+  make(reference);
+  ASSERT_EQ(reference.run(answers(1990, 1999)).status, 0);
+  const std::string whole_log = reference.read("Zarvo_info.txt");
+  const std::size_t year_1995 =
+      whole_log.find(" " + std::string(45, '~') + "\r\n year_now=        1995");
+  ASSERT_NE(year_1995, std::string::npos);
+  struct Case {
+    const char* what;
+    long long limit;
+    int first_kept;  // the first year whose files stay the earlier ones
+  };
+  const Case cases[] = {
+      {"in the first pass", 64 * 1024, 1990},
+      {"at the records of 1995", static_cast<long long>(year_1995), 1995},
+  };
+  const std::string earlier = "the earlier version\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    make(p);
+    for (int year = 1990; year <= 1999; ++year) {
+      p.write(resrl(p) / (std::to_string(year) + "0101_rel.tb0"), earlier);
+      p.write(level(p) / (std::to_string(year) + "0101_ill.pt2"), earlier);
+    }
+    RunOptions o;
+    o.file_size_limit = c.limit;
+    RunResult r = p.run(answers(1990, 1999), o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zarvo: Zarvo_info.txt (unit 51): write failed: File too large\r\n");
+    // The run log holds what it could take; the files of the years before
+    // the failure are new, those from it on the earlier ones.
+    EXPECT_EQ(p.read("Zarvo_info.txt"), whole_log.substr(0, static_cast<std::size_t>(c.limit)));
+    for (int year = 1990; year <= 1999; ++year) {
+      SCOPED_TRACE(year);
+      const std::string y = std::to_string(year);
+      const std::string tb0 = p.read(resrl(p) / (y + "0101_rel.tb0"));
+      const std::string pt2 = p.read(level(p) / (y + "0101_ill.pt2"));
+      if (year < c.first_kept) {
+        EXPECT_EQ(tb0_rows(tb0).size(), year % 4 == 0 ? 366u : 365u);
+        EXPECT_NE(pt2, earlier);
+      } else {
+        EXPECT_EQ(tb0, earlier);
+        EXPECT_EQ(pt2, earlier);
+      }
+    }
+    EXPECT_TRUE(temporary_files(p).empty());
   }
-  EXPECT_TRUE(temporary_files(p).empty());
 }
 
 // ---------------------------------------------------------------------------
