@@ -40,12 +40,24 @@ FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder
   }
   if (err != 0) {
     fd_ = -1;
-    // A folder the run cannot write in gets nothing from it: no log, no
-    // leftovers to remove, nothing to mix.
-    if (err != EACCES && err != EPERM && err != EROFS)
+    // Only a file system without locks lets the run go on unlocked (with a
+    // warning), and a folder the run cannot write in, which gets nothing from
+    // it: no log, no leftovers to remove, nothing to mix. A lock file that is
+    // a link, a folder or anything but a file of its own refuses the run, as
+    // another run would: a second run would start beside the first.
+    if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS) {
       warn("cannot lock the folder " + real + " (" + port::error_text(err) +
            "); another run could work in it at the same time");
-    return;
+      return;
+    }
+    bool is_folder = false;
+    if (port::probe(path_, is_folder) == 0 && is_folder) err = EISDIR;
+    if ((err == EACCES || err == EPERM || err == EROFS) && !port::can_write_in(folder)) return;
+    const std::string why = err == ELOOP    ? std::string("it is a symbolic link")
+                            : err == EISDIR ? std::string("it is a folder")
+                                            : port::error_text(err);
+    fail(port::join_path(real, kLockFile),
+         "cannot lock the folder with it: " + why + "; this run did not start");
   }
   set_lock_tag(tag_of(real));
   remove_leftovers(folder, true);

@@ -101,12 +101,18 @@ std::string real_path(const std::string& folder);
 /// (Windows): two paths that differ only so name the same file.
 bool names_ignore_case();
 
+/// True when the process may create files in `folder`.
+bool can_write_in(const std::string& folder);
+
 /// Takes the advisory lock of the lock file at `path`, creating the file
 /// when it is missing, without waiting: 0 with `fd` set; EAGAIN when another
 /// process holds it, with `holder` its process id (0 when the system cannot
 /// tell); or the error number of a failure to create, open or lock the
-/// file. The lock goes with the process that holds it: a run that is killed
-/// never blocks the next one.
+/// file: ELOOP for a symbolic link (never followed: its target is never
+/// created nor written), EISDIR for a folder, kNotAFile for anything else
+/// that is not a regular file, ENOLCK (or EOPNOTSUPP) where the file system
+/// has no locks. The lock goes with the process that holds it: a run that
+/// is killed never blocks the next one.
 int lock_file(const std::string& path, int& fd, unsigned long& holder);
 /// Removes the lock file, then releases its lock. A process that opened the
 /// file before it was removed and takes the lock afterwards sees that the

@@ -195,8 +195,16 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   // A POSIX record lock (not an open-file lock or flock), because the
   // system tells who holds it.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Never through a link (ELOOP), never waiting on a pipe; only a regular
+    // file is a lock file.
+    int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (f < 0) return errno;
+    struct stat st;
+    if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+      int err = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+      ::close(f);
+      return err;
+    }
     struct flock lock;
     std::memset(&lock, 0, sizeof lock);
     lock.l_type = F_WRLCK;
@@ -229,6 +237,10 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
 }
 
 bool names_ignore_case() { return false; }
+
+bool can_write_in(const std::string& folder) {
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 void unlock_file(const std::string& path, int fd) {
   ::unlink(path.c_str());

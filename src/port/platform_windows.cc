@@ -243,6 +243,20 @@ std::string real_path(const std::string& folder) {
 
 bool names_ignore_case() { return true; }
 
+bool can_write_in(const std::string& folder) {
+  // Windows tells no more than that a file could be made there: one is,
+  // and goes again when its handle is closed.
+  char name[64];
+  std::snprintf(name, sizeof name, ".zarvo-probe-%016llx.tmp",
+                static_cast<unsigned long long>(random_number()));
+  const std::string path = join_path(folder, name);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
 int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   holder = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -917,6 +918,55 @@ TEST(TwoRuns, ARunThatWasKilledDoesNotBlockTheNext) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
+}
+
+TEST(TwoRuns, ALockFileThatIsALinkOrAFolderRefusesTheRunAndTouchesNothing) {
+  // A link or a folder in the place of .zarvo.lock once turned the lock off
+  // (a warning, then a second run beside the first). Only a file system
+  // without locks may go on; the link's target is never written.
+  struct Case {
+    const char* what;
+    bool linux_only;
+    std::function<void(const Project&)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a link to a file", true,
+       [](const Project& p) {
+         write_file(p.top() / "target", "a file of the user's\n");
+         fs::create_symlink(p.top() / "target", p.wsc() / ".zarvo.lock");
+       },
+       "it is a symbolic link"},
+      {"a link to nothing", true,
+       [](const Project& p) { fs::create_symlink(p.top() / "made", p.wsc() / ".zarvo.lock"); },
+       "it is a symbolic link"},
+      {"a folder", false, [](const Project& p) { fs::create_directory(p.wsc() / ".zarvo.lock"); },
+       "it is a folder"},
+      {"a pipe", true,
+       [](const Project& p) { ASSERT_EQ(::mkfifo((p.wsc() / ".zarvo.lock").c_str(), 0644), 0); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.linux_only && !linux_build()) continue;
+    Project p;
+    p.write("lake_rules.csv", kOneLake);
+    p.write(kExport, crlf({"h", kDataLine}));
+    c.make(p);
+    const auto before = tree_contents(p.top());
+    RunResult r = p.run(answers(2001, 2001));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string said =
+        ": cannot lock the folder with it: " + std::string(c.why) + "; this run did not start\r\n";
+    if (linux_build()) {
+      EXPECT_EQ(r.err, "zarvo: " + (fs::canonical(p.wsc()) / ".zarvo.lock").string() + said);
+    } else {
+      EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(tree_contents(p.top()), before);
+  }
 }
 
 // ---------------------------------------------------------------------------
