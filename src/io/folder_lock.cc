@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <string>
-#include <string_view>
 
 #include "base/report.h"
 #include "base/run_end.h"
@@ -10,24 +9,6 @@
 #include "port/platform.h"
 
 namespace zarvo::io {
-namespace {
-
-// FNV-1a: the tag of the hidden names of runs under the lock of a folder.
-// Equal tags mean the same folder, and so the same lock; a folder reached by
-// two paths (a link) gets two tags, which only leaves its leftovers to the
-// runs that reach it by the same path.
-uint64_t tag_of(std::string_view folder) {
-  const bool fold = port::names_ignore_case();
-  uint64_t h = 0xcbf29ce484222325u;
-  for (char c : folder) {
-    if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3u;
-  }
-  return h | 1;  // never 0, which means "no lock"
-}
-
-}  // namespace
 
 FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder, kLockFile)) {
   const std::string real = port::real_path(folder);
@@ -59,13 +40,11 @@ FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder
     fail(port::join_path(real, kLockFile),
          "cannot lock the folder with it: " + why + "; this run did not start");
   }
-  set_lock_tag(tag_of(real));
   remove_leftovers(folder, true);
 }
 
 FolderLock::~FolderLock() {
   if (fd_ < 0) return;
-  set_lock_tag(0);
   port::unlock_file(path_, fd_);
 }
 

@@ -63,6 +63,17 @@ int open_read(const std::string& path);
 /// Opens a file to write: created anew when `fresh` (failing if it
 /// exists), else created or emptied. A descriptor, or -1 with errno set.
 int open_write(const std::string& path, bool fresh);
+/// Creates a new file to write (failing with EEXIST if the name exists) and
+/// marks it as in use for as long as the descriptor stays open: it holds
+/// the file's own advisory lock, which goes with the process, so a file
+/// left by a process that was killed is free. A descriptor, or -1 with
+/// errno set (EEXIST too when a process removing leftovers took the new
+/// file for one: another name is to be taken).
+int create_owned(const std::string& path);
+/// Removes a file that create_owned made and that no running process holds
+/// any longer (a leftover); a file in use, or one whose state cannot be
+/// told (a file system without locks), stays.
+void remove_if_unowned(const std::string& path);
 /// read(2) and write(2): bytes moved, 0 at the end of a file, or -1 with
 /// errno set (EINTR when a signal came first).
 std::ptrdiff_t read(int fd, char* buf, std::size_t n);
@@ -85,7 +96,9 @@ int sync_file(int fd);
 int sync_folder(const std::string& folder);
 
 /// Puts `from` in the place of `to`, replacing an existing file in one
-/// step: 0 or an error number.
+/// step: 0 or an error number. `from` may be open (a file of create_owned
+/// is renamed while it is still held, so that it is never free under its
+/// temporary name).
 int replace(const std::string& from, const std::string& to);
 /// Removes a file, quietly.
 void remove(const std::string& path);

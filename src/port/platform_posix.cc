@@ -81,6 +81,57 @@ int open_write(const std::string& path, bool fresh) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC), 0666);
 }
 
+namespace {
+
+// An open file description lock on the whole file: unlike a process's
+// record lock it conflicts with other descriptors of the same process too,
+// and closing another descriptor of the file does not let it go.
+int lock_whole_file(int fd, short type) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+int create_owned(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  int err = lock_whole_file(fd, F_WRLCK);
+  // Held by a process removing leftovers, which took the new file for one
+  // and removes it; or removed by one before the lock, so that the name no
+  // longer leads to this file. Either way another name is taken. (A file
+  // system without locks leaves the file unmarked; leftovers there are not
+  // removed, since no process can tell them from files in use.)
+  struct stat mine, now;
+  if (err == EAGAIN || err == EACCES ||
+      (err == 0 &&
+       (::fstat(fd, &mine) != 0 || ::stat(path.c_str(), &now) != 0 || !same_file(mine, now)))) {
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+  }
+  return fd;
+}
+
+void remove_if_unowned(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  // Removed while the lock is held, so that a process that has just made
+  // the file and locks it afterwards finds its name gone (create_owned).
+  struct stat mine, now;
+  if (::fstat(fd, &mine) == 0 && S_ISREG(mine.st_mode) && lock_whole_file(fd, F_RDLCK) == 0 &&
+      ::lstat(path.c_str(), &now) == 0 && same_file(mine, now))
+    ::unlink(path.c_str());
+  ::close(fd);
+}
+
 std::ptrdiff_t read(int fd, char* buf, std::size_t n) { return ::read(fd, buf, n); }
 
 std::ptrdiff_t write(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }

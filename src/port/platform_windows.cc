@@ -154,6 +154,65 @@ int open_write(const std::string& path, bool fresh) {
                _S_IREAD | _S_IWRITE);
 }
 
+namespace {
+
+// The byte a file's lock is taken on: far past its end, so that the lock
+// never stands in the way of its reads and writes.
+OVERLAPPED lock_place() {
+  OVERLAPPED at = {};
+  at.OffsetHigh = 1;
+  return at;
+}
+
+bool lock_byte(HANDLE h) {
+  OVERLAPPED at = lock_place();
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+}  // namespace
+
+int create_owned(const std::string& path) {
+  // Shared for deleting, so that the file can be renamed over its target
+  // while it is still open and locked.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = error_number(GetLastError());
+    return -1;
+  }
+  // Held, or already marked for deletion, by a process removing leftovers
+  // that took the new file for one: another name is taken.
+  FILE_STANDARD_INFO info;
+  if (!lock_byte(h) || (GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) &&
+                        info.DeletePending)) {
+    CloseHandle(h);
+    errno = EEXIST;
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    errno = EMFILE;
+    return -1;
+  }
+  return fd;
+}
+
+void remove_if_unowned(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  // Marked for deletion while the lock is held (create_owned checks the
+  // mark after taking its lock).
+  if (lock_byte(h)) {
+    FILE_DISPOSITION_INFO gone = {TRUE};
+    SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
+  }
+  CloseHandle(h);
+}
+
 std::ptrdiff_t read(int fd, char* buf, std::size_t n) {
   SetLastError(0);
   int got = _read(fd, buf, static_cast<unsigned>(n < kMaxTransfer ? n : kMaxTransfer));

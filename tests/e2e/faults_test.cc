@@ -858,6 +858,55 @@ TEST(TemporaryNames, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
   EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
 }
 
+TEST(TemporaryNames, LeftoversAreRemovedWhateverTheWorkingFolderAndItsPermissions) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  // Leftovers were once removed only by a run holding the lock of the
+  // working folder they were named after: never after a run in a read-only
+  // working folder (no lock), nor after the project was moved (another
+  // name). Now the next run that writes into their folder removes them.
+  struct Case {
+    const char* what;
+    bool read_only;  // the working folder, the runs as an ordinary user
+    bool moved;      // the project moved after the kills
+  };
+  for (const Case& c : {Case{"a read-only working folder", true, false},
+                        Case{"a project moved after the kills", false, true}}) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    p.write("lake_rules.csv", rules_table(lake_rows(50)));
+    p.write("Flow_L000001.csv", crlf({"h", "L000001,2001-01-06,6.5"}));
+    RunOptions base;
+    if (c.read_only) {
+      ASSERT_EQ(::chmod(p.wsc().c_str(), 0555), 0);
+      base.unprivileged = true;
+    }
+    for (int k = 0; k < 5; ++k) {
+      RunOptions o = base;
+      o.signal = SIGKILL;
+      o.signal_when = " year_now=        2001\r\n";
+      RunResult r = p.run(answers(2001, 2030), o);
+      if (r.status == 127 || r.status == 125)
+        GTEST_SKIP() << "the program cannot be run as an ordinary user here";
+      EXPECT_TRUE(r.killed_by_signal);
+    }
+    ASSERT_FALSE(temporary_files(p).empty());
+    fs::path top = p.root();
+    if (c.moved) {
+      top = p.top() / "moved";
+      fs::rename(p.root(), top);
+    }
+    RunResult r =
+        run_program({ZARVO_BINARY}, top / "resrl" / "WSC_data", answers(2001, 2030), base);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(top))
+      if (e.path().filename().string().find(".zarvo-") != std::string::npos)
+        left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>());
+    if (c.moved) fs::rename(top, p.root());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Two runs at once in one working folder.
 
