@@ -134,6 +134,9 @@ TEST(Coverage, PastTwentyLakesOfAKindOneLineCountsTheRest) {
   run.report_dir = "out";
   EXPECT_EQ(lines_to_show(w, run)[20],
             "5 more lakes without a station file (the report lists them all)");
+  w.erase(w.begin() + 21, w.begin() + 25);
+  EXPECT_EQ(lines_to_show(w, run)[20],
+            "1 more lake without a station file (the report lists them all)");
 }
 
 TEST(Coverage, APercentageIsNeverRoundedToNoneOrAll) {

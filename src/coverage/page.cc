@@ -140,7 +140,8 @@ const char* const kPageScript = R"JS(
         (days - got - large) + ' missing';
     if (large > 0) text += '; ' + large + ' of 100000000 or more (************ in the file)';
     if (D.cells[o + 1] > 0)
-      text += '; longest gap ' + D.cells[o + 1] + ' days from ' + dateOf(year, D.cells[o + 2]);
+      text += '; longest gap ' + D.cells[o + 1] + (D.cells[o + 1] === 1 ? ' day' : ' days') +
+          ' from ' + dateOf(year, D.cells[o + 2]);
     const flags = [];
     for (let s = 0; s < 5; ++s)
       if (D.cells[o + 3 + s] > 0) flags.push(SYM[s] + ' ' + D.cells[o + 3 + s]);

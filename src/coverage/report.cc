@@ -293,10 +293,14 @@ std::string file_status(const FileFacts& f) {
   if (f.open_error == ENOENT) return f.name + ": not found";
   if (f.open_error != 0)
     return f.name + ": cannot be opened (" + port::error_text(f.open_error) + ")";
-  std::string s = f.name + ": " + std::to_string(f.lines) + " lines of the station, " +
-                  std::to_string(f.in_years) + " in the run's years";
-  if (f.bad_dates) s += ", " + std::to_string(f.bad_dates) + " with dates that do not read";
-  if (f.level_rows) s += ", " + std::to_string(f.level_rows) + " water-level rows";
+  std::string s = f.name + ": " + std::to_string(f.lines) + (f.lines == 1 ? " line" : " lines") +
+                  " of the station, " + std::to_string(f.in_years) + " in the run's years";
+  if (f.bad_dates)
+    s += ", " + std::to_string(f.bad_dates) +
+         (f.bad_dates == 1 ? " with a date that does not read" : " with dates that do not read");
+  if (f.level_rows)
+    s += ", " + std::to_string(f.level_rows) +
+         (f.level_rows == 1 ? " water-level row" : " water-level rows");
   if (f.first_year <= f.last_year)
     s += "; record " + std::to_string(f.first_year) + "-" + std::to_string(f.last_year);
   return s;

@@ -199,7 +199,8 @@ std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, con
                          : kind == WarningKind::kBadDates
                              ? "with dates that do not read"
                              : "with flows too large for the release files";
-      lines.push_back(std::to_string(end - k - shown) + " more lakes " + what +
+      lines.push_back(count(static_cast<int64_t>(end - k - shown), "more lake", "more lakes") +
+                      " " + what +
                       (run.report_dir.empty() ? " (--report DIR lists them all)"
                                               : " (the report lists them all)"));
     }

@@ -20,6 +20,11 @@
 namespace zarvo::hydat {
 namespace {
 
+// "1 row", "2 rows".
+std::string count(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // Up to this many stations, each gets its own progress line.
 constexpr std::size_t kLinesPerStationUpTo = 20;
 
@@ -50,17 +55,17 @@ class Progress {
     // The line is written as it stands (the updating one steers the
     // terminal); the texts from HYDAT and the command line in it are shown
     // as reports show them, so that they cannot.
-    std::string count = "[" + std::to_string(done) + "/" + std::to_string(stations_) + "] ";
+    std::string number = "[" + std::to_string(done) + "/" + std::to_string(stations_) + "] ";
     if (updating_) {
       write_stream(port::kStdErr,
-                   "\r" + count + printable(id) + ": " + std::to_string(days) + " rows\033[K");
+                   "\r" + number + printable(id) + ": " + count(days, "row", "rows") + "\033[K");
       shown_ = true;
       return;
     }
-    write_stream(port::kStdErr, count + printable(id) +
-                                    (name.empty() ? "" : " " + printable(name)) + ": " +
-                                    std::to_string(days) + " rows (" + std::to_string(months) +
-                                    " months) -> " + printable(path) + "\n");
+    write_stream(port::kStdErr,
+                 number + printable(id) + (name.empty() ? "" : " " + printable(name)) + ": " +
+                     count(days, "row", "rows") + " (" + count(months, "month", "months") +
+                     ") -> " + printable(path) + "\n");
   }
 
   // Before the reads of the database, which take a while on the national
@@ -75,7 +80,7 @@ class Progress {
     if (!on_) return;
     end_updating_line();
     std::string text = std::to_string(s.written) + " station file" + (s.written == 1 ? "" : "s") +
-                       " written in " + out_dir + ", " + std::to_string(s.days) + " rows";
+                       " written in " + out_dir + ", " + count(s.days, "row", "rows");
     if (s.missing > 0)
       text += "; " + std::to_string(s.missing) + " station" + (s.missing == 1 ? "" : "s") +
               " without daily flows in HYDAT";

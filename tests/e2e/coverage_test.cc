@@ -307,6 +307,23 @@ TEST(CoverageWarnings, AStopInTheYearLoopComesAfterTheWarnings) {
   EXPECT_FALSE(p.exists("rep"));
 }
 
+TEST(CoverageReport, CountsOfOneAreSingular) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2)}));
+  p.write("01AA001_Daily_Flow_ts.csv", crlf({"h", "01AA001,1,2001/01/01,1.5,"}));
+  p.write("01BB002_Daily_Flow_ts.csv",
+          crlf({"h", "01BB002,2,2001/01/01,301.5,", "01BB002,1,1/2/2001,1.5,"}));
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = p.read("rep/index.html");
+  EXPECT_NE(page.find("01AA001_Daily_Flow_ts.csv: 1 line of the station, 1 in the run&#39;s "
+                      "years; record 2001-2001"),
+            std::string::npos);
+  EXPECT_NE(page.find("01BB002_Daily_Flow_ts.csv: 2 lines of the station, 0 in the run&#39;s "
+                      "years, 1 with a date that does not read, 1 water-level row<"),
+            std::string::npos);
+}
+
 TEST(CoverageReport, AFolderThatCannotBeOneIsRefusedBeforeAnythingIsWritten) {
   Project p;
   p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
