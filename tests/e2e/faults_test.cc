@@ -140,6 +140,16 @@ TEST(EndOfInput, AtEveryPromptAndPauseExitsTwoAndTheRunLogKeepsWhatItHad) {
   }
 }
 
+TEST(EndOfInput, AnAnswerOfAMegabyteIsCutInItsReportSayingHowLongItWas) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  const std::string huge = "19" + std::string(1 << 20, 'x');
+  RunResult r = p.run("n\n\n" + huge + "\n2001\n1\n\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zarvo: console input, line 3: '19" + std::string(78, 'x') + "...' (" +
+                       std::to_string(huge.size()) + " bytes) is not a whole number\r\n");
+}
+
 // ---------------------------------------------------------------------------
 // Output folders.
 
