@@ -145,7 +145,7 @@ std::string lake_file_name(int32_t lake) {
 // --------------------------------------------------------------------------
 // coverage.csv
 
-void write_csv(const std::string& path, const CoverageTable& t) {
+void write_csv(const std::string& path, const CoverageTable& t, io::ReplacementSet& set) {
   std::unique_ptr<io::OutFile> file = create(path);
   io::Out& o = file->out();
   o.put(
@@ -182,7 +182,7 @@ void write_csv(const std::string& path, const CoverageTable& t) {
       o.put("\r\n");
     }
   }
-  file->close();
+  file->close_into(set);
 }
 
 // --------------------------------------------------------------------------
@@ -210,7 +210,7 @@ void put_pairs(io::Out& o, const std::vector<std::pair<std::size_t, int32_t>>& p
 
 void write_lake_file(const std::string& path, const CoverageTable& t, const LakeRow& row,
                      const SymbolDays* symbols, const series::DailySeries& series,
-                     int64_t per_point) {
+                     int64_t per_point, io::ReplacementSet& set) {
   int64_t total = 0;
   for (int64_t iy = 1; iy <= t.years(); ++iy)
     total += run_calendar::days_in_year(t.START_YEAR + iy - 1);
@@ -282,7 +282,7 @@ void write_lake_file(const std::string& path, const CoverageTable& t, const Lake
     put_pairs(o, pairs);
   }
   o.put("}});\n");
-  file->close();
+  file->close_into(set);
 }
 
 // --------------------------------------------------------------------------
@@ -481,7 +481,8 @@ void put_data(io::Out& o, const CoverageTable& t, const RunFacts& run, int64_t p
 }
 
 void write_page(const std::string& path, const CoverageTable& t, const Facts& facts,
-                const RunFacts& run, const std::vector<Warning>& warnings, int64_t per_point) {
+                const RunFacts& run, const std::vector<Warning>& warnings, int64_t per_point,
+                io::ReplacementSet& set) {
   int64_t without_any = 0;
   for (const LakeRow& row : t.lakes) without_any += row.with_value == 0 ? 1 : 0;
   std::unique_ptr<io::OutFile> file = create(path);
@@ -511,7 +512,7 @@ void write_page(const std::string& path, const CoverageTable& t, const Facts& fa
   o.put("<script>\n");
   o.put(kPageScript);
   o.put("</script>\n</body></html>\n");
-  file->close();
+  file->close_into(set);
 }
 
 }  // namespace
@@ -544,15 +545,22 @@ void write_report(const std::string& dir, const CoverageTable& table, const Fact
   for (int64_t iy = 1; iy <= table.years(); ++iy)
     total += run_calendar::days_in_year(table.START_YEAR + iy - 1);
   const int64_t per_point = total <= kDailyPlotDays ? 1 : (total + kPlotPoints - 1) / kPlotPoints;
-  write_csv(port::join_path(folder, "coverage.csv"), table);
-  if (output_series.years() == table.years()) {
+  // The files replace the earlier report as one set: every one is complete
+  // before any goes in place, so that a failure (a full disk) or an
+  // interruption leaves the earlier report whole.
+  const bool plots = output_series.years() == table.years();
+  io::ReplacementSet set(2 + (plots ? table.lakes.size() : 0));
+  write_csv(port::join_path(folder, "coverage.csv"), table, set);
+  if (plots) {
     for (const LakeRow& row : table.lakes) {
       check_interrupt();
       write_lake_file(port::join_path(lakes, lake_file_name(row.lake)), table, row, facts.symbols(),
-                      output_series, per_point);
+                      output_series, per_point, set);
     }
   }
-  write_page(port::join_path(folder, "index.html"), table, facts, run, warnings, per_point);
+  write_page(port::join_path(folder, "index.html"), table, facts, run, warnings, per_point, set);
+  check_interrupt();
+  set.put_in_place();
 }
 
 }  // namespace zarvo::coverage

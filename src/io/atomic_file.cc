@@ -212,6 +212,24 @@ void OutFile::close() {
   if (int err = port::sync_folder(folder_of(path_))) fail(out_.name(), folder_sync_failure(err));
 }
 
+void OutFile::close_into(ReplacementSet& set) {
+  if (!open_) return;
+  try {
+    out_.flush();
+  } catch (...) {
+    discard();
+    throw;
+  }
+  open_ = false;
+  const int fd = out_.fd();
+  if (int err = port::sync_file(fd)) {
+    port::remove(temp_path_);
+    port::close(fd);
+    fail(out_.name(), "write failed: " + port::error_text(err));
+  }
+  set.hold(fd, temp_path_, path_, out_.name());
+}
+
 void OutFile::discard() {
   if (!open_) return;
   open_ = false;
@@ -227,6 +245,53 @@ void OutFile::discard() {
   out_.settle();
   if (out_.fd() >= 0) port::close(out_.fd());
   port::remove(temp_path_);
+}
+
+ReplacementSet::ReplacementSet(std::size_t files) {
+  // The descriptors the run itself uses (the standard streams, its log, its
+  // database, a few in flight) stay free.
+  constexpr std::size_t kKeptFree = 64;
+  const std::size_t allowed = port::allow_open_files(files + kKeptFree);
+  open_budget_ = allowed > kKeptFree ? allowed - kKeptFree : 0;
+  held_.reserve(files);
+}
+
+ReplacementSet::~ReplacementSet() {
+  for (Held& h : held_) {
+    if (!h.temp.empty()) port::remove(h.temp);
+    if (h.fd >= 0) port::close(h.fd);
+  }
+}
+
+void ReplacementSet::hold(int fd, std::string temp, std::string target, std::string shown) {
+  // Past what the process may keep open, a file waits closed: then it is no
+  // longer held as in use, and another run removing leftovers in its folder
+  // could take it for one (its rename then fails with a report).
+  if (held_open_ >= open_budget_) {
+    port::close(fd);
+    fd = -1;
+  } else {
+    ++held_open_;
+  }
+  held_.push_back({fd, std::move(temp), std::move(target), std::move(shown)});
+}
+
+void ReplacementSet::put_in_place() {
+  std::set<std::string> folders;
+  for (Held& h : held_) {
+    // A failure leaves this file and the later ones to the destructor.
+    if (int err = port::replace(h.temp, h.target))
+      fail(h.shown, "cannot replace the file: " + port::error_text(err));
+    h.temp.clear();  // in place: nothing to remove
+    const int fd = h.fd;
+    h.fd = -1;
+    if (fd >= 0 && port::close(fd) != 0) fail(h.shown, "close failed: " + port::error_text(errno));
+    folders.insert(folder_of(h.target));
+  }
+  held_.clear();
+  held_open_ = 0;
+  for (const std::string& folder : folders)
+    if (int err = port::sync_folder(folder)) fail(folder, folder_sync_failure(err));
 }
 
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,

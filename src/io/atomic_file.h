@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "io/out.h"
 
@@ -86,6 +87,8 @@ class CloseBehind {
   std::thread thread_;
 };
 
+class ReplacementSet;
+
 /// An output file. Files opened for replacement are written under a
 /// temporary name in the same folder and renamed over the target when they
 /// are closed, so an existing file is replaced only by a complete one.
@@ -104,6 +107,10 @@ class OutFile {
   /// the target (by the closer, when there is one: its failure is reported
   /// by the closer's check).
   void close();
+  /// A replacement that goes in place with others: flushes it and makes it
+  /// durable under its temporary name, and hands it to `set`, which puts it
+  /// in place with the rest (or removes it).
+  void close_into(ReplacementSet& set);
   /// Closes and removes the unfinished temporary file.
   void discard();
 
@@ -113,6 +120,39 @@ class OutFile {
   std::string temp_path_;
   CloseBehind* closer_;
   bool open_ = true;
+};
+
+/// Replacements that go in place together, so that files that belong
+/// together (the coverage report's) are all new or all as they were: each
+/// is complete and durable under its temporary name before any is renamed
+/// over its target. A set that is not put in place (a write failed, the run
+/// was interrupted) removes its temporary files when it goes. Each file
+/// stays open and held as in use meanwhile (as many as the process may open;
+/// past that, held closed).
+class ReplacementSet {
+ public:
+  /// For `files` files (the limit of open files is raised for them where
+  /// the system allows).
+  explicit ReplacementSet(std::size_t files);
+  ~ReplacementSet();
+  ReplacementSet(const ReplacementSet&) = delete;
+  ReplacementSet& operator=(const ReplacementSet&) = delete;
+
+  /// Takes a complete, durable temporary file (OutFile::close_into).
+  void hold(int fd, std::string temp, std::string target, std::string shown);
+  /// Renames every file over its target, in the order taken, then makes
+  /// the renames durable. A failure ends the run with a report naming the
+  /// file.
+  void put_in_place();
+
+ private:
+  struct Held {
+    int fd;  // -1 once closed
+    std::string temp, target, shown;
+  };
+  std::vector<Held> held_;
+  std::size_t open_budget_;    // files it may keep open
+  std::size_t held_open_ = 0;  // files it keeps open
 };
 
 /// Opens `path` (a local path) for writing as a replacement: the records go

@@ -141,6 +141,10 @@ void* map_memory(std::size_t bytes);
 /// Gives back memory from map_memory, with the byte count it was asked for.
 void unmap_memory(void* memory, std::size_t bytes);
 
+/// Raises the number of files the process may have open to `wanted`, as
+/// far as the system allows; returns the number it may have open.
+std::size_t allow_open_files(std::size_t wanted);
+
 /// True when the descriptor is a terminal or console.
 bool is_terminal(int fd);
 /// Readies the standard streams and the files, first thing in a program:

@@ -298,6 +298,19 @@ void unlock_file(const std::string& path, int fd) {
   ::close(fd);
 }
 
+std::size_t allow_open_files(std::size_t wanted) {
+  struct rlimit lim;
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+  if (lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < wanted) {
+    struct rlimit more = lim;
+    more.rlim_cur = lim.rlim_max == RLIM_INFINITY || lim.rlim_max > wanted ? wanted : lim.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &more) == 0) lim = more;
+  }
+  return lim.rlim_cur == RLIM_INFINITY || lim.rlim_cur > SIZE_MAX
+             ? SIZE_MAX
+             : static_cast<std::size_t>(lim.rlim_cur);
+}
+
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
 void prepare_standard_streams() {

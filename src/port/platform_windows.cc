@@ -382,6 +382,11 @@ void unlock_file(const std::string& path, int fd) {
   _close(fd);
 }
 
+std::size_t allow_open_files(std::size_t) {
+  // The C run-time's own limit of descriptors; Windows has none below it.
+  return 2048;
+}
+
 bool is_terminal(int fd) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode;

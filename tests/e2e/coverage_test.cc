@@ -307,6 +307,42 @@ TEST(CoverageWarnings, AStopInTheYearLoopComesAfterTheWarnings) {
   EXPECT_FALSE(p.exists("rep"));
 }
 
+TEST(CoverageReport, AReportThatCannotBeWrittenIsNeitherPointedToNorLeftHalfNew) {
+  // A report that fails half-way leaves the earlier one whole; the warnings
+  // come after the report, and speak of it only when it is there.
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  p.write("Flow_01AA001.csv", crlf({"h", "01AA001,2001-01-02,4.5"}));
+  auto run_with = [&](const char* flows, const RunOptions& o) {
+    return run_program({ZARVO_BINARY, flows, "--first-year", "2001", "--last-year", "2001",
+                        "--table", "1", "--report", "rep"},
+                       p.wsc(), "", o);
+  };
+  ASSERT_EQ(run_with("--natural", RunOptions()).status, 0);
+  const auto earlier = tree_contents(p.wsc() / "rep");
+  p.write("Flow_01AA001.csv", crlf({"h", "01AA001,2001-01-02,4.5", "01AA001,2001-01-03,5.5"}));
+  // With natural flows (yearly files without rows) the page, of 15 kB, is
+  // the one file past a limit of 8 kB: coverage.csv and the lake's plot
+  // data, written before it, stay below.
+  if (program_under_test() == ZARVO_BINARY) {
+    RunOptions o;
+    o.file_size_limit = 8 * 1024;
+    RunResult r = run_with("--natural", o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zarvo: rep/index.html: write failed: File too large\r\n");
+    EXPECT_EQ(tree_contents(p.wsc() / "rep"), earlier);
+  }
+  // A folder of the report that cannot be made at the end of the run.
+  fs::remove_all(p.wsc() / "rep" / "lakes");
+  p.write("rep/lakes", "a file where the folder goes");
+  RunResult r = run_with("--recorded", RunOptions());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, warning("363 of 365 lake-days in 2001 (99.5%) have no value (-1.000 in the "
+                           "release files); --report DIR shows where") +
+                       "zarvo: rep" + std::string(1, fs::path::preferred_separator) +
+                       "lakes: cannot create the folder: Not a directory\r\n");
+}
+
 TEST(CoverageReport, CountsOfOneAreSingular) {
   Project p;
   p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2)}));
