@@ -339,7 +339,7 @@ TEST(CoverageReport, AReportThatCannotBeWrittenIsNeitherPointedToNorLeftHalfNew)
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, warning("363 of 365 lake-days in 2001 (99.5%) have no value (-1.000 in the "
                            "release files); --report DIR shows where") +
-                       "zarvo: rep" + std::string(1, fs::path::preferred_separator) +
+                       "zarvo: rep" + (program_under_test() == ZARVO_BINARY ? "/" : "\\") +
                        "lakes: cannot create the folder: Not a directory\r\n");
 }
 
