@@ -158,9 +158,10 @@ class ReplacementSet {
 /// Opens `path` (a local path) for writing as a replacement: the records go
 /// to a new temporary file in the same folder, held as in use until it is
 /// renamed over `path` when the file is closed. The first replacement in a
-/// folder removes the leftovers there. Returns 0, or the error number when the temporary file
-/// cannot be created or `path` is a folder (EISDIR). Reports call the file `shown` (the path when
-/// it is empty). With `behind`, full buffers are written by that thread; with `closer`, the file is
+/// folder removes the leftovers there. Returns 0, or the error number when
+/// the temporary file cannot be created or `path` is a folder (EISDIR).
+/// Reports call the file `shown` (the path when it is empty). With `behind`,
+/// full buffers are written by that thread; with `closer`, the file is
 /// finished by that thread.
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
                      const std::string& shown = "", WriteBehind* behind = nullptr,

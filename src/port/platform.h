@@ -110,9 +110,6 @@ uint64_t random_number();
 /// The absolute path of an existing folder, links resolved where the system
 /// has them; the path as given when it cannot be resolved.
 std::string real_path(const std::string& folder);
-/// True where the file system takes names without regard to letter case
-/// (Windows): two paths that differ only so name the same file.
-bool names_ignore_case();
 
 /// True when the process may create files in `folder`.
 bool can_write_in(const std::string& folder);

@@ -251,10 +251,13 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
     int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (f < 0) return errno;
     struct stat st;
-    if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
-      int err = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+    int not_file = ::fstat(f, &st) != 0   ? errno
+                   : S_ISDIR(st.st_mode)  ? EISDIR
+                   : !S_ISREG(st.st_mode) ? kNotAFile
+                                          : 0;
+    if (not_file != 0) {
       ::close(f);
-      return err;
+      return not_file;
     }
     struct flock lock;
     std::memset(&lock, 0, sizeof lock);
@@ -286,8 +289,6 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   }
   return EAGAIN;
 }
-
-bool names_ignore_case() { return false; }
 
 bool can_write_in(const std::string& folder) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;

@@ -156,16 +156,12 @@ int open_write(const std::string& path, bool fresh) {
 
 namespace {
 
-// The byte a file's lock is taken on: far past its end, so that the lock
-// never stands in the way of its reads and writes.
-OVERLAPPED lock_place() {
+// Takes the lock of a file that marks it as in use, without waiting: on a
+// byte far past its end, so that the lock never stands in the way of its
+// reads and writes.
+bool lock_byte(HANDLE h) {
   OVERLAPPED at = {};
   at.OffsetHigh = 1;
-  return at;
-}
-
-bool lock_byte(HANDLE h) {
-  OVERLAPPED at = lock_place();
   return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
@@ -299,8 +295,6 @@ std::string real_path(const std::string& folder) {
   if (n == 0 || n >= sizeof full) return folder;
   return std::string(full, n);
 }
-
-bool names_ignore_case() { return true; }
 
 bool can_write_in(const std::string& folder) {
   // Windows tells no more than that a file could be made there: one is,
