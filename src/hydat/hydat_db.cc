@@ -43,10 +43,9 @@ constexpr int kMonthsKeys = 0;
 
 // The pass over DLY_FLOWS: STATION_NUMBER, whether the row is one for the
 // years (the test of the station query), YEAR, MONTH, NO_DAYS, then the
-// days. The
-// filter is a function of the program's own: a join with a table of the
-// stations would search that table's index for every row of the file,
-// which takes longer than reading the file.
+// days. The filter is a function of the program's own: a join with a table
+// of the stations would search that table's index for every row of the
+// file, which takes longer than reading the file.
 std::string flows_pass_sql() {
   return "SELECT STATION_NUMBER, " + for_years_sql("?1", "?2") + ", YEAR, MONTH, NO_DAYS" +
          day_columns() + " FROM DLY_FLOWS WHERE zarvo_wanted(STATION_NUMBER)";
