@@ -1,5 +1,6 @@
 #include "base/report.h"
 
+#include "base/run_end.h"
 #include "port/platform.h"
 
 namespace zarvo {
@@ -35,7 +36,7 @@ void set_program(std::string_view name, std::string_view line_end) {
 std::string_view program_name() { return g_name; }
 
 void report(std::string_view line) {
-  std::string text(line);
+  std::string text = printable(line);
   text += g_line_end;
   write_stream(port::kStdErr, text);
 }

@@ -26,8 +26,11 @@ void set_program(std::string_view name, std::string_view line_end);
 /// "zarvo" unless a program set another name.
 std::string_view program_name();
 
-/// Writes `line` and the program's line end to standard error in one write.
-/// A failed write is not reported (there is nowhere left to say it).
+/// Writes `line` and the program's line end to standard error in one write,
+/// every byte outside printable ASCII shown as \xNN (see printable()): texts
+/// quoted from files, databases and the command line can neither break the
+/// line (and forge one of ours) nor steer the terminal. A failed write is
+/// not reported (there is nowhere left to say it).
 void report(std::string_view line);
 /// report("<name>: warning: <text>").
 void warn(std::string_view text);

@@ -18,6 +18,12 @@ int64_t CoverageTable::with_value() const {
   return n;
 }
 
+int64_t CoverageTable::too_large() const {
+  int64_t n = 0;
+  for (const LakeRow& l : lakes) n += l.too_large;
+  return n;
+}
+
 CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& OUTARRAY,
                       const SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR) {
   CoverageTable t;
@@ -50,6 +56,12 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
         y = measure_year(days, day_count, [](int32_t) { return kNoSymbol; });
       }
       t.at(u, iy) = y;
+      if (y.too_large > 0 && row.too_large == 0) {
+        row.too_large_year = START_YEAR + iy - 1;
+        row.too_large_day = y.first_too_large;
+        row.too_large_flow = days[y.first_too_large - 1];
+      }
+      row.too_large += y.too_large;
       row.with_value += y.with_value;
       row.days += day_count;
     }

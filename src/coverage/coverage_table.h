@@ -18,12 +18,19 @@
 
 namespace zarvo::coverage {
 
+/// True for a flow that the release files' F12.3 field cannot hold: from
+/// 100000000 on it rounds to 13 characters and is written as 12 asterisks.
+/// Such a day is counted apart, neither with a value nor missing.
+inline bool too_large_for_release(float v) { return v >= 1.0e8f; }
+
 /// One lake's year.
 struct YearFigures {
-  uint16_t with_value = 0;                   // days whose value is not negative
+  uint16_t with_value = 0;                   // days whose value is not negative (nor too large)
   uint16_t gap_days = 0;                     // the longest run of days without a value
   uint16_t gap_start = 0;                    // its first day of the year (0 when there is none)
   std::array<uint16_t, kSymbols> symbols{};  // days with a value, by symbol (A B D E R)
+  uint16_t too_large = 0;                    // days too large for the release files
+  uint16_t first_too_large = 0;              // the first of them (0 when there is none)
 };
 
 /// A lake the run writes.
@@ -34,6 +41,10 @@ struct LakeRow {
   int32_t row_line = 0;    // the rules table's line of its row
   int64_t with_value = 0;  // over every year of the run
   int64_t days = 0;
+  int64_t too_large = 0;       // days too large for the release files, over every year
+  int64_t too_large_year = 0;  // the first of them: its year, day of the year and flow
+  int32_t too_large_day = 0;
+  float too_large_flow = 0;
 };
 
 class CoverageTable {
@@ -50,9 +61,11 @@ class CoverageTable {
   const YearFigures& at(std::size_t u, int64_t iy) const {
     return cells_[u * static_cast<std::size_t>(years()) + static_cast<std::size_t>(iy - 1)];
   }
-  /// Lake-days of the run, and those with a value.
+  /// Lake-days of the run, those with a value and those too large for the
+  /// release files (the rest are missing).
   int64_t days() const;
   int64_t with_value() const;
+  int64_t too_large() const;
 
   void resize_cells() { cells_.assign(lakes.size() * static_cast<std::size_t>(years()), {}); }
 
@@ -67,6 +80,11 @@ YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_o
   YearFigures y;
   int32_t run = 0;
   for (int32_t d = 1; d <= day_count; ++d) {
+    if (too_large_for_release(days[d - 1])) {
+      if (y.too_large++ == 0) y.first_too_large = static_cast<uint16_t>(d);
+      run = 0;
+      continue;
+    }
     if (days[d - 1] < 0.0f) {
       if (++run > y.gap_days) {
         y.gap_days = static_cast<uint16_t>(run);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "coverage/coverage_table.h"
 #include "coverage/facts.h"
 #include "coverage/warnings.h"
+#include "textio/numbers.h"
 
 namespace zarvo::coverage {
 namespace {
@@ -56,6 +58,26 @@ TEST(Coverage, AYearsFiguresCountTheDaysWithAValueAndTheLongestGap) {
   EXPECT_EQ(y.with_value, 0);
   EXPECT_EQ(y.gap_days, 3);
   EXPECT_EQ(y.symbols[1], 0);
+  // Flows too large for the release files count apart: neither with a
+  // value (nor a symbol) nor missing, and they end a gap.
+  const float large[6] = {1.5f, 1.0e8f, m, m, 3.0e9f, m};
+  y = measure_year(large, 6, [](int32_t) { return kE; });
+  EXPECT_EQ(y.with_value, 1);
+  EXPECT_EQ(y.too_large, 2);
+  EXPECT_EQ(y.first_too_large, 2);
+  EXPECT_EQ(y.gap_days, 2);
+  EXPECT_EQ(y.gap_start, 3);
+  EXPECT_EQ(y.symbols[3], 1);
+}
+
+TEST(Coverage, AFlowIsTooLargeForTheReleaseFilesWhenItsF12_3FieldIsAsterisks) {
+  std::vector<float> values{0.0f, 5.5f, 9999999.5f, 12345678.0f, 3.0e9f, 3.4e38f};
+  for (float v = 99999000.0f; v <= 100000100.0f; v = std::nextafter(v, 2.0e8f)) values.push_back(v);
+  for (float v : values) {
+    char field[12];
+    textio::format_f(field, v, 12, 3);
+    EXPECT_EQ(too_large_for_release(v), std::string(field, 12) == std::string(12, '*')) << v;
+  }
 }
 
 TEST(Coverage, DateOfDayUndoesDayOfYearInTheRunsCalendar) {
@@ -112,6 +134,9 @@ TEST(Coverage, PastTwentyLakesOfAKindOneLineCountsTheRest) {
   run.report_dir = "out";
   EXPECT_EQ(lines_to_show(w, run)[20],
             "5 more lakes without a station file (the report lists them all)");
+  w.erase(w.begin() + 21, w.begin() + 25);
+  EXPECT_EQ(lines_to_show(w, run)[20],
+            "1 more lake without a station file (the report lists them all)");
 }
 
 TEST(Coverage, APercentageIsNeverRoundedToNoneOrAll) {

@@ -41,7 +41,7 @@ const char* const kPageScript = R"JS(
 (function () {
   'use strict';
   const D = ZARVO;
-  const Y = D.days.length, L = D.lakes.length, F = 8;
+  const Y = D.days.length, L = D.lakes.length, F = 9;
   const SYM = 'ABDER';
   const SYM_NAME = {A: 'A partial day', B: 'B backwater or ice', D: 'D dry', E: 'E estimated',
                     R: 'R revised'};
@@ -134,12 +134,14 @@ const char* const kPageScript = R"JS(
     const at = cellAt(ev);
     if (!at) { tip.hidden = true; return; }
     const o = (at.u * Y + at.y) * F, lake = D.lakes[at.u], year = D.first + at.y;
-    const days = D.days[at.y], got = D.cells[o];
+    const days = D.days[at.y], got = D.cells[o], large = D.cells[o + 8];
     let text = 'Lake ' + lake.n + ' (' + (lake.id || 'no identifier') + '), ' + year + '\n' +
         got + ' of ' + days + ' days with a value (' + (100 * got / days).toFixed(1) + '%)\n' +
-        (days - got) + ' missing';
+        (days - got - large) + ' missing';
+    if (large > 0) text += '; ' + large + ' of 100000000 or more (************ in the file)';
     if (D.cells[o + 1] > 0)
-      text += '; longest gap ' + D.cells[o + 1] + ' days from ' + dateOf(year, D.cells[o + 2]);
+      text += '; longest gap ' + D.cells[o + 1] + (D.cells[o + 1] === 1 ? ' day' : ' days') +
+          ' from ' + dateOf(year, D.cells[o + 2]);
     const flags = [];
     for (let s = 0; s < 5; ++s)
       if (D.cells[o + 3 + s] > 0) flags.push(SYM[s] + ' ' + D.cells[o + 3 + s]);

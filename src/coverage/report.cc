@@ -109,12 +109,18 @@ void put_html(io::Out& o, std::string_view s) {
 }
 
 // A CSV field, quoted when it holds a comma, a quote, a line end or blanks
-// at either end.
+// at either end. A text that a spreadsheet would take for a formula (one
+// that begins with =, +, -, @, a tab or a carriage return: "=2+5*3",
+// "@SUM(1)") is written with an apostrophe before it, the mark by which
+// spreadsheets take a cell as a text, and quoted.
 void put_csv(io::Out& o, std::string_view s) {
-  bool quote = s.find_first_of(",\"\r\n") != std::string_view::npos ||
+  const bool formula =
+      !s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos;
+  bool quote = formula || s.find_first_of(",\"\r\n") != std::string_view::npos ||
                (!s.empty() && (s.front() == ' ' || s.back() == ' '));
   if (!quote) return o.put(s);
   o.put('"');
+  if (formula) o.put('\'');
   for (char c : s) {
     if (c == '"') o.put('"');
     o.put(c);
@@ -139,12 +145,12 @@ std::string lake_file_name(int32_t lake) {
 // --------------------------------------------------------------------------
 // coverage.csv
 
-void write_csv(const std::string& path, const CoverageTable& t) {
+void write_csv(const std::string& path, const CoverageTable& t, io::ReplacementSet& set) {
   std::unique_ptr<io::OutFile> file = create(path);
   io::Out& o = file->out();
   o.put(
       "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,"
-      "A,B,D,E,R\r\n");
+      "A,B,D,E,R,too_large\r\n");
   for (std::size_t u = 0; u < t.lakes.size(); ++u) {
     check_interrupt();
     const LakeRow& row = t.lakes[u];
@@ -162,7 +168,7 @@ void write_csv(const std::string& path, const CoverageTable& t) {
       o.put(',');
       put_int(o, y.with_value);
       o.put(',');
-      put_int(o, days - y.with_value);
+      put_int(o, days - y.with_value - y.too_large);
       o.put(',');
       put_int(o, y.gap_days);
       o.put(',');
@@ -171,10 +177,12 @@ void write_csv(const std::string& path, const CoverageTable& t) {
         o.put(',');
         put_int(o, s);
       }
+      o.put(',');
+      put_int(o, y.too_large);
       o.put("\r\n");
     }
   }
-  file->close();
+  file->close_into(set);
 }
 
 // --------------------------------------------------------------------------
@@ -202,7 +210,7 @@ void put_pairs(io::Out& o, const std::vector<std::pair<std::size_t, int32_t>>& p
 
 void write_lake_file(const std::string& path, const CoverageTable& t, const LakeRow& row,
                      const SymbolDays* symbols, const series::DailySeries& series,
-                     int64_t per_point) {
+                     int64_t per_point, io::ReplacementSet& set) {
   int64_t total = 0;
   for (int64_t iy = 1; iy <= t.years(); ++iy)
     total += run_calendar::days_in_year(t.START_YEAR + iy - 1);
@@ -274,7 +282,7 @@ void write_lake_file(const std::string& path, const CoverageTable& t, const Lake
     put_pairs(o, pairs);
   }
   o.put("}});\n");
-  file->close();
+  file->close_into(set);
 }
 
 // --------------------------------------------------------------------------
@@ -285,10 +293,14 @@ std::string file_status(const FileFacts& f) {
   if (f.open_error == ENOENT) return f.name + ": not found";
   if (f.open_error != 0)
     return f.name + ": cannot be opened (" + port::error_text(f.open_error) + ")";
-  std::string s = f.name + ": " + std::to_string(f.lines) + " lines of the station, " +
-                  std::to_string(f.in_years) + " in the run's years";
-  if (f.bad_dates) s += ", " + std::to_string(f.bad_dates) + " with dates that do not read";
-  if (f.level_rows) s += ", " + std::to_string(f.level_rows) + " water-level rows";
+  std::string s = f.name + ": " + std::to_string(f.lines) + (f.lines == 1 ? " line" : " lines") +
+                  " of the station, " + std::to_string(f.in_years) + " in the run's years";
+  if (f.bad_dates)
+    s += ", " + std::to_string(f.bad_dates) +
+         (f.bad_dates == 1 ? " with a date that does not read" : " with dates that do not read");
+  if (f.level_rows)
+    s += ", " + std::to_string(f.level_rows) +
+         (f.level_rows == 1 ? " water-level row" : " water-level rows");
   if (f.first_year <= f.last_year)
     s += "; record " + std::to_string(f.first_year) + "-" + std::to_string(f.last_year);
   return s;
@@ -317,7 +329,13 @@ void put_summary(io::Out& o, const CoverageTable& t, const RunFacts& run, int64_
   put_int(o, t.days());
   o.put(" (");
   o.put(percent(t.with_value(), t.days()));
-  o.put(")</dd><dt>Lakes without any value</dt><dd>");
+  o.put(")</dd>");
+  if (t.too_large() > 0) {
+    o.put("<dt>Lake-days of 100000000 or more</dt><dd>");
+    put_int(o, t.too_large());
+    o.put(" (written as ************ in the release files, whose field cannot hold them)</dd>");
+  }
+  o.put("<dt>Lakes without any value</dt><dd>");
   put_int(o, without_any);
   o.put("</dd><dt>Flows</dt><dd>");
   o.put(run.natural ? "natural (the release files carry no daily rows; the figures are those "
@@ -386,8 +404,14 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const Facts& facts) {
     put_int(o, row.days);
     o.put(" (");
     o.put(percent(row.with_value, row.days));
-    o.put(")</td><td>");
-    put_int(o, row.days - row.with_value);
+    o.put(")");
+    if (row.too_large > 0) {
+      o.put(", and ");
+      put_int(o, row.too_large);
+      o.put(" of 100000000 or more (************ in the release files)");
+    }
+    o.put("</td><td>");
+    put_int(o, row.days - row.with_value - row.too_large);
     o.put("</td><td>");
     if (gap > 0) {
       put_int(o, gap);
@@ -448,6 +472,8 @@ void put_data(io::Out& o, const CoverageTable& t, const RunFacts& run, int64_t p
         o.put(',');
         put_int(o, v);
       }
+      o.put(',');
+      put_int(o, y.too_large);
     }
     o.put('\n');
   }
@@ -455,7 +481,8 @@ void put_data(io::Out& o, const CoverageTable& t, const RunFacts& run, int64_t p
 }
 
 void write_page(const std::string& path, const CoverageTable& t, const Facts& facts,
-                const RunFacts& run, const std::vector<Warning>& warnings, int64_t per_point) {
+                const RunFacts& run, const std::vector<Warning>& warnings, int64_t per_point,
+                io::ReplacementSet& set) {
   int64_t without_any = 0;
   for (const LakeRow& row : t.lakes) without_any += row.with_value == 0 ? 1 : 0;
   std::unique_ptr<io::OutFile> file = create(path);
@@ -485,7 +512,7 @@ void write_page(const std::string& path, const CoverageTable& t, const Facts& fa
   o.put("<script>\n");
   o.put(kPageScript);
   o.put("</script>\n</body></html>\n");
-  file->close();
+  file->close_into(set);
 }
 
 }  // namespace
@@ -518,15 +545,22 @@ void write_report(const std::string& dir, const CoverageTable& table, const Fact
   for (int64_t iy = 1; iy <= table.years(); ++iy)
     total += run_calendar::days_in_year(table.START_YEAR + iy - 1);
   const int64_t per_point = total <= kDailyPlotDays ? 1 : (total + kPlotPoints - 1) / kPlotPoints;
-  write_csv(port::join_path(folder, "coverage.csv"), table);
-  if (output_series.years() == table.years()) {
+  // The files replace the earlier report as one set: every one is complete
+  // before any goes in place, so that a failure (a full disk) or an
+  // interruption leaves the earlier report whole.
+  const bool plots = output_series.years() == table.years();
+  io::ReplacementSet set(2 + (plots ? table.lakes.size() : 0));
+  write_csv(port::join_path(folder, "coverage.csv"), table, set);
+  if (plots) {
     for (const LakeRow& row : table.lakes) {
       check_interrupt();
       write_lake_file(port::join_path(lakes, lake_file_name(row.lake)), table, row, facts.symbols(),
-                      output_series, per_point);
+                      output_series, per_point, set);
     }
   }
-  write_page(port::join_path(folder, "index.html"), table, facts, run, warnings, per_point);
+  write_page(port::join_path(folder, "index.html"), table, facts, run, warnings, per_point, set);
+  check_interrupt();
+  set.put_in_place();
 }
 
 }  // namespace zarvo::coverage

@@ -1,7 +1,8 @@
 // The coverage report a run writes on request (--report DIR):
 //   DIR/coverage.csv        one row per lake (output order) and year:
 //                           lake,station,year,days,with_value,missing,
-//                           longest_gap_days,longest_gap_start,A,B,D,E,R
+//                           longest_gap_days,longest_gap_start,A,B,D,E,R,
+//                           too_large
 //   DIR/index.html          one page without any outside resource: the
 //                           summary, the warnings, a heat map of the lakes'
 //                           years coloured by completeness, and a table of
@@ -31,8 +32,9 @@ inline constexpr int64_t kPlotPoints = 1000;
 inline constexpr int64_t kDailyPlotDays = 1500;
 
 /// Writes the report into `dir` (created, with its lakes/ folder, when
-/// missing; every file written under a temporary name and renamed over the
-/// earlier one when complete). `output_series` is OUTARRAY after the year
+/// missing; every file written under a temporary name, and renamed over the
+/// earlier one when all of them are complete: the report is replaced as one
+/// set, or not at all). `output_series` is OUTARRAY after the year
 /// loop: output position j holds lake NEW_LAKE(j), as the release files do.
 /// A folder or file that cannot be written ends the run with a report that
 /// names it (status 2).

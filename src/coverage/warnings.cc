@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "base/calendar.h"
 #include "port/platform.h"
 
 namespace zarvo::coverage {
@@ -171,6 +173,26 @@ std::string describe(const FileFacts& f, const std::string& id, const RunFacts& 
   return s;
 }
 
+// The days of a lake whose flow the release files write as asterisks, with
+// the first one's date and flow.
+std::string too_large_text(const LakeRow& row, const std::string& span) {
+  int32_t month = 0, day = 0;
+  run_calendar::date_of_day(row.too_large_year, row.too_large_day, month, day);
+  char date[40];
+  std::snprintf(date, sizeof date, "%04lld-%02d-%02d", static_cast<long long>(row.too_large_year),
+                month, day);
+  char flow[64];
+  const std::to_chars_result r =
+      std::to_chars(flow, flow + sizeof flow, row.too_large_flow, std::chars_format::fixed);
+  const bool one = row.too_large == 1;
+  return lake_name(row) + ": " + count(row.too_large, "day", "days") + " in " + span +
+         (one ? " has" : " have") +
+         " a flow of 100000000 or more, which the 12-column field of the release files cannot "
+         "hold: " +
+         (one ? "it is" : "they are") + " written there as ************ (" +
+         (one ? "" : "the first: ") + date + ", " + std::string(flow, r.ptr) + ")";
+}
+
 }  // namespace
 
 std::string percent(int64_t part, int64_t whole) {
@@ -207,12 +229,14 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
   }
   if (run.natural) return w;
   const std::string span = year_span(run.START_YEAR, run.END_YEAR);
-  std::vector<Warning> no_value, bad_dates;
+  std::vector<Warning> no_value, bad_dates, too_large;
   std::optional<StationFiles> here;  // listed when a lake has no station file
   for (const LakeRow& row : table.lakes) {
+    if (row.too_large > 0 && run.valid_flow)
+      too_large.push_back({WarningKind::kTooLarge, too_large_text(row, span)});
     if (row.station.empty() || row.lake > facts.lakes()) continue;
     const LakeFacts& f = facts.lake(row.lake);
-    if (row.with_value > 0) {
+    if (row.with_value > 0 || row.too_large > 0) {
       // Values from one file may hide that the other was passed over.
       std::string text;
       for (const FileFacts* file : {&f.daily, &f.supplementary}) {
@@ -252,16 +276,16 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
   }
   w.insert(w.end(), no_value.begin(), no_value.end());
   w.insert(w.end(), bad_dates.begin(), bad_dates.end());
-  const int64_t days = table.days(), with_value = table.with_value();
-  if (days > 0 && with_value < days) {
+  w.insert(w.end(), too_large.begin(), too_large.end());
+  const int64_t days = table.days(), missing = days - table.with_value() - table.too_large();
+  if (days > 0 && missing > 0) {
     std::string text;
     if (!run.valid_flow) {
       text = "no lake has a value in " + span +
              ": the release files hold their headers only, without daily rows";
     } else {
-      text = std::to_string(days - with_value) + " of " + std::to_string(days) + " lake-days in " +
-             span + " (" + percent(days - with_value, days) +
-             ") have no value (-1.000 in the release files); " +
+      text = std::to_string(missing) + " of " + std::to_string(days) + " lake-days in " + span +
+             " (" + percent(missing, days) + ") have no value (-1.000 in the release files); " +
              (run.report_dir.empty() ? std::string("--report DIR shows where")
                                      : "the report in " + run.report_dir + " shows where");
     }
@@ -284,8 +308,11 @@ std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, con
       const char* what = kind == WarningKind::kNoIdentifier ? "without a station identifier"
                          : kind == WarningKind::kNoFile     ? "without a station file"
                          : kind == WarningKind::kNoValue    ? "whose station files gave no value"
-                                                            : "with dates that do not read";
-      lines.push_back(std::to_string(end - k - shown) + " more lakes " + what +
+                         : kind == WarningKind::kBadDates
+                             ? "with dates that do not read"
+                             : "with flows too large for the release files";
+      lines.push_back(count(static_cast<int64_t>(end - k - shown), "more lake", "more lakes") +
+                      " " + what +
                       (run.report_dir.empty() ? " (--report DIR lists them all)"
                                               : " (the report lists them all)"));
     }

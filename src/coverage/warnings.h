@@ -1,7 +1,8 @@
 // The coverage warnings: one line for every gap the run would otherwise
 // leave without a word (a lake without station files, files that gave no
-// value in the run's years, a rules row without an identifier, a reversed
-// year range) and a summary of the lake-days without a value.
+// value in the run's years, a rules row without an identifier, flows too
+// large for the release files, a reversed year range) and a summary of the
+// lake-days without a value.
 #ifndef ZARVO_COVERAGE_WARNINGS_H_
 #define ZARVO_COVERAGE_WARNINGS_H_
 
@@ -23,7 +24,15 @@ struct RunFacts {
   std::string report_dir;   // the report's folder, when one is asked for
 };
 
-enum class WarningKind { kNoIdentifier, kNoFile, kNoValue, kBadDates, kYears, kSummary };
+enum class WarningKind {
+  kNoIdentifier,
+  kNoFile,
+  kNoValue,
+  kBadDates,
+  kTooLarge,  // flows the release files' field cannot hold
+  kYears,
+  kSummary
+};
 
 struct Warning {
   WarningKind kind;

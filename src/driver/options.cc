@@ -93,6 +93,13 @@ std::string year_problem(std::string_view text) {
   return {};
 }
 
+// A byte below a blank, or DEL: a line end, a tab, an escape.
+bool has_control_character(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
 }  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
@@ -138,6 +145,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       }
       if (value->empty()) {
         parse.error(std::string(name) + ": needs a value");
+      } else if (has_control_character(*value)) {
+        // It would go on as it stands: a line end in a coordinate system's
+        // name becomes lines of the yearly files' headers.
+        parse.error(std::string(name) + ": '" + *value + "' holds a control character");
       } else if (name == "--first-year" || name == "--last-year") {
         if (std::string wrong = year_problem(*value); !wrong.empty()) {
           parse.error(std::string(name) + ": " + wrong);

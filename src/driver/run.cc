@@ -146,6 +146,16 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
       coverage::measure(table, OUTARRAY, facts.symbols(), s.START_YEAR, s.END_YEAR);
   std::vector<coverage::Warning> warnings =
       coverage::coverage_warnings(measured, facts, facts_of_run);
+  // The warnings of a run that ends without its report say nothing of it.
+  auto show_without_report = [&] {
+    coverage::RunFacts unreported = facts_of_run;
+    unreported.report_dir.clear();
+    run_guarded([&] {
+      con.flush();
+      return 0;
+    });
+    show_warnings(coverage::coverage_warnings(measured, facts, unreported), unreported);
+  };
 
   io::Out& log = units.writer(io::kUnitLog);
   try {
@@ -164,20 +174,26 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   } catch (const RunEnd& end) {
     // A stop or a failure in the year loop: the warnings come before its
     // report (an interruption ends without them).
-    if (end.status == kExitStop || end.status == kExitError) {
-      run_guarded([&] {
-        con.flush();
-        return 0;
-      });
-      show_warnings(warnings, facts_of_run);
-    }
+    if (end.status == kExitStop || end.status == kExitError) show_without_report();
     throw;
   }
   write_banner(con, true);
+  if (cov.report) {
+    // The report comes before the warnings, which say where it is only
+    // once it is there; the run log is written out first, as before a
+    // yearly file goes in place.
+    Ending e = run_guarded([&] {
+      log.flush();
+      coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY);
+      return 0;
+    });
+    if (e.status != 0) {
+      if (e.status == kExitStop || e.status == kExitError) show_without_report();
+      throw RunEnd{e.status, e.report, e.note};
+    }
+  }
   con.flush();
   show_warnings(warnings, facts_of_run);
-  if (cov.report)
-    coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY);
 }
 
 int main_entry(int argc, char** argv) {
@@ -202,7 +218,7 @@ int main_entry(int argc, char** argv) {
     if (!wrong.empty()) parsed.error = "--report: " + wrong;
   }
   if (!parsed.error.empty()) {
-    write_stream(port::kStdErr, "zarvo: " + parsed.error + "\n" + kUsageLine);
+    write_stream(port::kStdErr, "zarvo: " + printable(parsed.error) + "\n" + kUsageLine);
     return kExitError;
   }
   // A run whose options answer every question is checked before anything is

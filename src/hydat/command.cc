@@ -149,7 +149,7 @@ int main_entry(int argc, char** argv) {
     return 0;
   }
   if (!p.error.empty()) {
-    write_stream(port::kStdErr, std::string(kProgram) + ": " + p.error + "\n" + kUsage);
+    write_stream(port::kStdErr, std::string(kProgram) + ": " + printable(p.error) + "\n" + kUsage);
     return kExitError;
   }
 

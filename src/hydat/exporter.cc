@@ -20,6 +20,11 @@
 namespace zarvo::hydat {
 namespace {
 
+// "1 row", "2 rows".
+std::string count(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // Up to this many stations, each gets its own progress line.
 constexpr std::size_t kLinesPerStationUpTo = 20;
 
@@ -47,15 +52,20 @@ class Progress {
   void station(std::size_t done, const std::string& id, const std::string& name, int months,
                int64_t days, const std::string& path) {
     if (!on_) return;
-    std::string count = "[" + std::to_string(done) + "/" + std::to_string(stations_) + "] ";
+    // The line is written as it stands (the updating one steers the
+    // terminal); the texts from HYDAT and the command line in it are shown
+    // as reports show them, so that they cannot.
+    std::string number = "[" + std::to_string(done) + "/" + std::to_string(stations_) + "] ";
     if (updating_) {
-      write_stream(port::kStdErr, "\r" + count + id + ": " + std::to_string(days) + " rows\033[K");
+      write_stream(port::kStdErr,
+                   "\r" + number + printable(id) + ": " + count(days, "row", "rows") + "\033[K");
       shown_ = true;
       return;
     }
-    write_stream(port::kStdErr, count + id + (name.empty() ? "" : " " + name) + ": " +
-                                    std::to_string(days) + " rows (" + std::to_string(months) +
-                                    " months) -> " + path + "\n");
+    write_stream(port::kStdErr,
+                 number + printable(id) + (name.empty() ? "" : " " + printable(name)) + ": " +
+                     count(days, "row", "rows") + " (" + count(months, "month", "months") +
+                     ") -> " + printable(path) + "\n");
   }
 
   // Before the reads of the database, which take a while on the national
@@ -70,7 +80,7 @@ class Progress {
     if (!on_) return;
     end_updating_line();
     std::string text = std::to_string(s.written) + " station file" + (s.written == 1 ? "" : "s") +
-                       " written in " + out_dir + ", " + std::to_string(s.days) + " rows";
+                       " written in " + out_dir + ", " + count(s.days, "row", "rows");
     if (s.missing > 0)
       text += "; " + std::to_string(s.missing) + " station" + (s.missing == 1 ? "" : "s") +
               " without daily flows in HYDAT";

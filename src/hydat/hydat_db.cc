@@ -26,27 +26,35 @@ std::string day_columns() {
   return sql;
 }
 
+// A row to look at for the years ?A to ?B: one of those years, or one whose
+// YEAR is no whole number (NULL, a text, a blob, a fraction), which cannot
+// be told to lie outside them and must end the run, not be passed over.
+std::string for_years_sql(const char* first, const char* last) {
+  return std::string("(YEAR BETWEEN ") + first + " AND " + last + " OR typeof(YEAR) <> 'integer')";
+}
+
 // The months of one station: YEAR, MONTH, NO_DAYS, then the days.
 std::string months_sql() {
   return "SELECT YEAR, MONTH, NO_DAYS" + day_columns() +
-         " FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 AND YEAR BETWEEN ?2 AND ?3"
+         " FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 AND " + for_years_sql("?2", "?3") +
          " ORDER BY YEAR, MONTH";
 }
 constexpr int kMonthsKeys = 0;
 
-// The pass over DLY_FLOWS: STATION_NUMBER, whether YEAR is in the years
-// (the test of the station query), YEAR, MONTH, NO_DAYS, then the days. The
-// filter is a function of the program's own: a join with a table of the
-// stations would search that table's index for every row of the file,
-// which takes longer than reading the file.
+// The pass over DLY_FLOWS: STATION_NUMBER, whether the row is one for the
+// years (the test of the station query), YEAR, MONTH, NO_DAYS, then the
+// days. The filter is a function of the program's own: a join with a table
+// of the stations would search that table's index for every row of the
+// file, which takes longer than reading the file.
 std::string flows_pass_sql() {
-  return "SELECT STATION_NUMBER, YEAR BETWEEN ?1 AND ?2, YEAR, MONTH, NO_DAYS" + day_columns() +
-         " FROM DLY_FLOWS WHERE zarvo_wanted(STATION_NUMBER)";
+  return "SELECT STATION_NUMBER, " + for_years_sql("?1", "?2") + ", YEAR, MONTH, NO_DAYS" +
+         day_columns() + " FROM DLY_FLOWS WHERE zarvo_wanted(STATION_NUMBER)";
 }
 constexpr int kPassKeys = 2;
 // The pass over the rowids ?3 to ?4.
 std::string flows_part_sql() {
-  return "SELECT STATION_NUMBER, YEAR BETWEEN ?1 AND ?2, YEAR, MONTH, NO_DAYS" + day_columns() +
+  return "SELECT STATION_NUMBER, " + for_years_sql("?1", "?2") + ", YEAR, MONTH, NO_DAYS" +
+         day_columns() +
          " FROM DLY_FLOWS WHERE rowid BETWEEN ?3 AND ?4 AND zarvo_wanted(STATION_NUMBER)";
 }
 

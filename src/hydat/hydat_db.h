@@ -54,7 +54,7 @@ struct StationRow {
 struct FlowRow {
   int station;                      // its place in the StationIndex
   std::string_view STATION_NUMBER;  // as HYDAT spells it
-  bool in_years;                    // YEAR is within the years asked for
+  bool in_years;                    // YEAR is within the years asked for, or no whole number
   /// In the years and readable as a month (see next_month: the checks
   /// of one row); `month` then holds it.
   bool month_read;
@@ -94,10 +94,12 @@ class HydatDb {
   void set_rows_for_two_parts(int64_t rows) { rows_for_two_parts_ = rows; }
 
   /// Starts reading the months of a station (spelled as in HYDAT) from
-  /// first_year to last_year, in order of year and month.
+  /// first_year to last_year, in order of year and month, and its rows whose
+  /// YEAR is no whole number (which next_month refuses).
   void select_months(std::string_view id, int64_t first_year, int64_t last_year);
   /// The next month of the selection; false after the last. A row that
-  /// cannot be a month of daily flows (a month outside 1 to 12, more days
+  /// cannot be a month of daily flows (a YEAR, MONTH or NO_DAYS that is no
+  /// whole number, a month outside 1 to 12, more days
   /// than its month has, a flow that is text or out of single-precision
   /// range, a symbol holding a comma or a line end, a month given twice)
   /// ends the run (status 2).

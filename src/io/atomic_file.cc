@@ -13,7 +13,6 @@
 namespace zarvo::io {
 namespace {
 
-uint64_t g_tag = 0;
 std::set<std::string> g_cleaned;  // folders whose leftovers are gone
 
 constexpr std::string_view kMark = ".zarvo-";
@@ -31,12 +30,13 @@ bool all_hex(std::string_view s) {
   return true;
 }
 
-// True for `.NAME.zarvo-<tag>-RANDOM.<kind>`.
-bool is_leftover(std::string_view name, std::string_view tag, std::string_view kind) {
+// True for `.NAME.zarvo-PROCESS-RANDOM.<kind>`, whatever process made it
+// (also one of an earlier version, which put a folder's tag there).
+bool is_leftover(std::string_view name, std::string_view kind) {
   const std::size_t tail = kMark.size() + kHex + 1 + kHex + 1 + kind.size();
   if (name.size() < tail + 2 || name[0] != '.') return false;
   std::string_view t = name.substr(name.size() - tail);
-  return t.substr(0, kMark.size()) == kMark && t.substr(kMark.size(), kHex) == tag &&
+  return t.substr(0, kMark.size()) == kMark && all_hex(t.substr(kMark.size(), kHex)) &&
          t[kMark.size() + kHex] == '-' && all_hex(t.substr(kMark.size() + kHex + 1, kHex)) &&
          t[kMark.size() + 2 * kHex + 1] == '.' && t.substr(t.size() - kind.size()) == kind;
 }
@@ -47,24 +47,23 @@ std::string folder_of(const std::string& path) {
   return folder;
 }
 
-// Makes a complete temporary file durable, closes it and renames it over its
-// target (its folder is left to sync): an empty text, or the cause of the
-// failure (the temporary file is then removed and the target left as it was).
+// Makes a complete temporary file durable, renames it over its target and
+// closes it (its folder is left to sync): an empty text, or the cause of the
+// failure (the temporary file is then removed and the target left as it
+// was). It is renamed while it is still open, so that it is never free for
+// another run to take for a leftover under its temporary name.
 std::string put_in_place(int fd, const std::string& temp, const std::string& target) {
   if (int err = port::sync_file(fd)) {
+    port::remove(temp);
     port::close(fd);
-    port::remove(temp);
     return "write failed: " + port::error_text(err);
-  }
-  if (port::close(fd) != 0) {
-    int err = errno;
-    port::remove(temp);
-    return "close failed: " + port::error_text(err);
   }
   if (int err = port::replace(temp, target)) {
     port::remove(temp);
+    port::close(fd);
     return "cannot replace the file: " + port::error_text(err);
   }
+  if (port::close(fd) != 0) return "close failed: " + port::error_text(errno);
   return "";
 }
 
@@ -75,24 +74,20 @@ std::string folder_sync_failure(int err) {
 
 }  // namespace
 
-void set_lock_tag(uint64_t tag) {
-  g_tag = tag;
-  g_cleaned.clear();
-}
-
 std::string hidden_name(const std::string& path, const char* kind) {
   std::string folder, base;
   port::split_path(path, folder, base);
-  return port::join_path(folder, "." + base + std::string(kMark) + hex(g_tag) + "-" +
-                                     hex(port::random_number()) + "." + kind);
+  return port::join_path(folder, "." + base + std::string(kMark) + hex(port::process_number()) +
+                                     "-" + hex(port::random_number()) + "." + kind);
 }
 
 void remove_leftovers(const std::string& folder, bool set_aside_too) {
-  if (g_tag == 0) return;
-  const std::string tag = hex(g_tag);
-  for (const std::string& name : port::list_folder(folder))
-    if (is_leftover(name, tag, "tmp") || (set_aside_too && is_leftover(name, tag, "old")))
+  for (const std::string& name : port::list_folder(folder)) {
+    if (is_leftover(name, "tmp"))
+      port::remove_if_unowned(port::join_path(folder, name));
+    else if (set_aside_too && is_leftover(name, "old"))
       port::remove(port::join_path(folder, name));
+  }
 }
 
 CloseBehind::CloseBehind() : thread_(start_helper_thread([this] { run(); })) {}
@@ -219,6 +214,24 @@ void OutFile::close() {
   if (int err = port::sync_folder(folder_of(path_))) fail(out_.name(), folder_sync_failure(err));
 }
 
+void OutFile::close_into(ReplacementSet& set) {
+  if (!open_) return;
+  try {
+    out_.flush();
+  } catch (...) {
+    discard();
+    throw;
+  }
+  open_ = false;
+  const int fd = out_.fd();
+  if (int err = port::sync_file(fd)) {
+    port::remove(temp_path_);
+    port::close(fd);
+    fail(out_.name(), "write failed: " + port::error_text(err));
+  }
+  set.hold(fd, temp_path_, path_, out_.name());
+}
+
 void OutFile::discard() {
   if (!open_) return;
   open_ = false;
@@ -236,18 +249,65 @@ void OutFile::discard() {
   port::remove(temp_path_);
 }
 
+ReplacementSet::ReplacementSet(std::size_t files) {
+  // The descriptors the run itself uses (the standard streams, its log, its
+  // database, a few in flight) stay free.
+  constexpr std::size_t kKeptFree = 64;
+  const std::size_t allowed = port::allow_open_files(files + kKeptFree);
+  open_budget_ = allowed > kKeptFree ? allowed - kKeptFree : 0;
+  held_.reserve(files);
+}
+
+ReplacementSet::~ReplacementSet() {
+  for (Held& h : held_) {
+    if (!h.temp.empty()) port::remove(h.temp);
+    if (h.fd >= 0) port::close(h.fd);
+  }
+}
+
+void ReplacementSet::hold(int fd, std::string temp, std::string target, std::string shown) {
+  // Past what the process may keep open, a file waits closed: then it is no
+  // longer held as in use, and another run removing leftovers in its folder
+  // could take it for one (its rename then fails with a report).
+  if (held_open_ >= open_budget_) {
+    port::close(fd);
+    fd = -1;
+  } else {
+    ++held_open_;
+  }
+  held_.push_back({fd, std::move(temp), std::move(target), std::move(shown)});
+}
+
+void ReplacementSet::put_in_place() {
+  std::set<std::string> folders;
+  for (Held& h : held_) {
+    // A failure leaves this file and the later ones to the destructor.
+    if (int err = port::replace(h.temp, h.target))
+      fail(h.shown, "cannot replace the file: " + port::error_text(err));
+    h.temp.clear();  // in place: nothing to remove
+    const int fd = h.fd;
+    h.fd = -1;
+    if (fd >= 0 && port::close(fd) != 0) fail(h.shown, "close failed: " + port::error_text(errno));
+    folders.insert(folder_of(h.target));
+  }
+  held_.clear();
+  held_open_ = 0;
+  for (const std::string& folder : folders)
+    if (int err = port::sync_folder(folder)) fail(folder, folder_sync_failure(err));
+}
+
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
                      const std::string& shown, WriteBehind* behind, CloseBehind* closer) {
   if (path.empty()) return ENOENT;
   bool is_folder = false;
   if (port::probe(path, is_folder) == 0 && is_folder) return EISDIR;
   const std::string folder = folder_of(path);
-  if (g_tag != 0 && g_cleaned.insert(folder).second) remove_leftovers(folder, false);
-  // A name that exists already (a leftover of another lock's run, or a
-  // random part met twice) is never opened: another is taken.
+  if (g_cleaned.insert(folder).second) remove_leftovers(folder, false);
+  // A name that exists already (a random part met twice) is never opened:
+  // another is taken.
   for (int attempt = 0;; ++attempt) {
     std::string temp = hidden_name(path, "tmp");
-    int fd = port::open_write(temp, true);
+    int fd = port::create_owned(temp);
     if (fd >= 0) {
       file = std::make_unique<OutFile>(fd, path, temp, shown, behind, closer);
       return 0;

@@ -5,13 +5,18 @@
 // leaves the earlier file as it was; after a power cut the target is the
 // earlier file or the complete new one, never an empty or partial one.
 //
-// Hidden names: `.NAME.zarvo-TAG-RANDOM.tmp` for a temporary file and
-// `.NAME.zarvo-TAG-RANDOM.old` for an earlier file set aside (io/file_units).
-// TAG names the folder lock the process holds (io/folder_lock.h), RANDOM
-// tells the file from every other: a name is created exclusively, and taken
-// again with another RANDOM when it exists. Files that carry the TAG of the
-// lock held are leftovers of runs that were killed (every run with that TAG
-// needs the same lock), and are removed.
+// Hidden names: `.NAME.zarvo-PROCESS-RANDOM.tmp` for a temporary file and
+// `.NAME.zarvo-PROCESS-RANDOM.old` for an earlier file set aside
+// (io/file_units), PROCESS the process number and RANDOM a random number,
+// 16 hexadecimal digits each: a name is created exclusively, and taken again
+// with another RANDOM when it exists.
+//
+// A temporary file holds its own advisory lock from its creation until it
+// is renamed over its target (port::create_owned), and the lock goes with
+// the process. So any run, whatever its working folder and whether it holds
+// a folder lock, tells a leftover of a run that was killed (free) from a
+// file in use (held), and removes the leftovers in every folder it writes
+// into. Files set aside are removed by the run of their working folder.
 #ifndef ZARVO_IO_ATOMIC_FILE_H_
 #define ZARVO_IO_ATOMIC_FILE_H_
 
@@ -22,19 +27,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "io/out.h"
 
 namespace zarvo::io {
 
-/// Sets the TAG of the hidden names this process makes (0: no lock is
-/// held, and no leftover is removed). Set by the folder lock.
-void set_lock_tag(uint64_t tag);
-/// A new hidden name beside `path`: `.NAME.zarvo-TAG-RANDOM.<kind>`.
+/// A new hidden name beside `path`: `.NAME.zarvo-PROCESS-RANDOM.<kind>`.
 std::string hidden_name(const std::string& path, const char* kind);
-/// Removes the leftovers in `folder`: temporary files and (with
-/// `set_aside_too`) files set aside that carry the TAG of the lock held.
-/// Nothing without a lock.
+/// Removes the leftovers in `folder`: temporary files that no running
+/// process holds and (with `set_aside_too`, under the folder's lock) files
+/// set aside.
 void remove_leftovers(const std::string& folder, bool set_aside_too);
 
 /// A thread that finishes replacement files behind the run, in the order
@@ -84,6 +87,8 @@ class CloseBehind {
   std::thread thread_;
 };
 
+class ReplacementSet;
+
 /// An output file. Files opened for replacement are written under a
 /// temporary name in the same folder and renamed over the target when they
 /// are closed, so an existing file is replaced only by a complete one.
@@ -96,10 +101,16 @@ class OutFile {
           WriteBehind* behind = nullptr, CloseBehind* closer = nullptr);
   ~OutFile();
   Out& out() { return out_; }
+  /// True for a file written under a temporary name, to replace its target.
+  bool replaces() const { return !temp_path_.empty(); }
   /// Flushes, then closes it; a replacement is made durable and renamed over
   /// the target (by the closer, when there is one: its failure is reported
   /// by the closer's check).
   void close();
+  /// A replacement that goes in place with others: flushes it and makes it
+  /// durable under its temporary name, and hands it to `set`, which puts it
+  /// in place with the rest (or removes it).
+  void close_into(ReplacementSet& set);
   /// Closes and removes the unfinished temporary file.
   void discard();
 
@@ -111,13 +122,47 @@ class OutFile {
   bool open_ = true;
 };
 
+/// Replacements that go in place together, so that files that belong
+/// together (the coverage report's) are all new or all as they were: each
+/// is complete and durable under its temporary name before any is renamed
+/// over its target. A set that is not put in place (a write failed, the run
+/// was interrupted) removes its temporary files when it goes. Each file
+/// stays open and held as in use meanwhile (as many as the process may open;
+/// past that, held closed).
+class ReplacementSet {
+ public:
+  /// For `files` files (the limit of open files is raised for them where
+  /// the system allows).
+  explicit ReplacementSet(std::size_t files);
+  ~ReplacementSet();
+  ReplacementSet(const ReplacementSet&) = delete;
+  ReplacementSet& operator=(const ReplacementSet&) = delete;
+
+  /// Takes a complete, durable temporary file (OutFile::close_into).
+  void hold(int fd, std::string temp, std::string target, std::string shown);
+  /// Renames every file over its target, in the order taken, then makes
+  /// the renames durable. A failure ends the run with a report naming the
+  /// file.
+  void put_in_place();
+
+ private:
+  struct Held {
+    int fd;  // -1 once closed
+    std::string temp, target, shown;
+  };
+  std::vector<Held> held_;
+  std::size_t open_budget_;    // files it may keep open
+  std::size_t held_open_ = 0;  // files it keeps open
+};
+
 /// Opens `path` (a local path) for writing as a replacement: the records go
-/// to a new temporary file in the same folder, renamed over `path` when the
-/// file is closed. The first replacement in a folder removes the leftovers
-/// there. Returns 0, or the error number when the temporary file cannot be
-/// created or `path` is a folder (EISDIR). Reports call the file `shown`
-/// (the path when it is empty). With `behind`, full buffers are written by
-/// that thread; with `closer`, the file is finished by that thread.
+/// to a new temporary file in the same folder, held as in use until it is
+/// renamed over `path` when the file is closed. The first replacement in a
+/// folder removes the leftovers there. Returns 0, or the error number when
+/// the temporary file cannot be created or `path` is a folder (EISDIR).
+/// Reports call the file `shown` (the path when it is empty). With `behind`,
+/// full buffers are written by that thread; with `closer`, the file is
+/// finished by that thread.
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
                      const std::string& shown = "", WriteBehind* behind = nullptr,
                      CloseBehind* closer = nullptr);

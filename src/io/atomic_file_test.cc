@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,10 +24,7 @@ class AtomicFileTest : public ::testing::Test {
     std::string tmpl = (fs::temp_directory_path() / "zarvo-atomic-XXXXXX").string();
     dir_ = mkdtemp(tmpl.data());
   }
-  void TearDown() override {
-    set_lock_tag(0);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
   void put(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -44,39 +42,43 @@ class AtomicFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(AtomicFileTest, OnlyLeftoversUnderTheLockHeldAreRemoved) {
-  set_lock_tag(0x1234);
-  const std::string ours_tmp = fs::path(hidden_name(at("2001.tb0"), "tmp")).filename();
-  const std::string ours_old = fs::path(hidden_name(at("Zarvo_info.txt"), "old")).filename();
-  set_lock_tag(0x5678);
-  const std::string theirs = fs::path(hidden_name(at("2001.tb0"), "tmp")).filename();
-  // .NAME.zarvo-TAG-RANDOM.tmp, the random part new each time.
-  EXPECT_EQ(ours_tmp.rfind(".2001.tb0.zarvo-0000000000001234-", 0), 0u) << ours_tmp;
-  EXPECT_EQ(ours_tmp.size(), std::string(".2001.tb0.zarvo-0000000000001234-").size() + 16 + 4);
-  EXPECT_NE(theirs, fs::path(hidden_name(at("2001.tb0"), "tmp")).filename());
-  for (const std::string& n : {ours_tmp, ours_old, theirs, std::string(".2001.tb0.zarvo-123-1.tmp"),
-                               std::string("2001.tb0"), std::string(".zarvo.lock")})
+TEST_F(AtomicFileTest, LeftoversAreRemovedAndFilesInUseKept) {
+  // A replacement being written holds its temporary file; leftovers of
+  // killed runs (of any process, also of an earlier version whose names
+  // carried a folder's tag) are held by none.
+  std::unique_ptr<OutFile> in_use;
+  ASSERT_EQ(open_replacement(at("2001.tb0"), in_use), 0);
+  in_use->out().put("new");
+  in_use->out().flush();
+  std::vector<std::string> temps;
+  for (const std::string& n : names())
+    if (n != "2001.tb0") temps.push_back(n);
+  ASSERT_EQ(temps.size(), 1u);
+  const std::string mine = temps[0];
+  // .NAME.zarvo-PROCESS-RANDOM.tmp, the random part new each time.
+  char process[20];
+  std::snprintf(process, sizeof process, "%016lx", port::process_number());
+  EXPECT_EQ(mine.rfind(".2001.tb0.zarvo-" + std::string(process) + "-", 0), 0u) << mine;
+  EXPECT_EQ(mine.size(), std::string(".2001.tb0.zarvo-").size() + 16 + 1 + 16 + 4);
+  const std::string killed = fs::path(hidden_name(at("2001.tb0"), "tmp")).filename();
+  const std::string aside = fs::path(hidden_name(at("Zarvo_info.txt"), "old")).filename();
+  for (const std::string& n :
+       {killed, aside, std::string(".2001.tb0.zarvo-cbf29ce484222325-00000000deadbeef.tmp"),
+        std::string(".2001.tb0.zarvo-123-1.tmp"), std::string(".zarvo.lock")})
     put(n, "x");
 
-  set_lock_tag(0x1234);
   remove_leftovers(dir_.string(), false);
-  EXPECT_FALSE(fs::exists(dir_ / ours_tmp));
-  EXPECT_TRUE(fs::exists(dir_ / ours_old));
+  EXPECT_TRUE(fs::exists(dir_ / aside));
   remove_leftovers(dir_.string(), true);
-  // A leftover of another lock's runs, one of an earlier version (its run
-  // may be alive), and what is not a leftover stay.
-  std::vector<std::string> kept{".2001.tb0.zarvo-123-1.tmp", ".zarvo.lock", "2001.tb0", theirs};
+  // The file in use stays, and what is not a leftover.
+  std::vector<std::string> kept{".2001.tb0.zarvo-123-1.tmp", ".zarvo.lock", mine};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(names(), kept);
-
-  set_lock_tag(0);  // without a lock nothing is removed
-  put(ours_tmp, "x");
-  remove_leftovers(dir_.string(), true);
-  EXPECT_TRUE(fs::exists(dir_ / ours_tmp));
+  in_use->close();
+  EXPECT_EQ(get("2001.tb0"), "new");
 }
 
 TEST_F(AtomicFileTest, TheFirstReplacementInAFolderRemovesItsLeftovers) {
-  set_lock_tag(0x42);
   const std::string leftover = fs::path(hidden_name(at("2001.tb0"), "tmp")).filename();
   put(leftover, "a killed run's");
   put("2001.tb0", "old");

@@ -116,6 +116,13 @@ Out& FileUnits::writer(int number) {
 void FileUnits::close(int number) {
   auto it = units_.find(number);
   if (it == units_.end()) return;
+  // A replacement goes in place only when the run log holds every record
+  // written before it: a log that cannot be written stops the run there,
+  // before this file (and any later one) replaces its earlier version.
+  if (number != kUnitLog && it->second.out && it->second.out->replaces()) {
+    auto log = units_.find(kUnitLog);
+    if (log != units_.end() && log->second.out) log->second.out->out().flush();
+  }
   Unit u = std::move(it->second);
   units_.erase(it);
   if (u.out) u.out->close();

@@ -75,7 +75,9 @@ class FileUnits {
 
   /// Closes a unit, keeping its file. A replacement is synced and put in
   /// place behind the run (io/atomic_file.h): a failure there ends the run
-  /// at the next open_new or at close_all.
+  /// at the next open_new or at close_all. Before a replacement is closed,
+  /// the run log is written out: a record it cannot take ends the run
+  /// before the file replaces its earlier version.
   void close(int unit);
   /// End of a run: every file still open is closed and kept, and every
   /// replacement is in place.

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <string>
-#include <string_view>
 
 #include "base/report.h"
 #include "base/run_end.h"
@@ -10,24 +9,6 @@
 #include "port/platform.h"
 
 namespace zarvo::io {
-namespace {
-
-// FNV-1a: the tag of the hidden names of runs under the lock of a folder.
-// Equal tags mean the same folder, and so the same lock; a folder reached by
-// two paths (a link) gets two tags, which only leaves its leftovers to the
-// runs that reach it by the same path.
-uint64_t tag_of(std::string_view folder) {
-  const bool fold = port::names_ignore_case();
-  uint64_t h = 0xcbf29ce484222325u;
-  for (char c : folder) {
-    if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3u;
-  }
-  return h | 1;  // never 0, which means "no lock"
-}
-
-}  // namespace
 
 FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder, kLockFile)) {
   const std::string real = port::real_path(folder);
@@ -44,20 +25,31 @@ FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder
   }
   if (err != 0) {
     fd_ = -1;
-    // A folder the run cannot write in gets nothing from it: no log, no
-    // leftovers to remove, nothing to mix.
-    if (err != EACCES && err != EPERM && err != EROFS)
+    // Only a file system without locks lets the run go on unlocked (with a
+    // warning), and a folder the run cannot write in, which gets nothing from
+    // it: no log, no leftovers to remove, nothing to mix. A lock file that is
+    // a link, a folder or anything but a file of its own refuses the run, as
+    // another run would: a second run would start beside the first.
+    if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS) {
       warn("cannot lock the folder " + real + " (" + port::error_text(err) +
            "); another run could work in it at the same time");
-    return;
+      return;
+    }
+    bool is_folder = false;
+    if (port::probe(path_, is_folder) == 0 && is_folder) err = EISDIR;
+    if ((err == EACCES || err == EPERM || err == EROFS) && port::folder_writable(folder) != 0)
+      return;
+    const std::string why = err == ELOOP    ? std::string("it is a symbolic link")
+                            : err == EISDIR ? std::string("it is a folder")
+                                            : port::error_text(err);
+    fail(port::join_path(real, kLockFile),
+         "cannot lock the folder with it: " + why + "; this run did not start");
   }
-  set_lock_tag(tag_of(real));
   remove_leftovers(folder, true);
 }
 
 FolderLock::~FolderLock() {
   if (fd_ < 0) return;
-  set_lock_tag(0);
   port::unlock_file(path_, fd_);
 }
 

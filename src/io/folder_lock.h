@@ -23,8 +23,10 @@ class FolderLock {
   /// Takes the lock of `folder` and removes the leftovers of killed runs in
   /// it. When another run holds the lock, ends the run (status 2) with one
   /// line naming the folder and, where the system tells, the other run's
-  /// process id; nothing has been written then. In a folder where the lock
-  /// file cannot be created (not writable, a read-only medium) the run writes
+  /// process id; nothing has been written then. A lock file that cannot be
+  /// opened or locked (a symbolic link, which is never followed, a folder,
+  /// a pipe, a file the run may not open) ends the run the same way. In a
+  /// folder the run cannot write in (a read-only medium) the run writes
   /// nothing either, and goes on without the lock; where the system has no
   /// locks (some network file systems) it goes on with a warning.
   explicit FolderLock(const std::string& folder);

@@ -63,6 +63,17 @@ int open_read(const std::string& path);
 /// Opens a file to write: created anew when `fresh` (failing if it
 /// exists), else created or emptied. A descriptor, or -1 with errno set.
 int open_write(const std::string& path, bool fresh);
+/// Creates a new file to write (failing with EEXIST if the name exists) and
+/// marks it as in use for as long as the descriptor stays open: it holds
+/// the file's own advisory lock, which goes with the process, so a file
+/// left by a process that was killed is free. A descriptor, or -1 with
+/// errno set (EEXIST too when a process removing leftovers took the new
+/// file for one: another name is to be taken).
+int create_owned(const std::string& path);
+/// Removes a file that create_owned made and that no running process holds
+/// any longer (a leftover); a file in use, or one whose state cannot be
+/// told (a file system without locks), stays.
+void remove_if_unowned(const std::string& path);
 /// read(2) and write(2): bytes moved, 0 at the end of a file, or -1 with
 /// errno set (EINTR when a signal came first).
 std::ptrdiff_t read(int fd, char* buf, std::size_t n);
@@ -85,7 +96,9 @@ int sync_file(int fd);
 int sync_folder(const std::string& folder);
 
 /// Puts `from` in the place of `to`, replacing an existing file in one
-/// step: 0 or an error number.
+/// step: 0 or an error number. `from` may be open (a file of create_owned
+/// is renamed while it is still held, so that it is never free under its
+/// temporary name).
 int replace(const std::string& from, const std::string& to);
 /// Removes a file, quietly.
 void remove(const std::string& path);
@@ -101,19 +114,19 @@ std::string real_path(const std::string& folder);
 /// shows its user: relative to the working folder, with "." and ".." taken
 /// out by the letters of the path.
 std::string absolute_path(const std::string& path);
-/// Whether the run may create files in an existing folder: 0, or the error
-/// number an attempt would meet (EACCES, EROFS).
+/// Whether the process may create files in an existing folder: 0, or the
+/// error number an attempt would meet (EACCES, EROFS).
 int folder_writable(const std::string& folder);
-/// True where the file system takes names without regard to letter case
-/// (Windows): two paths that differ only so name the same file.
-bool names_ignore_case();
 
 /// Takes the advisory lock of the lock file at `path`, creating the file
 /// when it is missing, without waiting: 0 with `fd` set; EAGAIN when another
 /// process holds it, with `holder` its process id (0 when the system cannot
 /// tell); or the error number of a failure to create, open or lock the
-/// file. The lock goes with the process that holds it: a run that is killed
-/// never blocks the next one.
+/// file: ELOOP for a symbolic link (never followed: its target is never
+/// created nor written), EISDIR for a folder, kNotAFile for anything else
+/// that is not a regular file, ENOLCK (or EOPNOTSUPP) where the file system
+/// has no locks. The lock goes with the process that holds it: a run that
+/// is killed never blocks the next one.
 int lock_file(const std::string& path, int& fd, unsigned long& holder);
 /// Removes the lock file, then releases its lock. A process that opened the
 /// file before it was removed and takes the lock afterwards sees that the
@@ -128,6 +141,10 @@ void unlock_file(const std::string& path, int fd);
 void* map_memory(std::size_t bytes);
 /// Gives back memory from map_memory, with the byte count it was asked for.
 void unmap_memory(void* memory, std::size_t bytes);
+
+/// Raises the number of files the process may have open to `wanted`, as
+/// far as the system allows; returns the number it may have open.
+std::size_t allow_open_files(std::size_t wanted);
 
 /// True when the descriptor is a terminal or console.
 bool is_terminal(int fd);

@@ -81,6 +81,57 @@ int open_write(const std::string& path, bool fresh) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC), 0666);
 }
 
+namespace {
+
+// An open file description lock on the whole file: unlike a process's
+// record lock it conflicts with other descriptors of the same process too,
+// and closing another descriptor of the file does not let it go.
+int lock_whole_file(int fd, short type) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+int create_owned(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  int err = lock_whole_file(fd, F_WRLCK);
+  // Held by a process removing leftovers, which took the new file for one
+  // and removes it; or removed by one before the lock, so that the name no
+  // longer leads to this file. Either way another name is taken. (A file
+  // system without locks leaves the file unmarked; leftovers there are not
+  // removed, since no process can tell them from files in use.)
+  struct stat mine, now;
+  if (err == EAGAIN || err == EACCES ||
+      (err == 0 &&
+       (::fstat(fd, &mine) != 0 || ::stat(path.c_str(), &now) != 0 || !same_file(mine, now)))) {
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+  }
+  return fd;
+}
+
+void remove_if_unowned(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  // Removed while the lock is held, so that a process that has just made
+  // the file and locks it afterwards finds its name gone (create_owned).
+  struct stat mine, now;
+  if (::fstat(fd, &mine) == 0 && S_ISREG(mine.st_mode) && lock_whole_file(fd, F_RDLCK) == 0 &&
+      ::lstat(path.c_str(), &now) == 0 && same_file(mine, now))
+    ::unlink(path.c_str());
+  ::close(fd);
+}
+
 std::ptrdiff_t read(int fd, char* buf, std::size_t n) { return ::read(fd, buf, n); }
 
 std::ptrdiff_t write(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
@@ -218,7 +269,8 @@ std::string absolute_path(const std::string& path) {
 }
 
 int folder_writable(const std::string& folder) {
-  return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+  // The effective ids, as a file created there would have them.
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 int lock_file(const std::string& path, int& fd, unsigned long& holder) {
@@ -226,8 +278,19 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   // A POSIX record lock (not an open-file lock or flock), because the
   // system tells who holds it.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Never through a link (ELOOP), never waiting on a pipe; only a regular
+    // file is a lock file.
+    int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (f < 0) return errno;
+    struct stat st;
+    int not_file = ::fstat(f, &st) != 0   ? errno
+                   : S_ISDIR(st.st_mode)  ? EISDIR
+                   : !S_ISREG(st.st_mode) ? kNotAFile
+                                          : 0;
+    if (not_file != 0) {
+      ::close(f);
+      return not_file;
+    }
     struct flock lock;
     std::memset(&lock, 0, sizeof lock);
     lock.l_type = F_WRLCK;
@@ -259,11 +322,22 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   return EAGAIN;
 }
 
-bool names_ignore_case() { return false; }
-
 void unlock_file(const std::string& path, int fd) {
   ::unlink(path.c_str());
   ::close(fd);
+}
+
+std::size_t allow_open_files(std::size_t wanted) {
+  struct rlimit lim;
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+  if (lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < wanted) {
+    struct rlimit more = lim;
+    more.rlim_cur = lim.rlim_max == RLIM_INFINITY || lim.rlim_max > wanted ? wanted : lim.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &more) == 0) lim = more;
+  }
+  return lim.rlim_cur == RLIM_INFINITY || lim.rlim_cur > SIZE_MAX
+             ? SIZE_MAX
+             : static_cast<std::size_t>(lim.rlim_cur);
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }

@@ -154,6 +154,61 @@ int open_write(const std::string& path, bool fresh) {
                _S_IREAD | _S_IWRITE);
 }
 
+namespace {
+
+// Takes the lock of a file that marks it as in use, without waiting: on a
+// byte far past its end, so that the lock never stands in the way of its
+// reads and writes.
+bool lock_byte(HANDLE h) {
+  OVERLAPPED at = {};
+  at.OffsetHigh = 1;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+}  // namespace
+
+int create_owned(const std::string& path) {
+  // Shared for deleting, so that the file can be renamed over its target
+  // while it is still open and locked.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = error_number(GetLastError());
+    return -1;
+  }
+  // Held, or already marked for deletion, by a process removing leftovers
+  // that took the new file for one: another name is taken.
+  FILE_STANDARD_INFO info;
+  if (!lock_byte(h) || (GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) &&
+                        info.DeletePending)) {
+    CloseHandle(h);
+    errno = EEXIST;
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    errno = EMFILE;
+    return -1;
+  }
+  return fd;
+}
+
+void remove_if_unowned(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  // Marked for deletion while the lock is held (create_owned checks the
+  // mark after taking its lock).
+  if (lock_byte(h)) {
+    FILE_DISPOSITION_INFO gone = {TRUE};
+    SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
+  }
+  CloseHandle(h);
+}
+
 std::ptrdiff_t read(int fd, char* buf, std::size_t n) {
   SetLastError(0);
   int got = _read(fd, buf, static_cast<unsigned>(n < kMaxTransfer ? n : kMaxTransfer));
@@ -244,14 +299,18 @@ std::string real_path(const std::string& folder) {
 std::string absolute_path(const std::string& path) { return real_path(path.empty() ? "." : path); }
 
 int folder_writable(const std::string& folder) {
-  // Windows keeps no write permission for a folder that a program can ask
-  // for cheaply; a read-only attribute is what there is.
-  DWORD attributes = GetFileAttributesA(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return error_number(GetLastError());
+  // Windows tells no more than that a file could be made there: one is,
+  // and goes again when its handle is closed.
+  char name[64];
+  std::snprintf(name, sizeof name, ".zarvo-probe-%016llx.tmp",
+                static_cast<unsigned long long>(random_number()));
+  const std::string path = join_path(folder, name);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return error_number(GetLastError());
+  CloseHandle(h);
   return 0;
 }
-
-bool names_ignore_case() { return true; }
 
 int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   holder = 0;
@@ -317,6 +376,11 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
 void unlock_file(const std::string& path, int fd) {
   DeleteFileA(path.c_str());
   _close(fd);
+}
+
+std::size_t allow_open_files(std::size_t) {
+  // The C run-time's own limit of descriptors; Windows has none below it.
+  return 2048;
 }
 
 bool is_terminal(int fd) {

@@ -86,6 +86,14 @@ void assign_text(const ReadItem& item, std::string_view s) {
   std::memset(t + n, ' ', item.length - n);
 }
 
+// A value as a report quotes it: whole when it is short, else its start and
+// how long it was (a console answer can be megabytes on one line).
+std::string quoted(std::string_view s) {
+  constexpr std::size_t kShown = 80;
+  if (s.size() <= kShown) return "'" + std::string(s) + "'";
+  return "'" + std::string(s.substr(0, kShown)) + "...' (" + std::to_string(s.size()) + " bytes)";
+}
+
 // Stores a value into an item; a conversion that fails gives its outcome
 // and cause.
 ReadOutcome store(const ReadItem& item, const Value& v, std::string& cause) {
@@ -97,7 +105,7 @@ ReadOutcome store(const ReadItem& item, const Value& v, std::string& cause) {
     case ReadItem::Kind::kReal: {
       std::optional<float> f = v.is_quoted ? std::nullopt : parse_real(s);
       if (!f) {
-        cause = "'" + std::string(s) + "' is not a number";
+        cause = quoted(s) + " is not a number";
         return ReadOutcome::kBadValue;
       }
       *static_cast<float*>(item.target) = *f;
@@ -107,15 +115,14 @@ ReadOutcome store(const ReadItem& item, const Value& v, std::string& cause) {
     case ReadItem::Kind::kI4: {
       std::optional<int64_t> i = v.is_quoted ? std::nullopt : parse_integer(s);
       if (!i) {
-        cause = "'" + std::string(s) + "' is not a whole number";
+        cause = quoted(s) + " is not a whole number";
         return ReadOutcome::kBadValue;
       }
       bool two = item.kind == ReadItem::Kind::kI2;
       int64_t lo = two ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
       int64_t hi = two ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
       if (*i < lo || *i > hi) {
-        cause = "'" + std::string(s) + "' is out of range for a " + (two ? "2-byte" : "4-byte") +
-                " integer";
+        cause = quoted(s) + " is out of range for a " + (two ? "2-byte" : "4-byte") + " integer";
         return ReadOutcome::kOutOfRange;
       }
       if (two)

@@ -14,7 +14,8 @@ namespace zarvo::test {
 namespace {
 
 const std::string kHeader =
-    "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,A,B,D,E,R";
+    "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,A,B,D,E,R,"
+    "too_large";
 
 std::string row(const std::string& id, int k) {
   return "-9" + std::to_string(k) + ".5,49.5," + std::to_string(k) + "," + id + ",0,0,0,0,0,1,1,1";
@@ -104,12 +105,12 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   RunResult r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2003, 2004));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("out/report/coverage.csv"),
-            crlf({kHeader, "2,01BB002,2003,365,0,365,365,2003-01-01,0,0,0,0,0",
-                  "2,01BB002,2004,366,0,366,366,2004-01-01,0,0,0,0,0",
-                  "1,01AA001,2003,365,362,3,3,2003-12-29,0,1,0,0,0",
-                  "1,01AA001,2004,366,363,3,3,2004-01-01,1,0,1,0,1",
-                  "3,01CC003,2003,365,0,365,365,2003-01-01,0,0,0,0,0",
-                  "3,01CC003,2004,366,0,366,366,2004-01-01,0,0,0,0,0"}));
+            crlf({kHeader, "2,01BB002,2003,365,0,365,365,2003-01-01,0,0,0,0,0,0",
+                  "2,01BB002,2004,366,0,366,366,2004-01-01,0,0,0,0,0,0",
+                  "1,01AA001,2003,365,362,3,3,2003-12-29,0,1,0,0,0,0",
+                  "1,01AA001,2004,366,363,3,3,2004-01-01,1,0,1,0,1,0",
+                  "3,01CC003,2003,365,0,365,365,2003-01-01,0,0,0,0,0,0",
+                  "3,01CC003,2004,366,0,366,366,2004-01-01,0,0,0,0,0,0"}));
 
   // The same lakes over 2001 and 1900 (a leap year in the run's calendar).
   r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2001, 2001));
@@ -117,9 +118,9 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   // Lake 3: 9 values of the export file and 2 fills: 11 days; the longest
   // gap runs from 12 March (day 71) to 31 December: 295 days.
   EXPECT_EQ(p.read("out/report/coverage.csv"),
-            crlf({kHeader, "2,01BB002,2001,365,0,365,365,2001-01-01,0,0,0,0,0",
-                  "1,01AA001,2001,365,0,365,365,2001-01-01,0,0,0,0,0",
-                  "3,01CC003,2001,365,11,354,295,2001-03-12,0,0,0,2,0"}));
+            crlf({kHeader, "2,01BB002,2001,365,0,365,365,2001-01-01,0,0,0,0,0,0",
+                  "1,01AA001,2001,365,0,365,365,2001-01-01,0,0,0,0,0,0",
+                  "3,01CC003,2001,365,11,354,295,2001-03-12,0,0,0,2,0,0"}));
   r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(1900, 1900));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(p.read("out/report/coverage.csv").find("2,01BB002,1900,366,0,366,366,1900-01-01,"),
@@ -317,6 +318,59 @@ TEST(CoverageWarnings, AStopInTheYearLoopComesAfterTheWarnings) {
                        "zarvo: note: a folder has the yearly file's name, " + pt2 +
                        ": move it away or rename it\r\n");
   EXPECT_FALSE(p.exists("rep"));
+}
+
+TEST(CoverageReport, AReportThatCannotBeWrittenIsNeitherPointedToNorLeftHalfNew) {
+  // A report that fails half-way leaves the earlier one whole; the warnings
+  // come after the report, and speak of it only when it is there.
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  p.write("Flow_01AA001.csv", crlf({"h", "01AA001,2001-01-02,4.5"}));
+  auto run_with = [&](const char* flows, const RunOptions& o) {
+    return run_program({ZARVO_BINARY, flows, "--first-year", "2001", "--last-year", "2001",
+                        "--table", "1", "--report", "rep"},
+                       p.wsc(), "", o);
+  };
+  ASSERT_EQ(run_with("--natural", RunOptions()).status, 0);
+  const auto earlier = tree_contents(p.wsc() / "rep");
+  p.write("Flow_01AA001.csv", crlf({"h", "01AA001,2001-01-02,4.5", "01AA001,2001-01-03,5.5"}));
+  // With natural flows (yearly files without rows) the page, of 15 kB, is
+  // the one file past a limit of 8 kB: coverage.csv and the lake's plot
+  // data, written before it, stay below.
+  if (program_under_test() == ZARVO_BINARY) {
+    RunOptions o;
+    o.file_size_limit = 8 * 1024;
+    RunResult r = run_with("--natural", o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.specified_err, "zarvo: rep/index.html: write failed: File too large\r\n");
+    EXPECT_EQ(tree_contents(p.wsc() / "rep"), earlier);
+  }
+  // A folder of the report that cannot be made at the end of the run.
+  fs::remove_all(p.wsc() / "rep" / "lakes");
+  p.write("rep/lakes", "a file where the folder goes");
+  RunResult r = run_with("--recorded", RunOptions());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, warning("363 of 365 lake-days in 2001 (99.5%) have no value (-1.000 in the "
+                           "release files); --report DIR shows where") +
+                       "zarvo: rep" + (program_under_test() == ZARVO_BINARY ? "/" : "\\") +
+                       "lakes: cannot create the folder: Not a directory\r\n");
+}
+
+TEST(CoverageReport, CountsOfOneAreSingular) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2)}));
+  p.write("01AA001_Daily_Flow_ts.csv", crlf({"h", "01AA001,1,2001/01/01,1.5,"}));
+  p.write("01BB002_Daily_Flow_ts.csv",
+          crlf({"h", "01BB002,2,2001/01/01,301.5,", "01BB002,1,1/2/2001,1.5,"}));
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = p.read("rep/index.html");
+  EXPECT_NE(page.find("01AA001_Daily_Flow_ts.csv: 1 line of the station, 1 in the run&#39;s "
+                      "years; record 2001-2001"),
+            std::string::npos);
+  EXPECT_NE(page.find("01BB002_Daily_Flow_ts.csv: 2 lines of the station, 0 in the run&#39;s "
+                      "years, 1 with a date that does not read, 1 water-level row<"),
+            std::string::npos);
 }
 
 TEST(CoverageReport, AFolderThatCannotBeOneIsRefusedBeforeAnythingIsWritten) {

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,16 @@ TEST(EndOfInput, AtEveryPromptAndPauseExitsTwoAndTheRunLogKeepsWhatItHad) {
   }
 }
 
+TEST(EndOfInput, AnAnswerOfAMegabyteIsCutInItsReportSayingHowLongItWas) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  const std::string huge = "19" + std::string(1 << 20, 'x');
+  RunResult r = p.run("n\n\n" + huge + "\n2001\n1\n\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.specified_err, "zarvo: console input, line 3: '19" + std::string(78, 'x') + "...' (" +
+                                 std::to_string(huge.size()) + " bytes) is not a whole number\r\n");
+}
+
 // ---------------------------------------------------------------------------
 // Output folders.
 
@@ -240,29 +251,107 @@ TEST(WriteFailure, InTheMiddleOfATb0LeavesTheEarlierFileAndNoTemporaryFile) {
   EXPECT_LT(log.size(), 64u * 1024);
 }
 
-TEST(WriteFailure, OfTheRunLogIsReportedAfterTheYearlyFilesAreComplete) {
+TEST(WriteFailure, OfTheRunLogStopsTheRunBeforeAnyFurtherYearlyFileIsReplaced) {
   if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
-  // 3000 stored values make a run log of about 180 kB, beyond a 64 kB limit;
-  // the tb0 and pt2 of one lake stay far below it.
+  // 3000 stored values make a run log of about 180 kB before the year loop;
+  // the tb0 and pt2 of one lake stay far below every limit used here. The
+  // run log's records of each year (its close reports) come after the
+  // year's files are closed: a failure is met at the next file's close.
+  auto make = [](Project& p) {
+    p.write("lake_rules.csv", kOneLake);
+    std::vector<std::string> lines{"h"};
+    for (int d = 0; d < 3000; ++d)
+      lines.push_back("05AB001,1," + std::to_string(1990 + d / 300) + "/01/0" +
+                      std::to_string(1 + d % 9) + ",5.5,B");
+    p.write(kExport, crlf(lines));
+  };
+  Project reference;
+  make(reference);
+  ASSERT_EQ(reference.run(answers(1990, 1999)).status, 0);
+  const std::string whole_log = reference.read("Zarvo_info.txt");
+  const std::size_t year_1995 =
+      whole_log.find(" " + std::string(45, '~') + "\r\n year_now=        1995");
+  ASSERT_NE(year_1995, std::string::npos);
+  struct Case {
+    const char* what;
+    long long limit;
+    int first_kept;  // the first year whose files stay the earlier ones
+  };
+  const Case cases[] = {
+      {"in the first pass", 64 * 1024, 1990},
+      {"at the records of 1995", static_cast<long long>(year_1995), 1995},
+  };
+  const std::string earlier = "the earlier version\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    make(p);
+    for (int year = 1990; year <= 1999; ++year) {
+      p.write(resrl(p) / (std::to_string(year) + "0101_rel.tb0"), earlier);
+      p.write(level(p) / (std::to_string(year) + "0101_ill.pt2"), earlier);
+    }
+    RunOptions o;
+    o.file_size_limit = c.limit;
+    RunResult r = p.run(answers(1990, 1999), o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.specified_err, "zarvo: Zarvo_info.txt (unit 51): write failed: File too large\r\n");
+    // The run log holds what it could take; the files of the years before
+    // the failure are new, those from it on the earlier ones.
+    EXPECT_EQ(p.read("Zarvo_info.txt"), whole_log.substr(0, static_cast<std::size_t>(c.limit)));
+    for (int year = 1990; year <= 1999; ++year) {
+      SCOPED_TRACE(year);
+      const std::string y = std::to_string(year);
+      const std::string tb0 = p.read(resrl(p) / (y + "0101_rel.tb0"));
+      const std::string pt2 = p.read(level(p) / (y + "0101_ill.pt2"));
+      if (year < c.first_kept) {
+        EXPECT_EQ(tb0_rows(tb0).size(), year % 4 == 0 ? 366u : 365u);
+        EXPECT_NE(pt2, earlier);
+      } else {
+        EXPECT_EQ(tb0, earlier);
+        EXPECT_EQ(pt2, earlier);
+      }
+    }
+    EXPECT_TRUE(temporary_files(p).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Flows of 100000000 or more: the F12.3 field of the release file cannot hold
+// them and is written as 12 asterisks, as specified; the run says so, and
+// the report counts such days apart, neither with a value nor missing.
+
+TEST(LargeFlows, AreWrittenAsAsterisksWithAWarningAndCountedApart) {
   Project p;
   p.write("lake_rules.csv", kOneLake);
-  std::vector<std::string> lines{"h"};
-  for (int d = 0; d < 3000; ++d)
-    lines.push_back("05AB001,1," + std::to_string(1990 + d / 300) + "/01/0" +
-                    std::to_string(1 + d % 9) + ",5.5,B");
-  p.write(kExport, crlf(lines));
-  RunOptions o;
-  o.file_size_limit = 64 * 1024;
-  RunResult r = p.run(answers(1990, 1999), o);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.specified_err, "zarvo: Zarvo_info.txt (unit 51): write failed: File too large\r\n");
-  for (int year = 1990; year <= 1999; ++year) {
-    std::string y = std::to_string(year);
-    EXPECT_EQ(tb0_rows(p.read(resrl(p) / (y + "0101_rel.tb0"))).size(),
-              year % 4 == 0 ? 366u : 365u);
-    EXPECT_TRUE(fs::exists(level(p) / (y + "0101_ill.pt2")));
-  }
-  EXPECT_TRUE(temporary_files(p).empty());
+  p.write(kExport, crlf({"h", kDataLine, "05AB001,1,2001/01/02,123456789,",
+                         "05AB001,1,2001/01/03,1E8,E", "05AB001,1,2001/01/04,99999992,"}));
+  RunResult plain = p.run(answers(2001, 2001));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string plain_log = p.read("Zarvo_info.txt");
+  const std::string plain_tb0 = without_creation_date(p.read(resrl(p) / "20010101_rel.tb0"));
+  std::vector<std::string> rows = tb0_rows(plain_tb0);
+  ASSERT_EQ(rows.size(), 365u);
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 5),
+            (std::vector<std::string>{
+                std::string(20, ' ') + "       5.500", std::string(20, ' ') + "************",
+                std::string(20, ' ') + "************", std::string(20, ' ') + "99999992.000",
+                std::string(20, ' ') + "      -1.000"}));
+
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "zarvo: warning: lake 1 (05AB001): 2 days in 2001 have a flow of 100000000 or more, "
+            "which the 12-column field of the release files cannot hold: they are written there "
+            "as ************ (the first: 2001-01-02, 123456792)\r\n"
+            "zarvo: warning: 361 of 365 lake-days in 2001 (98.9%) have no value (-1.000 in the "
+            "release files); the report in " +
+                shown_path(p.wsc() / "rep") + " shows where\r\n");
+  // The specified bytes are those of the run without options.
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(p.read("Zarvo_info.txt"), plain_log);
+  EXPECT_EQ(without_creation_date(p.read(resrl(p) / "20010101_rel.tb0")), plain_tb0);
+  EXPECT_EQ(lines_of(p.read("rep/coverage.csv"))[1],
+            "1,05AB001,2001,365,2,361,361,2001-01-05,0,1,0,0,0,2");
 }
 
 // ---------------------------------------------------------------------------
@@ -803,6 +892,55 @@ TEST(TemporaryNames, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
   EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
 }
 
+TEST(TemporaryNames, LeftoversAreRemovedWhateverTheWorkingFolderAndItsPermissions) {
+  if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+  // Leftovers were once removed only by a run holding the lock of the
+  // working folder they were named after: never after a run in a read-only
+  // working folder (no lock), nor after the project was moved (another
+  // name). Now the next run that writes into their folder removes them.
+  struct Case {
+    const char* what;
+    bool read_only;  // the working folder, the runs as an ordinary user
+    bool moved;      // the project moved after the kills
+  };
+  for (const Case& c : {Case{"a read-only working folder", true, false},
+                        Case{"a project moved after the kills", false, true}}) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    p.write("lake_rules.csv", rules_table(lake_rows(50)));
+    p.write("Flow_L000001.csv", crlf({"h", "L000001,2001-01-06,6.5"}));
+    RunOptions base;
+    if (c.read_only) {
+      ASSERT_EQ(::chmod(p.wsc().c_str(), 0555), 0);
+      base.unprivileged = true;
+    }
+    for (int k = 0; k < 5; ++k) {
+      RunOptions o = base;
+      o.signal = SIGKILL;
+      o.signal_when = " year_now=        2001\r\n";
+      RunResult r = p.run(answers(2001, 2030), o);
+      if (r.status == 127 || r.status == 125)
+        GTEST_SKIP() << "the program cannot be run as an ordinary user here";
+      EXPECT_TRUE(r.killed_by_signal);
+    }
+    ASSERT_FALSE(temporary_files(p).empty());
+    fs::path top = p.root();
+    if (c.moved) {
+      top = p.top() / "moved";
+      fs::rename(p.root(), top);
+    }
+    RunResult r =
+        run_program({ZARVO_BINARY}, top / "resrl" / "WSC_data", answers(2001, 2030), base);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(top))
+      if (e.path().filename().string().find(".zarvo-") != std::string::npos)
+        left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>());
+    if (c.moved) fs::rename(top, p.root());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Two runs at once in one working folder.
 
@@ -864,6 +1002,55 @@ TEST(TwoRuns, ARunThatWasKilledDoesNotBlockTheNext) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.specified_err, "");
   EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
+}
+
+TEST(TwoRuns, ALockFileThatIsALinkOrAFolderRefusesTheRunAndTouchesNothing) {
+  // A link or a folder in the place of .zarvo.lock once turned the lock off
+  // (a warning, then a second run beside the first). Only a file system
+  // without locks may go on; the link's target is never written.
+  struct Case {
+    const char* what;
+    bool linux_only;
+    std::function<void(const Project&)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a link to a file", true,
+       [](const Project& p) {
+         write_file(p.top() / "target", "a file of the user's\n");
+         fs::create_symlink(p.top() / "target", p.wsc() / ".zarvo.lock");
+       },
+       "it is a symbolic link"},
+      {"a link to nothing", true,
+       [](const Project& p) { fs::create_symlink(p.top() / "made", p.wsc() / ".zarvo.lock"); },
+       "it is a symbolic link"},
+      {"a folder", false, [](const Project& p) { fs::create_directory(p.wsc() / ".zarvo.lock"); },
+       "it is a folder"},
+      {"a pipe", true,
+       [](const Project& p) { ASSERT_EQ(::mkfifo((p.wsc() / ".zarvo.lock").c_str(), 0644), 0); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.linux_only && !linux_build()) continue;
+    Project p;
+    p.write("lake_rules.csv", kOneLake);
+    p.write(kExport, crlf({"h", kDataLine}));
+    c.make(p);
+    const auto before = tree_contents(p.top());
+    RunResult r = p.run(answers(2001, 2001));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string said =
+        ": cannot lock the folder with it: " + std::string(c.why) + "; this run did not start\r\n";
+    if (linux_build()) {
+      EXPECT_EQ(r.err, "zarvo: " + (fs::canonical(p.wsc()) / ".zarvo.lock").string() + said);
+    } else {
+      EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(tree_contents(p.top()), before);
+  }
 }
 
 // ---------------------------------------------------------------------------

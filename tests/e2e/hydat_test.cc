@@ -335,6 +335,40 @@ TEST_F(HydatExport, ARowThatCannotBeAMonthEndsTheRunAndKeepsTheEarlierFileWhole)
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
 }
 
+TEST_F(HydatExport, AKeyThatIsNoWholeNumberEndsTheRunRatherThanLosingTheMonth) {
+  // A YEAR that is NULL, a text or a blob cannot be told to lie outside the
+  // years asked for: its month is not passed over, with or without years.
+  struct Case {
+    std::string key, value;
+  } cases[] = {
+      {"YEAR", "NULL"},   {"YEAR", "'MMI'"}, {"YEAR", "X'07D1'"},
+      {"YEAR", "2001.5"}, {"MONTH", "NULL"}, {"NO_DAYS", "'thirty'"},
+  };
+  p.write("01AA001_Daily_Flow_ts.csv", "earlier export\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.value);
+    {
+      FixtureDb db(p.root() / "Hydat.sqlite3", false);
+      db.month("01AA001", 2001, 3, 31, steady(31, 1.5));
+      db.exec("UPDATE DLY_FLOWS SET " + c.key + " = " + c.value +
+              " WHERE rowid = (SELECT max(rowid) FROM DLY_FLOWS)");
+    }
+    for (const std::vector<std::string>& years :
+         {std::vector<std::string>{}, std::vector<std::string>{"--first-year", "1999"}}) {
+      std::vector<std::string> args{"--db", db_path()};
+      args.insert(args.end(), years.begin(), years.end());
+      args.push_back("01AA001");
+      RunResult r = hydat(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "zarvo-hydat: " + db_path() + ", DLY_FLOWS, station 01AA001: " + c.key +
+                           " is not a whole number in a row\n");
+      EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), "earlier export\r\n");
+    }
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    db.exec("DELETE FROM DLY_FLOWS WHERE rowid = (SELECT max(rowid) FROM DLY_FLOWS)");
+  }
+}
+
 TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydatSpellsIt) {
   RunResult r = hydat({"--db", db_path(), " 01aa001 ", "05xx001", "01Aa001", "02bb002", "x9"});
   EXPECT_EQ(r.status, 3) << r.err;
@@ -352,6 +386,34 @@ TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydat
   p.write("lake_rules.csv", rules_table({"-94.5,49.7,1,  01aa001 ,0,0,0,0,0,322.25,318.5,12.0"}));
   ASSERT_EQ(hydat({"--db", db_path()}).status, 0);
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+}
+
+TEST_F(HydatExport, NamesFromTheDatabaseNeverBreakALineNorSteerTheTerminal) {
+  if (hydat_under_test() != ZARVO_HYDAT_BINARY) GTEST_SKIP() << "a terminal of this system only";
+  // A name that sets the window title and forges a line of its own, and one
+  // that clears the screen: on standard error (a terminal, so that every
+  // station has its line) each is shown as the error reports show text.
+  {
+    FixtureDb db(p.root() / "Hydat.sqlite3", false);
+    db.exec(
+        "UPDATE STATIONS SET STATION_NAME = 'FIRST' || char(27) || ']0;owned' || char(7) || "
+        "char(10) || 'zarvo-hydat: all stations written' WHERE STATION_NUMBER = '01AA001'");
+    db.exec(
+        "UPDATE STATIONS SET STATION_NAME = char(27) || '[2JLEVEL' WHERE STATION_NUMBER = "
+        "'02BB002'");
+  }
+  RunOptions o;
+  o.stderr_terminal = true;
+  RunResult r = run_program({kHydat, "--db", db_path(), "01AA001", "02BB002"}, p.wsc(), "", o);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.err, "zarvo-hydat: reading the daily flows of 2 stations from " + db_path() +
+                       "\n"
+                       "[1/2] 01AA001 FIRST\\x1B]0;owned\\x07\\x0Azarvo-hydat: all stations "
+                       "written: 121 rows (4 months) -> 01AA001_Daily_Flow_ts.csv\n"
+                       "zarvo-hydat: warning: HYDAT holds no daily flows of station 02BB002 "
+                       "(\\x1B[2JLEVEL); no file written for it\n"
+                       "zarvo-hydat: 1 station file written in ., 121 rows; 1 station without "
+                       "daily flows in HYDAT\n");
 }
 
 TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {

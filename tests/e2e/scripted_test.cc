@@ -196,6 +196,13 @@ TEST(ScriptedRun, BadOptionsAreRefusedBeforeAnythingIsWritten) {
       {{"2001"}, "unknown argument '2001'"},
       {{"--coord-system"}, "--coord-system: needs a value"},
       {{"-C", "no/such/folder"}, "-C: cannot run in 'no/such/folder': No such file or directory"},
+      // Control characters, shown as the error reports show them: a line end
+      // in the coordinate system would become lines of the yearly files.
+      {{"--coord-system", "UTM\r\n:Zone 12"},
+       "--coord-system: 'UTM\\x0D\\x0A:Zone 12' holds a control character"},
+      {{"--coord-system=PS\x1b[2J"}, "--coord-system: 'PS\\x1B[2J' holds a control character"},
+      {{"--report", "rep\tort"}, "--report: 'rep\\x09ort' holds a control character"},
+      {{"-C", "a\nb"}, "-C: 'a\\x0Ab' holds a control character"},
   };
   Project p;
   p.write("lake_rules.csv", rules_table({"-97.1,49.8,1,01AB001,0,0,0,0,0,254,250,5"}));
