@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   series::DailySeries OUTARRAY;
   if (!OUTARRAY.create(years.END_YEAR - years.START_YEAR + 1, 1)) std::abort();
   auto state = std::make_unique<flows::ReaderState>();
-  coverage::SymbolDays symbols(years.END_YEAR - years.START_YEAR + 1, 1);
+  flows::SymbolDays symbols(years.END_YEAR - years.START_YEAR + 1, 1);
   state->symbols = &symbols;
   io::Out log;
   const io::FileName name("fuzz_Daily_Flow_ts.csv");
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (!wanted && !(pass == flows::Pass::kSecond && (flags & 3) == 0)) continue;
       io::LineReader reader(fuzz::memory_fd(in.data, in.size), std::string(name.trimmed()), true,
                             block);
-      coverage::FileFacts facts;
+      flows::FileFacts facts;
       state->facts = &facts;
       flows::read_station_file(1, pass, id, OUTARRAY, years, reader, log, name, *state);
       state->facts = nullptr;

@@ -25,7 +25,7 @@ int64_t CoverageTable::too_large() const {
 }
 
 CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& OUTARRAY,
-                      const SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR) {
+                      const flows::SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR) {
   CoverageTable t;
   t.START_YEAR = START_YEAR;
   t.END_YEAR = END_YEAR;
@@ -51,9 +51,10 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
       YearFigures y;
       if (symbols) {
         const uint8_t* year = symbols->year(iy, row.lake);
-        y = measure_year(days, day_count, [&](int32_t d) { return SymbolDays::day(year, d); });
+        y = measure_year(days, day_count,
+                         [&](int32_t d) { return flows::SymbolDays::day(year, d); });
       } else {
-        y = measure_year(days, day_count, [](int32_t) { return kNoSymbol; });
+        y = measure_year(days, day_count, [](int32_t) { return flows::kNoSymbol; });
       }
       t.at(u, iy) = y;
       if (y.too_large > 0 && row.too_large == 0) {

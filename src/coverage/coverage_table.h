@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "coverage/facts.h"
+#include "flows/facts.h"
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
 
@@ -25,12 +25,12 @@ inline bool too_large_for_release(float v) { return v >= 1.0e8f; }
 
 /// One lake's year.
 struct YearFigures {
-  uint16_t with_value = 0;                   // days whose value is not negative (nor too large)
-  uint16_t gap_days = 0;                     // the longest run of days without a value
-  uint16_t gap_start = 0;                    // its first day of the year (0 when there is none)
-  std::array<uint16_t, kSymbols> symbols{};  // days with a value, by symbol (A B D E R)
-  uint16_t too_large = 0;                    // days too large for the release files
-  uint16_t first_too_large = 0;              // the first of them (0 when there is none)
+  uint16_t with_value = 0;  // days whose value is not negative (nor too large)
+  uint16_t gap_days = 0;    // the longest run of days without a value
+  uint16_t gap_start = 0;   // its first day of the year (0 when there is none)
+  std::array<uint16_t, flows::kSymbols> symbols{};  // days with a value, by symbol (A B D E R)
+  uint16_t too_large = 0;                           // days too large for the release files
+  uint16_t first_too_large = 0;                     // the first of them (0 when there is none)
 };
 
 /// A lake the run writes.
@@ -94,7 +94,7 @@ YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_o
     }
     run = 0;
     ++y.with_value;
-    if (Symbol s = symbol_of(d); s != kNoSymbol) ++y.symbols[s - 1];
+    if (flows::Symbol s = symbol_of(d); s != flows::kNoSymbol) ++y.symbols[s - 1];
   }
   return y;
 }
@@ -103,7 +103,7 @@ YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_o
 /// over the run's years, from OUTARRAY in lake order and the symbols (or
 /// nullptr).
 CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& OUTARRAY,
-                      const SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR);
+                      const flows::SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR);
 
 }  // namespace zarvo::coverage
 

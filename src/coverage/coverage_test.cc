@@ -1,5 +1,5 @@
-// The pieces of the coverage figures: the symbol of a line, the figures of
-// a lake's year, the dates that do not read, the cut of long warning lists.
+// The pieces of the coverage figures: the figures of a lake's year, the cut
+// of long warning lists, percentages.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,59 +9,40 @@
 
 #include "base/calendar.h"
 #include "coverage/coverage_table.h"
-#include "coverage/facts.h"
 #include "coverage/warnings.h"
 #include "textio/numbers.h"
 
 namespace zarvo::coverage {
 namespace {
 
-TEST(Coverage, TheSymbolIsTheFifthFieldOfTheLine) {
-  struct Case {
-    const char* line;
-    Symbol want;
-  };
-  for (const Case& c :
-       {Case{"05AB001,1,1985/07/14,12.5,B", kB}, Case{"05AB001,1,1985/07/14,,E", kE},
-        Case{"05AB001,1,1985/07/14,12.5,", kNoSymbol}, Case{"05AB001,1,1985/07/14,12.5", kNoSymbol},
-        Case{"05AB001,1,1985/07/14,12.5, A ", kA}, Case{"05AB001,1,1985/07/14,12.5,\"R\"", kR},
-        Case{"05AB001,1,1985/07/14,12.5,D,extra", kD},
-        Case{"05AB001,1,1985/07/14,12.5,b", kNoSymbol},
-        Case{"05AB001,1,1985/07/14,12.5,BE", kNoSymbol},
-        Case{"05AB001 1 1985/07/14 12.5 B", kNoSymbol},
-        // A comma where the date stands: the fifth field is 2.
-        Case{"05AB001,1,19,5/07/14,2,B", kNoSymbol}, Case{"05AB001,1,1985/07,14,2,B", kNoSymbol},
-        Case{"05AB0,1,1,1985/07/14,2,B", kNoSymbol}}) {
-    EXPECT_EQ(line_symbol(c.line), c.want) << c.line;
-  }
-}
-
 TEST(Coverage, AYearsFiguresCountTheDaysWithAValueAndTheLongestGap) {
   // 10 days: values on 1, 2, 5 and 9; gaps 3-4, 6-8 and 10; NaN counts as
   // a value (it is not negative), -0.0 too.
   const float m = -1.0f;
   const float days[10] = {1.5f, 0.0f, m, -2.5f, 3.0f, m, m, m, -0.0f, m};
-  const Symbol sym[10] = {kB, kE, kB, kNoSymbol, kA, kNoSymbol, kNoSymbol, kR, kD, kE};
+  const flows::Symbol sym[10] = {flows::kB, flows::kE,        flows::kB,        flows::kNoSymbol,
+                                 flows::kA, flows::kNoSymbol, flows::kNoSymbol, flows::kR,
+                                 flows::kD, flows::kE};
   YearFigures y = measure_year(days, 10, [&](int32_t d) { return sym[d - 1]; });
   EXPECT_EQ(y.with_value, 4);
   EXPECT_EQ(y.gap_days, 3);
   EXPECT_EQ(y.gap_start, 6);
   // Symbols of the days with a value only: A 1, B 1, D 1, E 1, R 0.
-  EXPECT_EQ(y.symbols, (std::array<uint16_t, kSymbols>{1, 1, 1, 1, 0}));
+  EXPECT_EQ(y.symbols, (std::array<uint16_t, flows::kSymbols>{1, 1, 1, 1, 0}));
   // The first of two gaps of the same length; a year without a value.
   const float two[6] = {m, m, 1.0f, m, m, 2.0f};
-  y = measure_year(two, 6, [](int32_t) { return kNoSymbol; });
+  y = measure_year(two, 6, [](int32_t) { return flows::kNoSymbol; });
   EXPECT_EQ(y.gap_start, 1);
   EXPECT_EQ(y.gap_days, 2);
   const float none[3] = {m, m, m};
-  y = measure_year(none, 3, [](int32_t) { return kB; });
+  y = measure_year(none, 3, [](int32_t) { return flows::kB; });
   EXPECT_EQ(y.with_value, 0);
   EXPECT_EQ(y.gap_days, 3);
   EXPECT_EQ(y.symbols[1], 0);
   // Flows too large for the release files count apart: neither with a
   // value (nor a symbol) nor missing, and they end a gap.
   const float large[6] = {1.5f, 1.0e8f, m, m, 3.0e9f, m};
-  y = measure_year(large, 6, [](int32_t) { return kE; });
+  y = measure_year(large, 6, [](int32_t) { return flows::kE; });
   EXPECT_EQ(y.with_value, 1);
   EXPECT_EQ(y.too_large, 2);
   EXPECT_EQ(y.first_too_large, 2);
@@ -96,29 +77,6 @@ TEST(Coverage, DateOfDayUndoesDayOfYearInTheRunsCalendar) {
   EXPECT_EQ(month * 100 + day, 301);
 }
 
-TEST(Coverage, DatesThatDoNotReadAsYearMonthDayAreCountedWithTheFirstOne) {
-  FileFacts f;
-  f.line(false, true, 1985, 7, 14, 2, "05AB001,1,1985/07/14,1.5,", '/');
-  f.line(false, true, 7, 14, 1985, 3, "05AB001,1,7/14/1985,1.5,", '/');   // M/D/YYYY
-  f.line(false, true, 85, 7, 14, 4, "05AB001,1,85/07/14,1.5,", '/');      // YY/MM/DD
-  f.line(true, true, 1990, 1, 1, 5, "05AB001,2,1990/01/01,301.5,", '/');  // a level row
-  f.line(false, true, 1986, 13, 1, 6, "05AB001,1,1986/13/01,1.5,", '/');
-  f.line(false, true, 1984, 1, 2, 7, "05AB001,1,1984/01/02,1.5,", '/');
-  EXPECT_EQ(f.lines, 6);
-  EXPECT_EQ(f.level_rows, 1);
-  EXPECT_EQ(f.bad_dates, 3);
-  EXPECT_EQ(f.first_year, 1984);
-  EXPECT_EQ(f.last_year, 1985);
-  EXPECT_EQ(f.bad_line, 3);
-  EXPECT_EQ(f.bad_text, "7/14/1985");
-  EXPECT_EQ(f.bad_year * 10000 + f.bad_month * 100, 7 * 10000 + 14 * 100);
-  // A supplementary line whose record ended at a '/' before its month.
-  FileFacts s;
-  s.line(false, false, 1985, 7, 14, 2, "05AB001,1985/07/14,1.5", '-');
-  EXPECT_EQ(s.bad_dates, 1);
-  EXPECT_EQ(s.bad_text, "1985/07/14");
-}
-
 TEST(Coverage, PastTwentyLakesOfAKindOneLineCountsTheRest) {
   std::vector<Warning> w;
   for (int k = 1; k <= 25; ++k) w.push_back({WarningKind::kNoFile, "no file " + std::to_string(k)});
@@ -146,24 +104,6 @@ TEST(Coverage, APercentageIsNeverRoundedToNoneOrAll) {
   EXPECT_EQ(percent(0, 10), "0.0%");
   EXPECT_EQ(percent(10, 10), "100.0%");
   EXPECT_EQ(percent(0, 0), "-");
-}
-
-TEST(Coverage, SymbolDaysKeepEachLakesYearApart) {
-  SymbolDays s(2, 3);
-  s.set(1, 1, 366, kR);
-  s.set(1, 2, 1, kA);
-  s.set(2, 3, 183, kE);
-  s.set(2, 3, 184, kB);
-  EXPECT_EQ(s.get(1, 1, 366), kR);
-  EXPECT_EQ(s.get(1, 2, 1), kA);
-  EXPECT_EQ(s.get(2, 3, 183), kE);
-  EXPECT_EQ(s.get(2, 3, 184), kB);
-  s.clear_lake(3);
-  EXPECT_EQ(s.get(2, 3, 183), kNoSymbol);
-  EXPECT_EQ(s.get(2, 3, 184), kNoSymbol);
-  EXPECT_EQ(s.get(1, 1, 366), kR);
-  EXPECT_EQ(s.get(1, 2, 1), kA);
-  EXPECT_EQ(s.bytes(), 2u * 3u * 183u);
 }
 
 }  // namespace

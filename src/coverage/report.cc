@@ -192,7 +192,7 @@ struct Bin {
   int32_t n = 0, missing = 0;
   double sum = 0;
   float lo = 0, hi = 0;
-  int32_t symbols[kSymbols] = {};
+  int32_t symbols[flows::kSymbols] = {};
 };
 
 void put_pairs(io::Out& o, const std::vector<std::pair<std::size_t, int32_t>>& pairs) {
@@ -209,7 +209,7 @@ void put_pairs(io::Out& o, const std::vector<std::pair<std::size_t, int32_t>>& p
 }
 
 void write_lake_file(const std::string& path, const CoverageTable& t, const LakeRow& row,
-                     const SymbolDays* symbols, const series::DailySeries& series,
+                     const flows::SymbolDays* symbols, const series::DailySeries& series,
                      int64_t per_point, io::ReplacementSet& set) {
   int64_t total = 0;
   for (int64_t iy = 1; iy <= t.years(); ++iy)
@@ -239,7 +239,8 @@ void write_lake_file(const std::string& path, const CoverageTable& t, const Lake
       ++b.n;
       b.sum += static_cast<double>(v);
       if (year_symbols) {
-        if (Symbol s = SymbolDays::day(year_symbols, d); s != kNoSymbol) ++b.symbols[s - 1];
+        if (flows::Symbol s = flows::SymbolDays::day(year_symbols, d); s != flows::kNoSymbol)
+          ++b.symbols[s - 1];
       }
     }
   }
@@ -272,12 +273,12 @@ void write_lake_file(const std::string& path, const CoverageTable& t, const Lake
   o.put(",miss:");
   put_pairs(o, pairs);
   o.put(",sym:{");
-  for (int s = 0; s < kSymbols; ++s) {
+  for (int s = 0; s < flows::kSymbols; ++s) {
     pairs.clear();
     for (std::size_t k = 0; k < bins.size(); ++k)
       if (bins[k].symbols[s]) pairs.emplace_back(k, bins[k].symbols[s]);
     if (s) o.put(',');
-    o.put(kSymbolLetters[s]);
+    o.put(flows::kSymbolLetters[s]);
     o.put(':');
     put_pairs(o, pairs);
   }
@@ -288,7 +289,7 @@ void write_lake_file(const std::string& path, const CoverageTable& t, const Lake
 // --------------------------------------------------------------------------
 // index.html
 
-std::string file_status(const FileFacts& f) {
+std::string file_status(const flows::FileFacts& f) {
   if (!f.looked_for) return f.name.empty() ? "not read (natural flows)" : f.name + ": not read";
   if (f.open_error == ENOENT) return f.name + ": not found";
   if (f.open_error != 0)
@@ -362,7 +363,7 @@ void put_warnings(io::Out& o, const std::vector<Warning>& warnings) {
   o.put("</section>\n");
 }
 
-void put_lake_table(io::Out& o, const CoverageTable& t, const Facts& facts) {
+void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& facts) {
   o.put(
       "<section id=\"lakes-section\"><h2>Lakes</h2>"
       "<p>Open a lake to plot its daily series.</p>"
@@ -375,7 +376,7 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const Facts& facts) {
     const LakeRow& row = t.lakes[u];
     int64_t gap = 0, gap_year = 0;
     int32_t gap_start = 0;
-    int64_t symbols[kSymbols] = {};
+    int64_t symbols[flows::kSymbols] = {};
     for (int64_t iy = 1; iy <= t.years(); ++iy) {
       const YearFigures& y = t.at(u, iy);
       if (y.gap_days > gap) {
@@ -383,7 +384,7 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const Facts& facts) {
         gap_year = t.START_YEAR + iy - 1;
         gap_start = y.gap_start;
       }
-      for (int s = 0; s < kSymbols; ++s) symbols[s] += y.symbols[s];
+      for (int s = 0; s < flows::kSymbols; ++s) symbols[s] += y.symbols[s];
     }
     o.put("<tr id=\"lake-");
     put_int(o, row.lake);
@@ -393,7 +394,7 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const Facts& facts) {
     put_html(o, row.station.empty() ? "(none)" : row.station);
     o.put("</td><td class=\"files\">");
     if (row.lake <= facts.lakes()) {
-      const LakeFacts& f = facts.lake(row.lake);
+      const flows::LakeFacts& f = facts.lake(row.lake);
       put_html(o, file_status(f.daily));
       o.put("<br>");
       put_html(o, file_status(f.supplementary));
@@ -480,7 +481,7 @@ void put_data(io::Out& o, const CoverageTable& t, const RunFacts& run, int64_t p
   o.put("]};\n</script>\n");
 }
 
-void write_page(const std::string& path, const CoverageTable& t, const Facts& facts,
+void write_page(const std::string& path, const CoverageTable& t, const flows::Facts& facts,
                 const RunFacts& run, const std::vector<Warning>& warnings, int64_t per_point,
                 io::ReplacementSet& set) {
   int64_t without_any = 0;
@@ -532,7 +533,7 @@ std::string check_report_dir(const std::string& dir) {
   }
 }
 
-void write_report(const std::string& dir, const CoverageTable& table, const Facts& facts,
+void write_report(const std::string& dir, const CoverageTable& table, const flows::Facts& facts,
                   const RunFacts& run, const std::vector<Warning>& warnings,
                   const series::DailySeries& output_series) {
   const std::string folder = port::native_path(dir);

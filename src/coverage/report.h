@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "coverage/coverage_table.h"
-#include "coverage/facts.h"
 #include "coverage/warnings.h"
+#include "flows/facts.h"
 #include "series/daily_series.h"
 
 namespace zarvo::coverage {
@@ -38,7 +38,7 @@ inline constexpr int64_t kDailyPlotDays = 1500;
 /// loop: output position j holds lake NEW_LAKE(j), as the release files do.
 /// A folder or file that cannot be written ends the run with a report that
 /// names it (status 2).
-void write_report(const std::string& dir, const CoverageTable& table, const Facts& facts,
+void write_report(const std::string& dir, const CoverageTable& table, const flows::Facts& facts,
                   const RunFacts& run, const std::vector<Warning>& warnings,
                   const series::DailySeries& output_series);
 

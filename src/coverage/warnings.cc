@@ -25,7 +25,7 @@ std::string count(int64_t n, const char* one, const char* many) {
 // composed from an identifier shorter than seven characters holds blanks,
 // which are never shown inside a name: the file is then named by its kind
 // and the identifier as the rules table gives it.
-std::string shown_file(const FileFacts& f, const std::string& id, bool daily) {
+std::string shown_file(const flows::FileFacts& f, const std::string& id, bool daily) {
   if (f.name.find(' ') != std::string::npos)
     return std::string(daily ? "the daily-flow export" : "the supplementary file") + " of " + id +
            " (its name holds the identifier padded with blanks to seven characters)";
@@ -124,7 +124,7 @@ std::string lake_name(const LakeRow& row) {
 }
 
 // "have dates that do not read as ... and were passed over", with the first.
-std::string bad_dates_text(const FileFacts& f, const char* date_form) {
+std::string bad_dates_text(const flows::FileFacts& f, const char* date_form) {
   const bool one = f.bad_dates == 1;
   return std::string(one ? "has a date that does not read as "
                          : "have dates that do not read as ") +
@@ -135,7 +135,7 @@ std::string bad_dates_text(const FileFacts& f, const char* date_form) {
 }
 
 // What the reading of one file gave, for a lake without any value.
-std::string describe(const FileFacts& f, const std::string& id, const RunFacts& run,
+std::string describe(const flows::FileFacts& f, const std::string& id, const RunFacts& run,
                      const char* date_form) {
   const bool daily = date_form[4] == '/';
   const std::string name = shown_file(f, id, daily);
@@ -209,7 +209,7 @@ std::string year_span(int32_t first, int32_t last) {
   return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
 
-std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& facts,
+std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::Facts& facts,
                                        const RunFacts& run) {
   std::vector<Warning> w;
   for (const LakeRow& row : table.lakes) {
@@ -235,11 +235,11 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& 
     if (row.too_large > 0 && run.valid_flow)
       too_large.push_back({WarningKind::kTooLarge, too_large_text(row, span)});
     if (row.station.empty() || row.lake > facts.lakes()) continue;
-    const LakeFacts& f = facts.lake(row.lake);
+    const flows::LakeFacts& f = facts.lake(row.lake);
     if (row.with_value > 0 || row.too_large > 0) {
       // Values from one file may hide that the other was passed over.
       std::string text;
-      for (const FileFacts* file : {&f.daily, &f.supplementary}) {
+      for (const flows::FileFacts* file : {&f.daily, &f.supplementary}) {
         if (file->bad_dates == 0) continue;
         text += (text.empty() ? lake_name(row) + ": " : std::string("; ")) +
                 shown_file(*file, row.station, file == &f.daily) + ": " +

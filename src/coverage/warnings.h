@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "coverage/coverage_table.h"
-#include "coverage/facts.h"
+#include "flows/facts.h"
 
 namespace zarvo::coverage {
 
@@ -42,7 +42,7 @@ struct Warning {
 /// Every warning of the run, lakes in output order: a lake at most once per
 /// kind, the summary last. With natural flows the lakes' data is not
 /// written, so only the rules rows and the year range are warned about.
-std::vector<Warning> coverage_warnings(const CoverageTable& table, const Facts& facts,
+std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::Facts& facts,
                                        const RunFacts& run);
 
 /// The lines for standard error: of each kind the first 20 lakes, then one

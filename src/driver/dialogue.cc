@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "answers/answers.h"
 #include "base/run_end.h"
 #include "ensim/yearly_file.h"
 #include "io/folder_lookup.h"
@@ -43,7 +44,7 @@ void natural_flows_question(io::Console& console, const Answers& given, RunSetti
   free_form(con, "Release data is ignored");
   free_form(con, "and coefficients are taken from lake_rules.csv");
   free_form(con);
-  textio::read_answer(console, given.natural, {s.natural_answer}, kNaturalAsked);
+  answers::read_answer(console, given.natural, {s.natural_answer}, kNaturalAsked);
   s.natural = s.natural_answer[0] == 'y' || s.natural_answer[0] == 'Y';
   if (s.natural) return;
   free_form(con);
@@ -59,10 +60,10 @@ void years(io::Console& console, const Answers& given, RunSettings& s) {
   free_form(con);
   free_form(con, "What year would you like to start with yyyy?");
   free_form(con);
-  textio::read_answer(console, given.first_year, {s.START_YEAR}, kFirstYearAsked);
+  answers::read_answer(console, given.first_year, {s.START_YEAR}, kFirstYearAsked);
   free_form(con);
   free_form(con, "enter the last year:");
-  textio::read_answer(console, given.last_year, {s.END_YEAR}, kLastYearAsked);
+  answers::read_answer(console, given.last_year, {s.END_YEAR}, kLastYearAsked);
   s.year_count = int64_t{s.END_YEAR} - int64_t{s.START_YEAR} + 1;
   // Said now, not after every station file has been read.
   if (s.START_YEAR > s.END_YEAR) {
@@ -118,7 +119,7 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answ
   free_form(con, "2   lake_rules_mrbhm.csv");
   free_form(con, "3   lake_rules_natural.csv");
   free_form(con, "2 & 3 are for the Mackenzie river only");
-  textio::read_answer(console, given.table, {s.CHOICE}, kTableAsked);
+  answers::read_answer(console, given.table, {s.CHOICE}, kTableAsked);
   console.checkpoint();  // a quiet run shows what follows when the table fails
   for (int k = 1; k <= 3; ++k) units.FLN(k) = kTableNames[k - 1];
 

@@ -10,7 +10,6 @@
 #include "base/interrupt.h"
 #include "base/run_end.h"
 #include "coverage/coverage_table.h"
-#include "coverage/facts.h"
 #include "coverage/report.h"
 #include "coverage/warnings.h"
 #include "driver/banner.h"
@@ -21,6 +20,7 @@
 #include "ensim/pt2_writer.h"
 #include "ensim/tb0_writer.h"
 #include "ensim/yearly_file.h"
+#include "flows/facts.h"
 #include "flows/station_flows.h"
 #include "lakes/coordinates.h"
 #include "lakes/lake_table.h"
@@ -135,7 +135,7 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   lakes::fill_column_texts(table);
 
   // The day symbols take half a byte per day place: only for a report.
-  coverage::Facts facts(table.lakes, OUTARRAY.years(), cov.report.has_value());
+  flows::Facts facts(table.lakes, OUTARRAY.years(), cov.report.has_value());
   const bool valid_flow = flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR},
                                                     s.natural, units, console, LINE, true, &facts);
   facts_of_run.valid_flow = valid_flow;

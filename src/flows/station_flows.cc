@@ -183,7 +183,7 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
       if (pass == Pass::kFirst) {
         if (d <= series::DailySeries::kDenseDays) {
           days[d - 1] = f.FLOW;
-          if (state.symbols) state.symbols->set(iy, i, d, coverage::line_symbol(rec));
+          if (state.symbols) state.symbols->set(iy, i, d, line_symbol(rec));
         } else {
           OUTARRAY.set(iy, d, i, f.FLOW);
         }
@@ -194,7 +194,7 @@ bool read_lines(int32_t i, Pass pass, const lakes::StationId& id, series::DailyS
         if (v < 0.0f) {
           if (d <= series::DailySeries::kDenseDays) {
             days[d - 1] = f.FLOW;
-            if (state.symbols) state.symbols->set(iy, i, d, coverage::kNoSymbol);
+            if (state.symbols) state.symbols->set(iy, i, d, kNoSymbol);
           } else {
             OUTARRAY.set(iy, d, i, f.FLOW);
           }
@@ -232,7 +232,7 @@ struct PassContext {
   io::Out& con;
   io::Out& log;
   ReaderState& state;
-  coverage::Facts* facts;  // or nullptr
+  Facts* facts;  // or nullptr
 };
 
 // CHR's length in a reader state that has read no line yet.
@@ -244,9 +244,9 @@ constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 // alone is kept, for the run to take over in lake order.
 struct AheadFile {
   std::string path;
-  bool usable = false;        // read to its end by the fast decoder
-  ReaderState state;          // fields, CHR and flag of this file alone
-  coverage::FileFacts facts;  // what its reading saw
+  bool usable = false;  // read to its end by the fast decoder
+  ReaderState state;    // fields, CHR and flag of this file alone
+  FileFacts facts;      // what its reading saw
   // Log records in the run's pool of blocks (a century of daily records
   // is 2.2 MB), which go to the log as they are.
   io::Out records{io::BufferPool::blocks()};
@@ -262,7 +262,7 @@ struct AheadFile {
 class ExportsAhead {
  public:
   ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
-               std::vector<std::optional<std::string>> paths, coverage::SymbolDays* symbols)
+               std::vector<std::optional<std::string>> paths, SymbolDays* symbols)
       : table_(table),
         OUTARRAY_(OUTARRAY),
         years_(years),
@@ -381,7 +381,7 @@ class ExportsAhead {
   series::DailySeries& OUTARRAY_;
   const YearRange years_;
   const std::vector<std::optional<std::string>> paths_;  // lake i's file at i - 1
-  coverage::SymbolDays* const symbols_;                  // day symbols, or nullptr
+  SymbolDays* const symbols_;                            // day symbols, or nullptr
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> files_;
@@ -394,7 +394,7 @@ class ExportsAhead {
 
 // Lake i's days back to -1.0, as before the first pass (a file read ahead
 // whose result is not used may have stored some), and their symbols.
-void clear_lake(series::DailySeries& OUTARRAY, int32_t i, coverage::SymbolDays* symbols) {
+void clear_lake(series::DailySeries& OUTARRAY, int32_t i, SymbolDays* symbols) {
   for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy) {
     float* days = OUTARRAY.days(iy, i);
     std::fill(days, days + series::DailySeries::kDenseDays, series::DailySeries::kMissing);
@@ -403,11 +403,11 @@ void clear_lake(series::DailySeries& OUTARRAY, int32_t i, coverage::SymbolDays* 
 }
 
 // The facts of lake i's file in this pass: what was looked for, and found.
-coverage::FileFacts* look_for(PassContext& c, int32_t i, Pass pass, int ios) {
+FileFacts* look_for(PassContext& c, int32_t i, Pass pass, int ios) {
   if (!c.facts) return nullptr;
-  coverage::LakeFacts& lake = c.facts->lake(i);
-  coverage::FileFacts& f = pass == Pass::kFirst ? lake.daily : lake.supplementary;
-  f = coverage::FileFacts();
+  LakeFacts& lake = c.facts->lake(i);
+  FileFacts& f = pass == Pass::kFirst ? lake.daily : lake.supplementary;
+  f = FileFacts();
   f.looked_for = true;
   f.open_error = ios;
   std::string_view wanted = c.units.FLN(i).trimmed();
@@ -428,9 +428,9 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   io::FileName& name = c.units.FLN(i);
   // A file read ahead may have stored values; they count only when taken.
   const bool stored_ahead = ahead && ahead->records.bytes() > 0;
-  coverage::SymbolDays* symbols = c.facts ? c.facts->symbols() : nullptr;
+  SymbolDays* symbols = c.facts ? c.facts->symbols() : nullptr;
   const int ios = c.units.open_old(unit, name.trimmed());
-  coverage::FileFacts* facts = look_for(c, i, pass, ios);
+  FileFacts* facts = look_for(c, i, pass, ios);
   if (ios != 0) {  // nothing for this lake
     // A file that is there but cannot be read (a folder, a pipe, a device,
     // no permission) is passed over as a missing one is, but not in silence.
@@ -508,7 +508,7 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
 
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                         YearRange years, bool natural, io::FileUnits& units, io::Console& console,
-                        Line& LINE, bool read_ahead, coverage::Facts* facts) {
+                        Line& LINE, bool read_ahead, Facts* facts) {
   auto state = std::make_unique<ReaderState>();
   PassContext c{table,  OUTARRAY, years, units, console.out(), units.writer(io::kUnitLog),
                 *state, facts};

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "coverage/facts.h"
+#include "flows/facts.h"
 #include "flows/station_line.h"
 #include "io/console.h"
 #include "io/file_units.h"
@@ -34,8 +34,8 @@ struct ReaderState {
   bool valid_flow = false;  // a value of zero or more was stored
   // Where the facts of the file being read go, and the day symbols; none
   // when they are not gathered.
-  coverage::FileFacts* facts = nullptr;
-  coverage::SymbolDays* symbols = nullptr;
+  FileFacts* facts = nullptr;
+  SymbolDays* symbols = nullptr;
 };
 
 /// Reads the station files of lakes 1 .. number of lakes into OUTARRAY, with
@@ -53,7 +53,7 @@ struct ReaderState {
 /// two.
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                         YearRange years, bool natural, io::FileUnits& units, io::Console& console,
-                        Line& LINE, bool read_ahead = true, coverage::Facts* facts = nullptr);
+                        Line& LINE, bool read_ahead = true, Facts* facts = nullptr);
 
 /// Reads one station file already open on `unit` (lake i) by the settings of
 /// the pass. Exposed for tests and benchmarks.

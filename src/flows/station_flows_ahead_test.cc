@@ -36,7 +36,7 @@ struct Outcome {
   std::string facts;  // every lake's file facts, then every day's symbol
 };
 
-std::string describe(const coverage::FileFacts& f) {
+std::string describe(const FileFacts& f) {
   std::ostringstream s;
   s << f.looked_for << ' ' << f.open_error << ' ' << f.name << ' ' << f.lines << ' ' << f.level_rows
     << ' ' << f.bad_dates << ' ' << f.in_years << ' ' << f.with_value << ' ' << f.first_year << ' '
@@ -77,7 +77,7 @@ class StationFolder {
       io::TextRecord enter("");
       io::Console console(con, enter);
       Line LINE;
-      coverage::Facts facts(table.lakes, year_count, true);
+      Facts facts(table.lakes, year_count, true);
       o.valid =
           read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead, &facts);
       for (int32_t k = 1; k <= table.lakes; ++k)
@@ -181,7 +181,7 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
       EXPECT_TRUE(one.valid);
       // Lake 1's lines of odd days carry B: 1999/01/01 is one of them.
       EXPECT_NE(one.facts.find(describe([&] {
-        coverage::FileFacts f;
+        FileFacts f;
         f.looked_for = true;
         f.name = name(1);
         f.lines = f.in_years = f.with_value = 2 * 12 * 10;

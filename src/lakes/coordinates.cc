@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "answers/answers.h"
 #include "textio/free_form_in.h"
 #include "textio/free_form_out.h"
 
@@ -18,7 +19,7 @@ void settle_coordinate_system(const LakeTable& t, io::Console& console,
   textio::free_form(con, "Coors system = not LatLong");
   textio::free_form(con, "So what is it?  UTM/PS/CART/LC");
   static const io::Asked asked{"the coordinate system (UTM, PS, CART or LC)", "--coord-system"};
-  textio::read_answer(console, given, {COORDSYS_TEMP}, asked);
+  answers::read_answer(console, given, {COORDSYS_TEMP}, asked);
 }
 
 void fill_column_texts(LakeTable& t) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "base/interrupt.h"
 #include "base/run_end.h"
 #include "port/platform.h"
 
@@ -282,39 +281,6 @@ ReadResult read_free(io::RecordSource& src, std::span<const ReadItem> items) {
   res.done = idx;
   res.line = ending_line(res, src);
   return res;
-}
-
-void read_answers(io::Console& console, std::initializer_list<ReadItem> items,
-                  const io::Asked& asked) {
-  console.before_waiting();
-  ReadResult r;
-  {
-    WaitingAtConsole waiting(asked.what);
-    r = read_free(console.in(), items);
-  }
-  console.checkpoint();
-  if (r.ok()) return;
-  if (r.outcome == ReadOutcome::kEnd)
-    fail(place(console.in().name(), r.line), "end of input while an answer was awaited",
-         io::input_ended_note(asked));
-  if (r.outcome == ReadOutcome::kReadError)
-    fail(place(console.in().name(), r.line), r.cause, "the console input could not be read");
-  std::string note =
-      std::string(asked.what) + " must be " + (asked.expect ? asked.expect : "a whole number");
-  fail(place(console.in().name(), r.line), r.cause, note);
-}
-
-void read_answer(io::Console& console, const std::optional<std::string>& given,
-                 std::initializer_list<ReadItem> items, const io::Asked& asked) {
-  if (!given) {
-    read_answers(console, items, asked);
-    return;
-  }
-  console.out().put(*given);
-  console.out().end_record();
-  io::TextRecord answer(*given, "the answer '" + *given + "' given on the command line");
-  read_free_or_fail(answer, items);
-  console.checkpoint();  // a quiet run does not show a question the command line answered
 }
 
 void read_free_or_fail(io::RecordSource& src, std::initializer_list<ReadItem> items) {

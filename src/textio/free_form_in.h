@@ -18,7 +18,6 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "io/console.h"
 #include "io/records.h"
 
 namespace zarvo::textio {
@@ -63,18 +62,6 @@ ReadResult read_free(io::RecordSource& src, std::span<const ReadItem> items);
 inline ReadResult read_free(io::RecordSource& src, std::initializer_list<ReadItem> items) {
   return read_free(src, std::span<const ReadItem>(items.begin(), items.size()));
 }
-
-/// A read of the console's answers to `asked`: the end of the input or a
-/// value that does not convert ends the run (status 2) with a report and a
-/// note that names the question.
-void read_answers(io::Console& console, std::initializer_list<ReadItem> items,
-                  const io::Asked& asked);
-
-/// The answer to a console question: `given` (an answer given on the command
-/// line), shown on the console as if it had been typed and read by the same
-/// rules, or else read from the console as above.
-void read_answer(io::Console& console, const std::optional<std::string>& given,
-                 std::initializer_list<ReadItem> items, const io::Asked& asked);
 
 /// A read that takes no status code: any failure ends the run with a report
 /// naming the source, its line and the cause (status 2).

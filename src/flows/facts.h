@@ -8,8 +8,8 @@
 //
 // The reader fills these as it goes (flows/station_flows.cc); nothing here
 // changes what it reads or stores.
-#ifndef ZARVO_COVERAGE_FACTS_H_
-#define ZARVO_COVERAGE_FACTS_H_
+#ifndef ZARVO_FLOWS_FACTS_H_
+#define ZARVO_FLOWS_FACTS_H_
 
 #include <climits>
 #include <cstddef>
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zarvo::coverage {
+namespace zarvo::flows {
 
 /// The WSC data symbols counted, in the report's column order; kNoSymbol
 /// for a day whose line carries none (or none of these), or whose value
@@ -148,6 +148,6 @@ class Facts {
   std::unique_ptr<SymbolDays> symbols_;
 };
 
-}  // namespace zarvo::coverage
+}  // namespace zarvo::flows
 
-#endif  // ZARVO_COVERAGE_FACTS_H_
+#endif  // ZARVO_FLOWS_FACTS_H_

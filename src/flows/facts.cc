@@ -1,10 +1,10 @@
-#include "coverage/facts.h"
+#include "flows/facts.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-namespace zarvo::coverage {
+namespace zarvo::flows {
 
 namespace {
 
@@ -125,4 +125,4 @@ Facts::Facts(int32_t lakes, int64_t years, bool symbols)
   if (symbols) symbols_ = std::make_unique<SymbolDays>(years, lakes);
 }
 
-}  // namespace zarvo::coverage
+}  // namespace zarvo::flows

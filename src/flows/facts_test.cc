@@ -1,0 +1,74 @@
+// What the reading gathers: the symbol of a line, the dates that do not
+// read, the day symbols of each lake's year.
+#include "flows/facts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zarvo::flows {
+namespace {
+
+TEST(Facts, TheSymbolIsTheFifthFieldOfTheLine) {
+  struct Case {
+    const char* line;
+    Symbol want;
+  };
+  for (const Case& c :
+       {Case{"05AB001,1,1985/07/14,12.5,B", kB}, Case{"05AB001,1,1985/07/14,,E", kE},
+        Case{"05AB001,1,1985/07/14,12.5,", kNoSymbol}, Case{"05AB001,1,1985/07/14,12.5", kNoSymbol},
+        Case{"05AB001,1,1985/07/14,12.5, A ", kA}, Case{"05AB001,1,1985/07/14,12.5,\"R\"", kR},
+        Case{"05AB001,1,1985/07/14,12.5,D,extra", kD},
+        Case{"05AB001,1,1985/07/14,12.5,b", kNoSymbol},
+        Case{"05AB001,1,1985/07/14,12.5,BE", kNoSymbol},
+        Case{"05AB001 1 1985/07/14 12.5 B", kNoSymbol},
+        // A comma where the date stands: the fifth field is 2.
+        Case{"05AB001,1,19,5/07/14,2,B", kNoSymbol}, Case{"05AB001,1,1985/07,14,2,B", kNoSymbol},
+        Case{"05AB0,1,1,1985/07/14,2,B", kNoSymbol}}) {
+    EXPECT_EQ(line_symbol(c.line), c.want) << c.line;
+  }
+}
+
+TEST(Facts, DatesThatDoNotReadAsYearMonthDayAreCountedWithTheFirstOne) {
+  FileFacts f;
+  f.line(false, true, 1985, 7, 14, 2, "05AB001,1,1985/07/14,1.5,", '/');
+  f.line(false, true, 7, 14, 1985, 3, "05AB001,1,7/14/1985,1.5,", '/');   // M/D/YYYY
+  f.line(false, true, 85, 7, 14, 4, "05AB001,1,85/07/14,1.5,", '/');      // YY/MM/DD
+  f.line(true, true, 1990, 1, 1, 5, "05AB001,2,1990/01/01,301.5,", '/');  // a level row
+  f.line(false, true, 1986, 13, 1, 6, "05AB001,1,1986/13/01,1.5,", '/');
+  f.line(false, true, 1984, 1, 2, 7, "05AB001,1,1984/01/02,1.5,", '/');
+  EXPECT_EQ(f.lines, 6);
+  EXPECT_EQ(f.level_rows, 1);
+  EXPECT_EQ(f.bad_dates, 3);
+  EXPECT_EQ(f.first_year, 1984);
+  EXPECT_EQ(f.last_year, 1985);
+  EXPECT_EQ(f.bad_line, 3);
+  EXPECT_EQ(f.bad_text, "7/14/1985");
+  EXPECT_EQ(f.bad_year * 10000 + f.bad_month * 100, 7 * 10000 + 14 * 100);
+  // A supplementary line whose record ended at a '/' before its month.
+  FileFacts s;
+  s.line(false, false, 1985, 7, 14, 2, "05AB001,1985/07/14,1.5", '-');
+  EXPECT_EQ(s.bad_dates, 1);
+  EXPECT_EQ(s.bad_text, "1985/07/14");
+}
+
+TEST(Facts, SymbolDaysKeepEachLakesYearApart) {
+  SymbolDays s(2, 3);
+  s.set(1, 1, 366, kR);
+  s.set(1, 2, 1, kA);
+  s.set(2, 3, 183, kE);
+  s.set(2, 3, 184, kB);
+  EXPECT_EQ(s.get(1, 1, 366), kR);
+  EXPECT_EQ(s.get(1, 2, 1), kA);
+  EXPECT_EQ(s.get(2, 3, 183), kE);
+  EXPECT_EQ(s.get(2, 3, 184), kB);
+  s.clear_lake(3);
+  EXPECT_EQ(s.get(2, 3, 183), kNoSymbol);
+  EXPECT_EQ(s.get(2, 3, 184), kNoSymbol);
+  EXPECT_EQ(s.get(1, 1, 366), kR);
+  EXPECT_EQ(s.get(1, 2, 1), kA);
+  EXPECT_EQ(s.bytes(), 2u * 3u * 183u);
+}
+
+}  // namespace
+}  // namespace zarvo::flows
