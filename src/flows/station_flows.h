@@ -9,34 +9,13 @@
 #include <cstdint>
 
 #include "flows/facts.h"
-#include "flows/station_line.h"
+#include "flows/station_file.h"
 #include "io/console.h"
 #include "io/file_units.h"
 #include "lakes/lake_table.h"
-#include "lakes/rules_table.h"
 #include "series/daily_series.h"
 
 namespace zarvo::flows {
-
-struct YearRange {
-  int32_t START_YEAR;
-  int32_t END_YEAR;
-};
-
-/// What the reader keeps from line to line and pass to pass.
-struct ReaderState {
-  StationFields fields;
-  // The last line read in an earlier file (first 512 characters; blanks
-  // after chr_length). Within a file the reader's own last line stands for
-  // it; a line that cannot be read goes on with it.
-  char CHR[kLineChars];
-  std::size_t chr_length = 0;
-  bool valid_flow = false;  // a value of zero or more was stored
-  // Where the facts of the file being read go, and the day symbols; none
-  // when they are not gathered.
-  FileFacts* facts = nullptr;
-  SymbolDays* symbols = nullptr;
-};
 
 /// Reads the station files of lakes 1 .. number of lakes into OUTARRAY, with
 /// the open and close reports, the per-value log records of the first pass,
@@ -54,12 +33,6 @@ struct ReaderState {
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                         YearRange years, bool natural, io::FileUnits& units, io::Console& console,
                         Line& LINE, bool read_ahead = true, Facts* facts = nullptr);
-
-/// Reads one station file already open on `unit` (lake i) by the settings of
-/// the pass. Exposed for tests and benchmarks.
-void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
-                       series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
-                       io::Out& log, const io::FileName& name, ReaderState& state);
 
 }  // namespace zarvo::flows
 

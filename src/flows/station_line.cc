@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "flows/station_lines.h"
+
 namespace zarvo::flows {
 namespace {
 
@@ -54,7 +56,7 @@ bool StationLines::same_station(std::string_view line) const {
 bool decode_fast(std::string_view line, Pass pass, StationFields& f) {
   if (line.size() < 8) return false;
   const StationLines lines(Text<7>(line.substr(0, 7)), pass);
-  return lines.fast(line, f) == StationLines::Line::kDecoded;
+  return lines.fast(line, f) == StationLines::Kind::kDecoded;
 }
 
 std::size_t replace_separator(std::string_view line, Pass pass, char* out) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "flows/station_line.h"
+#include "flows/station_lines.h"
 
 namespace zarvo::flows {
 namespace {
@@ -94,15 +95,15 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
         {std::string_view(padded_prepared).substr(0, prepared.size()), true}};
     for (auto [form, padded] : forms) {
       StationFields fast = start;
-      StationLines::Line kind = lines.fast(form, fast, padded);
+      StationLines::Kind kind = lines.fast(form, fast, padded);
       if (!belongs) {
-        ASSERT_EQ(kind, StationLines::Line::kOther) << "[" << form << "]";
+        ASSERT_EQ(kind, StationLines::Kind::kOther) << "[" << form << "]";
         ASSERT_TRUE(same_fields(fast, start)) << "[" << form << "]";
         continue;
       }
       ++tally.lines;
-      ASSERT_NE(kind, StationLines::Line::kOther) << "[" << form << "]";
-      if (kind == StationLines::Line::kDecoded) {
+      ASSERT_NE(kind, StationLines::Kind::kOther) << "[" << form << "]";
+      if (kind == StationLines::Kind::kDecoded) {
         ++tally.decoded_fast;
         ASSERT_TRUE(want.ok()) << "[" << form
                                << "] fast path took a line that fails: " << want.cause;
@@ -116,7 +117,7 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
       // identifier: the same decoding where they spell `id` letter for letter.
       StationFields alone = start;
       if (Text<7>(form.substr(0, 7)).view() == id.view()) {
-        ASSERT_EQ(decode_fast(form, pass, alone), n >= 8 && kind == StationLines::Line::kDecoded)
+        ASSERT_EQ(decode_fast(form, pass, alone), n >= 8 && kind == StationLines::Kind::kDecoded)
             << "[" << form << "]";
       }
     }
@@ -199,11 +200,11 @@ TEST(StationLinePaths, AgreeOnEveryLineOfTheFixtureFiles) {
   StationFields f;
   f.FLOW = -1.0f;
   EXPECT_EQ(StationLines(Text<7>("04JD005"), Pass::kFirst).fast("04JD005,1,1968/01/01,4.64,B", f),
-            StationLines::Line::kDecoded);
+            StationLines::Kind::kDecoded);
   EXPECT_EQ(StationLines(Text<7>("02GE007"), Pass::kFirst).fast("02GE007,1,1977/04/14,,", f),
-            StationLines::Line::kDecoded);
+            StationLines::Kind::kDecoded);
   EXPECT_EQ(StationLines(Text<7>("05PC018"), Pass::kSecond).fast("05PC018,2005-02-20,85.15", f),
-            StationLines::Line::kDecoded);
+            StationLines::Kind::kDecoded);
   // Each line is tried in both passes and decodes fast in one at most: more
   // than a quarter of the tries means more than half of the lines.
   EXPECT_GT(tally.decoded_fast, tally.lines / 4);

@@ -1,0 +1,56 @@
+#include "flows/line_store.h"
+
+#include "base/calendar.h"
+
+namespace zarvo::flows {
+
+LineStore::Outcome LineStore::take(std::string_view rec, bool date_read, long line,
+                                   bool dense_only, std::size_t log_limit) {
+  StationFields& f = state_.fields;
+  // Water-level rows (PARAM 2) of web downloads are not discharges.
+  const bool level_row = pass_ == Pass::kFirst && f.text[0] == '2' && f.text.equals("2");
+  if (state_.facts)
+    state_.facts->line(level_row, date_read, f.YEAR, f.MONTH, f.DAY, line, rec,
+                       date_separator(pass_));
+  if (level_row || f.YEAR < years_.START_YEAR || f.YEAR > years_.END_YEAR) return Outcome::kDone;
+  const int64_t iy = int64_t{f.YEAR} - years_.START_YEAR + 1;
+  if (f.MONTH < 1 || f.MONTH > 12) return Outcome::kBadMonth;
+  day_ = run_calendar::day_of_year(f.YEAR, f.MONTH, f.DAY);
+  const int32_t d = day_;
+  if (d < 1 || d > series::DailySeries::kDayPlaces) return Outcome::kBadDay;
+  const bool dense = d <= series::DailySeries::kDenseDays;
+  if (dense_only && !dense) return Outcome::kSparseDay;
+  if (f.YEAR != days_year_) {
+    if (log_.bytes() > log_limit) return Outcome::kLogFull;
+    days_year_ = f.YEAR;
+    days_ = OUTARRAY_.days(iy, i_);
+    stored_.set_year(static_cast<int32_t>(iy), f.YEAR);
+  }
+  float v;
+  if (pass_ == Pass::kFirst) {
+    if (dense) {
+      days_[d - 1] = f.FLOW;
+      if (state_.symbols) state_.symbols->set(iy, i_, d, line_symbol(rec));
+    } else {
+      OUTARRAY_.set(iy, d, i_, f.FLOW);
+    }
+    stored_.write(d, f.FLOW);
+    v = f.FLOW;
+  } else {
+    v = dense ? days_[d - 1] : OUTARRAY_.get(iy, d, i_);
+    if (v < 0.0f) {
+      if (dense) {
+        days_[d - 1] = f.FLOW;
+        if (state_.symbols) state_.symbols->set(iy, i_, d, kNoSymbol);
+      } else {
+        OUTARRAY_.set(iy, d, i_, f.FLOW);
+      }
+      v = f.FLOW;
+    }
+  }
+  if (v >= 0.0f) state_.valid_flow = true;
+  if (state_.facts) state_.facts->line_in_years(!(f.FLOW < 0.0f));
+  return Outcome::kDone;
+}
+
+}  // namespace zarvo::flows

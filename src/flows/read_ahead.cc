@@ -1,0 +1,141 @@
+#include "flows/read_ahead.h"
+
+#include "base/interrupt.h"
+#include "flows/line_store.h"
+#include "flows/station_lines.h"
+#include "port/platform.h"
+
+namespace zarvo::flows {
+namespace {
+
+// The most log records a file read ahead may hold in memory; a longer file
+// is left to the run, which writes its records as it goes.
+constexpr std::size_t kRecordsLimit = std::size_t{64} << 20;
+
+// Reads an export file (lake i) by the fast decoder alone, from fresh
+// fields, into `a`: false at the first line it leaves to the run (see the
+// header) or when `stop` asks it to give up.
+bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTARRAY,
+               YearRange years, io::LineReader& in, SymbolDays* symbols, AheadFile& a,
+               const std::atomic<bool>& stop) {
+  ReaderState state;
+  state.facts = &a.facts;
+  state.symbols = symbols;
+  StationFields& f = state.fields;
+  const StationLines lines(id, Pass::kFirst);
+  LineStore store(i, Pass::kFirst, OUTARRAY, years, a.records, state);
+  bool decoded = false;
+  std::string_view rec;
+  in.next(rec);  // the header
+  for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
+    if (st != io::kStatusOk || stop.load(std::memory_order_relaxed)) return false;
+    const StationLines::Kind kind = lines.fast(rec, f, true);
+    if (kind == StationLines::Kind::kOther) continue;
+    if (kind == StationLines::Kind::kGeneral) return false;
+    decoded = true;
+    if (store.take(rec, true, in.line(), true, kRecordsLimit) != LineStore::Outcome::kDone)
+      return false;
+  }
+  if (decoded) a.fields_after = f;
+  a.valid_flow = state.valid_flow;
+  return true;
+}
+
+}  // namespace
+
+ExportsAhead::ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
+                           YearRange years, std::vector<std::optional<std::string>> paths,
+                           SymbolDays* symbols)
+    : table_(table),
+      OUTARRAY_(OUTARRAY),
+      years_(years),
+      paths_(std::move(paths)),
+      symbols_(symbols),
+      files_(paths_.size()),
+      thread_(start_helper_thread([this] { run(); })) {}
+
+ExportsAhead::~ExportsAhead() {
+  stop_.store(true);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+bool ExportsAhead::claim_in_turn(int32_t lake) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (next_ != lake) return false;
+  ++next_;
+  return true;
+}
+
+AheadFile* ExportsAhead::take(int32_t lake) {
+  for (;;) {
+    int32_t more;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (slot(lake).done) return slot(lake).file.get();
+      if (!claimable()) {
+        // Nothing left to read meanwhile: wait for the helper.
+        changed_.wait(lock, [&] { return slot(lake).done; });
+        return slot(lake).file.get();
+      }
+      more = next_++;
+      ++in_memory_;
+    }
+    read_into_memory(more);  // rather than wait
+  }
+}
+
+void ExportsAhead::release(int32_t lake) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slot(lake).file.reset();
+    --in_memory_;
+  }
+  changed_.notify_all();
+}
+
+bool ExportsAhead::claimable() const {
+  return next_ <= static_cast<int32_t>(paths_.size()) && in_memory_ < kInMemory;
+}
+
+void ExportsAhead::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return quit_ || claimable(); });
+    if (quit_) return;
+    int32_t lake = next_++;
+    ++in_memory_;
+    lock.unlock();
+    read_into_memory(lake);
+    lock.lock();
+  }
+}
+
+void ExportsAhead::read_into_memory(int32_t lake) {
+  auto a = std::make_unique<AheadFile>();
+  if (const std::optional<std::string>& path = paths_[static_cast<std::size_t>(lake - 1)]) {
+    a->path = *path;
+    int fd = port::open_read(a->path);
+    if (fd >= 0) {
+      try {
+        io::LineReader in(fd, a->path, true);
+        a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_,
+                              in, symbols_, *a, stop_);
+      } catch (...) {
+        a->usable = false;  // the run reads the file itself, and reports
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slot(lake).file = std::move(a);
+    slot(lake).done = true;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace zarvo::flows

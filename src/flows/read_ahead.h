@@ -1,0 +1,110 @@
+// The export files of the first pass read ahead of the run, on a second
+// thread.
+//
+// What the run takes over from a file read ahead is what reading that file
+// on its own thread at its turn would give, byte for byte: the file's days
+// in the daily series and their symbols, its run-log records, the fields
+// its last line leaves, the valid-flow flag and what its reading saw. So
+// that this holds, a file is read ahead by the fast decoder alone and only
+// when it touches nothing but its own lake's dense day places and the
+// fields of its own lines: at the first line that needs more (the general
+// decoder, a day place past 366, a read problem, a log of more than 64 MB)
+// it is given up, what it stored is cleared, and the run reads the file
+// itself in its turn. The run also reads the file itself when it would not
+// read its lines at all (the station field is blank) or would open another
+// file. station_flows_ahead_test holds the two readings equal.
+#ifndef ZARVO_FLOWS_READ_AHEAD_H_
+#define ZARVO_FLOWS_READ_AHEAD_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flows/facts.h"
+#include "flows/station_file.h"
+#include "io/buffer_pool.h"
+#include "io/out.h"
+#include "lakes/lake_table.h"
+#include "series/daily_series.h"
+
+namespace zarvo::flows {
+
+/// The export file of one lake, read into memory ahead of its turn: the
+/// lake's days go straight into the daily series (no other lake's places
+/// are touched), its log records into memory.
+struct AheadFile {
+  std::string path;
+  bool usable = false;  // read to its end by the fast decoder
+  // The fields its last decoded line left, which the fast decoder sets
+  // whole; none when it decoded no line (the fields stay as they were).
+  std::optional<StationFields> fields_after;
+  bool valid_flow = false;  // it stored a value of zero or more
+  FileFacts facts;          // what its reading saw
+  // Log records in the run's pool of blocks (a century of daily records
+  // is 2.2 MB), which go to the log as they are.
+  io::Out records{io::BufferPool::blocks()};
+
+  /// Whether it stored anything, which a file the run reads itself clears.
+  bool stored() const { return records.bytes() > 0; }
+};
+
+/// The export files shared out between the run and a helper thread. Each
+/// lake is claimed once, by whichever is free: the helper reads the lakes it
+/// claims into memory; the run reads a lake it claims in its turn itself,
+/// or into memory when it would otherwise wait for the helper. The run takes
+/// over the lakes read into memory in lake order. At most four lakes are
+/// held at a time.
+class ExportsAhead {
+ public:
+  /// `paths`: lake i's file at i - 1 (none when it is missing).
+  ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
+               std::vector<std::optional<std::string>> paths, SymbolDays* symbols);
+  ~ExportsAhead();
+  ExportsAhead(const ExportsAhead&) = delete;
+  ExportsAhead& operator=(const ExportsAhead&) = delete;
+
+  /// The run's turn for `lake`: true when nobody has claimed it yet (the
+  /// run now has it, to read itself).
+  bool claim_in_turn(int32_t lake);
+  /// The lake read into memory, once its reading is over (on whichever
+  /// thread); the run reads the next unclaimed lakes itself while it waits.
+  AheadFile* take(int32_t lake);
+  /// The run has taken the lake over: its memory goes.
+  void release(int32_t lake);
+
+ private:
+  struct Slot {
+    std::unique_ptr<AheadFile> file;
+    bool done = false;
+  };
+  static constexpr int kInMemory = 4;
+
+  Slot& slot(int32_t lake) { return files_[static_cast<std::size_t>(lake - 1)]; }
+  bool claimable() const;
+  void run();
+  void read_into_memory(int32_t lake);
+
+  const lakes::LakeTable& table_;
+  series::DailySeries& OUTARRAY_;
+  const YearRange years_;
+  const std::vector<std::optional<std::string>> paths_;
+  SymbolDays* const symbols_;  // day symbols, or nullptr
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Slot> files_;
+  int32_t next_ = 1;   // the first lake nobody has claimed
+  int in_memory_ = 0;  // lakes claimed for memory and not yet taken over
+  bool quit_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace zarvo::flows
+
+#endif  // ZARVO_FLOWS_READ_AHEAD_H_

@@ -1,0 +1,85 @@
+#include "flows/station_file.h"
+
+#include <string>
+
+#include "base/run_end.h"
+#include "flows/line_store.h"
+#include "flows/station_lines.h"
+#include "io/file_notes.h"
+#include "port/platform.h"
+#include "textio/fixed_field.h"
+#include "textio/free_form_out.h"
+
+namespace zarvo::flows {
+namespace {
+
+using textio::free_form;
+
+const textio::FieldList& decode_error_record() {
+  static const textio::FieldList list("(\"Error:  \", A7, 3I5)");
+  return list;
+}
+
+// The note after a line of a station file that ends the run: which line of
+// which file, what is wrong with it, and the fix.
+std::string line_note(const io::LineReader& in, Pass pass, const char* what) {
+  return "line " + std::to_string(in.line()) + " of " + port::absolute_path(in.path()) + " " +
+         what + " " +
+         (pass == Pass::kFirst ? "ID,PARAM,YYYY/MM/DD,FLOW,SYMBOL" : "ID,YYYY-MM-DD,FLOW") +
+         ": correct that line or delete it, and run again";
+}
+
+std::string index_report(const char* array, long index, const char* range, const char* what,
+                         long value) {
+  return "index " + std::to_string(index) + " of " + array + " is out of range " + range + " (" +
+         what + " " + std::to_string(value) + ")";
+}
+
+}  // namespace
+
+void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
+                       series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
+                       io::Out& log, const io::FileName& name, ReaderState& state) {
+  StationFields& f = state.fields;
+  const StationLines lines(id, pass);
+  LineStore store(i, pass, OUTARRAY, years, log, state);
+  std::string_view rec;
+  in.next(rec);  // the first line is a header, whatever it holds
+  for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
+    if (st != io::kStatusOk) {
+      // A read error is never the end of the file: the log records the
+      // problem, and the run ends with a report of it.
+      free_form(log, "Problems reading ", name);
+      free_form(log, "for year ", f.YEAR, " month ");
+      free_form(log, "ios=", st);
+      fail(place(in.name(), in.line() + 1), "read failed: " + port::error_text(st),
+           io::read_failure_note(in.path(), st));
+    }
+    const StationLines::Kind kind = lines.fast(rec, f, true);
+    if (kind == StationLines::Kind::kOther) continue;
+    bool date_read = true;  // the record went on past the day
+    if (kind == StationLines::Kind::kGeneral) {
+      textio::ReadResult r = decode_line(rec, pass, f);
+      if (!r.ok()) {
+        if (pass == Pass::kFirst)
+          fail(place(in.name(), in.line()), r.cause, line_note(in, pass, "cannot be read as"));
+        textio::write_fixed(log, decode_error_record(), {f.station, f.YEAR, f.MONTH, f.DAY});
+      }
+      date_read = r.done >= (pass == Pass::kFirst ? 5u : 4u);
+    }
+    switch (store.take(rec, date_read, in.line())) {
+      case LineStore::Outcome::kBadMonth:
+        fail(place(in.name(), in.line()),
+             index_report("S_DAY", f.MONTH, "1 to 12", "month", f.MONTH),
+             line_note(in, pass, "has no month 1 to 12 in its date, which must read"));
+      case LineStore::Outcome::kBadDay:
+        fail(place(in.name(), in.line()),
+             index_report("OUTARRAY", store.day(), "1 to 8784", "day of the year of day", f.DAY),
+             line_note(in, pass, "has a date before the first day of its year, which must read"));
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace zarvo::flows

@@ -1,0 +1,48 @@
+// Reading one station file into the daily series: the lines of the station,
+// decoded and stored by the rules of the pass, with the run-log record of
+// every value the first pass stores. doc/formats.md describes both kinds of
+// file and the records.
+#ifndef ZARVO_FLOWS_STATION_FILE_H_
+#define ZARVO_FLOWS_STATION_FILE_H_
+
+#include <cstdint>
+
+#include "flows/facts.h"
+#include "flows/station_line.h"
+#include "io/file_units.h"
+#include "io/out.h"
+#include "io/records.h"
+#include "lakes/lake_table.h"
+#include "series/daily_series.h"
+
+namespace zarvo::flows {
+
+struct YearRange {
+  int32_t START_YEAR;
+  int32_t END_YEAR;
+};
+
+/// What the reader keeps from file to file and pass to pass.
+struct ReaderState {
+  // The decoded fields of the last line: a field a line does not set keeps
+  // its value from the line before, in an earlier file too.
+  StationFields fields;
+  bool valid_flow = false;  // a value of zero or more was stored
+  // Where the facts of the file being read go, and the day symbols; none
+  // when they are not gathered.
+  FileFacts* facts = nullptr;
+  SymbolDays* symbols = nullptr;
+};
+
+/// Reads one station file already open (lake i) by the settings of the pass,
+/// from the fields `state` holds. A line that cannot be read (the first
+/// pass), a month outside 1 to 12 or a date before its year end the run
+/// with a report and its note; so does a read error, after its records in
+/// the run log.
+void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
+                       series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
+                       io::Out& log, const io::FileName& name, ReaderState& state);
+
+}  // namespace zarvo::flows
+
+#endif  // ZARVO_FLOWS_STATION_FILE_H_
