@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "base/calendar.h"
@@ -37,7 +36,7 @@ int make_folders(const std::string& path) {
 std::unique_ptr<io::OutFile> create(const std::string& path) {
   std::unique_ptr<io::OutFile> file;
   if (int err = io::open_replacement(path, file))
-    fail(path, std::string("cannot create: ") + std::strerror(err));
+    fail(path, std::string("cannot create: ") + port::error_text(err));
   return file;
 }
 
@@ -525,7 +524,7 @@ std::string check_report_dir(const std::string& dir) {
     int err = port::probe(path, folder);
     if (err == 0) return folder ? "" : "'" + path + "' is not a folder";
     // A name below a file is no folder either: the file is named.
-    if (err != ENOENT && err != ENOTDIR) return "'" + path + "': " + std::strerror(err);
+    if (err != ENOENT && err != ENOTDIR) return "'" + path + "': " + port::error_text(err);
     std::string parent, name;
     port::split_path(path, parent, name);
     if (parent == path || parent == "." || name.empty()) return "";
@@ -540,7 +539,7 @@ void write_report(const std::string& dir, const CoverageTable& table, const flow
   const std::string lakes = port::join_path(folder, "lakes");
   for (const std::string& f : {folder, lakes}) {
     if (int err = make_folders(f))
-      fail(f, std::string("cannot create the folder: ") + std::strerror(err));
+      fail(f, std::string("cannot create the folder: ") + port::error_text(err));
   }
   int64_t total = 0;
   for (int64_t iy = 1; iy <= table.years(); ++iy)

@@ -1,7 +1,6 @@
 #include "driver/run.h"
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -211,7 +210,7 @@ int main_entry(int argc, char** argv) {
   }
   if (parsed.error.empty() && o.folder) {
     if (int err = port::change_folder(*o.folder))
-      parsed.error = "-C: cannot run in '" + *o.folder + "': " + std::strerror(err);
+      parsed.error = "-C: cannot run in '" + *o.folder + "': " + port::error_text(err);
   }
   if (parsed.error.empty() && o.report) {
     std::string wrong = coverage::check_report_dir(*o.report);

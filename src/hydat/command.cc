@@ -134,11 +134,11 @@ Parsed parse_command(const std::vector<std::string>& args) {
 }
 
 int main_entry(int argc, char** argv) {
+  // As zarvo: closed standard streams opened on the null device, the bytes
+  // written are the bytes sent (no CR added on Windows), and a closed pipe
+  // is a failed write, not a signal.
   port::prepare_standard_streams();
   set_program(kProgram, "\n");
-  // As zarvo: the bytes written are the bytes sent (no CR added on
-  // Windows), and a closed pipe is a failed write, not a signal.
-  port::prepare_standard_streams();
   Parsed p = parse_command(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (p.command.help) {
     write_stream(port::kStdOut, kUsage);

@@ -1,7 +1,6 @@
 #include "hydat/exporter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -231,7 +230,7 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
     const std::string path = station_file_path(request.out_dir, f.id);
     std::unique_ptr<io::OutFile> file;
     if (int err = io::open_replacement(path, file, "", nullptr, &closer))
-      fail(path, std::string("cannot create the file: ") + std::strerror(err));
+      fail(path, std::string("cannot create the file: ") + port::error_text(err));
     const Written w = write_station(db, store, request, i, f.id, file->out(), texts);
     file->close();
     ++summary.written;

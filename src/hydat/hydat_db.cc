@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <thread>
@@ -204,7 +203,7 @@ std::optional<RowProblem> read_days(sqlite3_stmt* st, int col, MonthRow& row) {
 HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
   bool folder = false;
   if (int err = port::probe(path_, folder))
-    fail(path_, std::string("cannot open the database: ") + std::strerror(err));
+    fail(path_, std::string("cannot open the database: ") + port::error_text(err));
   if (folder) fail(path_, "cannot open the database: it is a folder");
   // A constructor that ends the run does not reach the destructor: what was
   // opened so far is released here.

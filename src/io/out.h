@@ -117,7 +117,6 @@ class Out {
   void settle();
   /// Flush after every record (for a terminal).
   void set_flush_each(bool on) { flush_each_ = on; }
-  bool flush_each() const { return flush_each_; }
 
   /// Everything written so far, for output kept in memory in one buffer
   /// (the last buffer's bytes for output in the pool's buffers).

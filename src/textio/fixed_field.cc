@@ -242,28 +242,4 @@ void write_fixed_text(char* text, std::size_t length, const FieldList& list,
   std::memset(text + n, ' ', length - n);
 }
 
-void read_fixed(std::string_view record, const FieldList& list, std::span<const TextTarget> items) {
-  std::size_t col = 0;
-  std::size_t next = 0;
-  for (const auto& a : list.atoms()) {
-    if (a.op == FieldList::Op::kX) {
-      col += static_cast<std::size_t>(a.w);
-      continue;
-    }
-    if (a.op != FieldList::Op::kA) misused("only A and X are read");
-    if (next == items.size()) return;
-    const TextTarget& t = items[next++];
-    std::size_t w = a.w == 0 ? t.length : static_cast<std::size_t>(a.w);
-    // The next w characters of the record, blanks past its end.
-    auto ch = [&](std::size_t k) { return col + k < record.size() ? record[col + k] : ' '; };
-    if (t.length <= w) {
-      for (std::size_t k = 0; k < t.length; ++k) t.data[k] = ch(w - t.length + k);
-    } else {
-      for (std::size_t k = 0; k < w; ++k) t.data[k] = ch(k);
-      std::memset(t.data + w, ' ', t.length - w);
-    }
-    col += w;
-  }
-}
-
 }  // namespace zarvo::textio

@@ -81,23 +81,6 @@ void write_fixed(Text<N>& text, const FieldList& list, std::initializer_list<Fie
   write_fixed_text(text.data(), N, list, std::span<const Field>(items.begin(), items.size()));
 }
 
-/// A text item to fill by a fixed-field read.
-struct TextTarget {
-  char* data;
-  std::size_t length;
-  template <std::size_t N>
-  TextTarget(Text<N>& t) : data(t.data()), length(N) {}
-  TextTarget(char* p, std::size_t n) : data(p), length(n) {}
-};
-
-/// Reads A w and n X fields from one record; a record shorter than the fields
-/// reads as if padded with blanks.
-void read_fixed(std::string_view record, const FieldList& list, std::span<const TextTarget> items);
-inline void read_fixed(std::string_view record, const FieldList& list,
-                       std::initializer_list<TextTarget> items) {
-  read_fixed(record, list, std::span<const TextTarget>(items.begin(), items.size()));
-}
-
 }  // namespace zarvo::textio
 
 #endif  // ZARVO_TEXTIO_FIXED_FIELD_H_

@@ -54,19 +54,6 @@ TEST(FixedField, IntoATextVariable) {
   EXPECT_EQ(line.up_to_blank(), "..\\..\\resrl\\");  // a year below 1000 names the folder
 }
 
-TEST(FixedField, Reading) {
-  Text<10> date;
-  read_fixed("1990/01/01", FieldList("(A10)"), {TextTarget(date)});
-  EXPECT_EQ(date.view(), "1990/01/01");
-  Text<5> a, b;
-  read_fixed("abc", FieldList("(A2, 1X, A4)"), {TextTarget(a), TextTarget(b)});
-  EXPECT_EQ(a.view(), "ab   ");  // longer item: the two characters, then blanks
-  EXPECT_EQ(b.view(), "     ");  // past the record's end: blanks
-  Text<2> c;
-  read_fixed("wxyz", FieldList("(A4)"), {TextTarget(c)});
-  EXPECT_EQ(c.view(), "yz");  // shorter item: the rightmost characters
-}
-
 TEST(FixedField, MalformedListsAreRefused) {
   EXPECT_THROW(FieldList("(A12"), RunEnd);
   EXPECT_THROW(FieldList("(Q3)"), RunEnd);
