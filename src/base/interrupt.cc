@@ -26,13 +26,6 @@ WritingFiles::~WritingFiles() { --g_writing; }
 
 void install_interrupt_handlers() { port::catch_interrupts(on_signal); }
 
-std::thread start_helper_thread(std::function<void()> body) {
-  port::block_interrupts(true);
-  std::thread t(std::move(body));
-  port::block_interrupts(false);
-  return t;
-}
-
 void interrupted() {
   int sig = g_interrupt_signal;
   std::string text = std::string(program_name()) + ": interrupted by " + port::interrupt_name(sig);

@@ -6,8 +6,6 @@
 #define ZARVO_BASE_INTERRUPT_H_
 
 #include <csignal>
-#include <functional>
-#include <thread>
 
 namespace zarvo {
 
@@ -41,10 +39,6 @@ class WritingFiles {
   WritingFiles(const WritingFiles&) = delete;
   WritingFiles& operator=(const WritingFiles&) = delete;
 };
-
-/// Starts a helper thread with the interruptions blocked, so that they
-/// always reach the run's own thread (and interrupt its reads).
-std::thread start_helper_thread(std::function<void()> body);
 
 /// Ends the run when a signal has arrived.
 inline void check_interrupt() {

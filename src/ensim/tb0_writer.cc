@@ -1,14 +1,13 @@
 #include "ensim/tb0_writer.h"
 
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/interrupt.h"
 #include "base/run_end.h"
+#include "base/threads.h"
 #include "ensim/header.h"
 #include "ensim/yearly_file.h"
 #include "io/buffer_pool.h"
@@ -127,22 +126,9 @@ void write_day_rows(io::Out& out, const Year& y, const series::DailySeries& OUTA
   // pool of blocks on a helper thread meanwhile, and follows the first half.
   const int32_t half = y.day_count / 2;
   io::Out second(io::BufferPool::blocks());
-  std::exception_ptr failure;
-  std::thread helper = start_helper_thread([&] {
-    try {
-      format_rows(second, column, half + 1, y.day_count, false);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
-  try {
-    format_rows(out, column, 1, half, true);
-  } catch (...) {
-    helper.join();
-    throw;
-  }
+  HelperThread helper([&] { format_rows(second, column, half + 1, y.day_count, false); });
+  format_rows(out, column, 1, half, true);  // a failure here waits for the helper (~HelperThread)
   helper.join();
-  if (failure) std::rethrow_exception(failure);
   out.append(second);
 }
 

@@ -4,8 +4,8 @@
 
 namespace zarvo::flows {
 
-LineStore::Outcome LineStore::take(std::string_view rec, bool date_read, long line,
-                                   bool dense_only, std::size_t log_limit) {
+LineStore::Outcome LineStore::take(std::string_view rec, bool date_read, long line, bool dense_only,
+                                   std::size_t log_limit) {
   StationFields& f = state_.fields;
   // Water-level rows (PARAM 2) of web downloads are not discharges.
   const bool level_row = pass_ == Pass::kFirst && f.text[0] == '2' && f.text.equals("2");

@@ -68,7 +68,12 @@ class LineStore {
  public:
   LineStore(int32_t i, Pass pass, series::DailySeries& OUTARRAY, YearRange years, io::Out& log,
             ReaderState& state)
-      : i_(i), pass_(pass), OUTARRAY_(OUTARRAY), years_(years), log_(log), state_(state),
+      : i_(i),
+        pass_(pass),
+        OUTARRAY_(OUTARRAY),
+        years_(years),
+        log_(log),
+        state_(state),
         stored_(log, i) {}
 
   enum class Outcome {

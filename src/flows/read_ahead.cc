@@ -1,6 +1,7 @@
 #include "flows/read_ahead.h"
 
 #include "base/interrupt.h"
+#include "base/threads.h"
 #include "flows/line_store.h"
 #include "flows/station_lines.h"
 #include "port/platform.h"
@@ -123,8 +124,8 @@ void ExportsAhead::read_into_memory(int32_t lake) {
     if (fd >= 0) {
       try {
         io::LineReader in(fd, a->path, true);
-        a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_,
-                              in, symbols_, *a, stop_);
+        a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_, in,
+                              symbols_, *a, stop_);
       } catch (...) {
         a->usable = false;  // the run reads the file itself, and reports
       }

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <exception>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "base/calendar.h"
 #include "base/interrupt.h"
 #include "base/run_end.h"
+#include "base/threads.h"
 #include "port/platform.h"
 
 namespace zarvo::hydat {
@@ -368,13 +368,10 @@ void HydatDb::read_two_parts(int64_t first_year, int64_t last_year,
   // The first half on a connection of its own, on a helper thread.
   struct Helper {
     sqlite3* db = nullptr;
-    std::thread thread;
-    std::exception_ptr error;
+    std::optional<HelperThread> thread;
     ~Helper() {
-      if (thread.joinable()) {
-        sqlite3_interrupt(db);
-        thread.join();
-      }
+      if (thread && thread->joinable()) sqlite3_interrupt(db);  // and ~HelperThread waits
+      thread.reset();
       if (!db) return;
       while (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(st);
       sqlite3_close(db);
@@ -382,17 +379,11 @@ void HydatDb::read_two_parts(int64_t first_year, int64_t last_year,
   } helper;
   open_connection(helper.db);
   sqlite3_stmt* first_half = prepare(flows_part_sql(), helper.db);
-  helper.thread = start_helper_thread([&] {
-    try {
-      read_part(first_half, 0, first_rowid_, middle, first_year, last_year, take);
-    } catch (...) {
-      helper.error = std::current_exception();
-    }
-  });
+  helper.thread.emplace(
+      [&] { read_part(first_half, 0, first_rowid_, middle, first_year, last_year, take); });
   // A failure here interrupts the helper and waits for it (~Helper).
   read_part(flows_part_, 1, middle + 1, last_rowid_, first_year, last_year, take);
-  helper.thread.join();
-  if (helper.error) std::rethrow_exception(helper.error);
+  helper.thread->join();
 }
 
 void HydatDb::read_part(sqlite3_stmt* pass, int part, int64_t first_rowid, int64_t last_rowid,

@@ -8,6 +8,7 @@
 
 #include "base/interrupt.h"
 #include "base/run_end.h"
+#include "base/threads.h"
 #include "port/platform.h"
 
 namespace zarvo::io {
@@ -90,16 +91,9 @@ void remove_leftovers(const std::string& folder, bool set_aside_too) {
   }
 }
 
-CloseBehind::CloseBehind() : thread_(start_helper_thread([this] { run(); })) {}
+CloseBehind::CloseBehind() { start(); }
 
-CloseBehind::~CloseBehind() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  work_.notify_one();
-  thread_.join();
-}
+CloseBehind::~CloseBehind() { finish(); }
 
 void CloseBehind::submit(int fd, std::string temp, std::string target, std::string shown) {
   {
@@ -123,31 +117,26 @@ void CloseBehind::settle() {
   check();
 }
 
-void CloseBehind::run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, and everything is finished
-    std::deque<Job> batch;
-    batch.swap(queue_);
-    busy_ = true;
-    const bool failed_before = !failed_cause_.empty();
-    done_.notify_all();  // room for more while these are finished
-    lock.unlock();
-    std::string where, cause;
-    finish(batch, failed_before, where, cause);
-    lock.lock();
-    if (!cause.empty() && failed_cause_.empty()) {
-      failed_where_ = where;
-      failed_cause_ = cause;
-    }
-    busy_ = false;
-    done_.notify_all();
+void CloseBehind::work(std::unique_lock<std::mutex>& lock) {
+  std::deque<Job> batch;
+  batch.swap(queue_);
+  busy_ = true;
+  const bool failed_before = !failed_cause_.empty();
+  done_.notify_all();  // room for more while these are finished
+  lock.unlock();
+  std::string where, cause;
+  finish_batch(batch, failed_before, where, cause);
+  lock.lock();
+  if (!cause.empty() && failed_cause_.empty()) {
+    failed_where_ = where;
+    failed_cause_ = cause;
   }
+  busy_ = false;
+  done_.notify_all();
 }
 
-void CloseBehind::finish(std::deque<Job>& batch, bool failed_before, std::string& where,
-                         std::string& cause) {
+void CloseBehind::finish_batch(std::deque<Job>& batch, bool failed_before, std::string& where,
+                               std::string& cause) {
   // Every file's writes start at once: the disk takes them together, and
   // the first sync's commit of the file system covers the others.
   if (!failed_before)

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "io/out.h"
+#include "io/worker.h"
 
 namespace zarvo::io {
 
@@ -48,13 +49,11 @@ void remove_leftovers(const std::string& folder, bool set_aside_too);
 /// each folder is synced once, so that a slow disk costs a few waits per
 /// batch rather than per file. After a failure, the files handed over later
 /// are removed unfinished.
-class CloseBehind {
+class CloseBehind final : Worker {
  public:
   CloseBehind();
   /// Finishes the files handed over, then ends the thread.
   ~CloseBehind();
-  CloseBehind(const CloseBehind&) = delete;
-  CloseBehind& operator=(const CloseBehind&) = delete;
 
   /// Hands over a complete temporary file (all its data written). Waits
   /// while kPending files are waiting to be finished.
@@ -70,21 +69,18 @@ class CloseBehind {
     int fd;
     std::string temp, target, shown;
   };
-  void run();
+  bool has_work() const override { return !queue_.empty(); }
+  void work(std::unique_lock<std::mutex>& lock) override;
   // Finishes a batch; the first failure's place and cause when there is one.
-  void finish(std::deque<Job>& batch, bool failed_before, std::string& where, std::string& cause);
+  void finish_batch(std::deque<Job>& batch, bool failed_before, std::string& where,
+                    std::string& cause);
 
   // Files waiting at most: each holds a descriptor, its data is in the
   // system's cache already.
   static constexpr std::size_t kPending = 16;
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable done_;
   std::deque<Job> queue_;
-  bool busy_ = false;  // a job taken from the queue is being finished
-  bool stop_ = false;
+  bool busy_ = false;                        // a job taken from the queue is being finished
   std::string failed_where_, failed_cause_;  // the first failure
-  std::thread thread_;
 };
 
 class ReplacementSet;

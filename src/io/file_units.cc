@@ -7,6 +7,7 @@
 
 #include "base/interrupt.h"
 #include "base/run_end.h"
+#include "base/threads.h"
 #include "io/atomic_file.h"
 #include "port/platform.h"
 

@@ -17,16 +17,9 @@ Out::Out(std::size_t capacity)
 
 Out::Out(BufferPool& pool) : block_(pool.size()), pool_(&pool), chained_(true), name_("memory") {}
 
-WriteBehind::WriteBehind() : thread_(start_helper_thread([this] { run(); })) {}
+WriteBehind::WriteBehind() { start(); }
 
-WriteBehind::~WriteBehind() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  work_.notify_one();
-  thread_.join();
-}
+WriteBehind::~WriteBehind() { finish(); }
 
 void WriteBehind::submit(Job& job) {
   {
@@ -49,20 +42,15 @@ int WriteBehind::wait(Job& job) {
   return job.error;
 }
 
-void WriteBehind::run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, and everything is written
-    Job* job = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
-    int error = port::write_all(job->fd, job->data, job->n);
-    lock.lock();
-    job->error = error;
-    job->busy = false;
-    done_.notify_all();
-  }
+void WriteBehind::work(std::unique_lock<std::mutex>& lock) {
+  Job* job = queue_.front();
+  queue_.pop_front();
+  lock.unlock();
+  int error = port::write_all(job->fd, job->data, job->n);
+  lock.lock();
+  job->error = error;
+  job->busy = false;
+  done_.notify_all();
 }
 
 Out::Out(int fd, std::string name, std::size_t capacity, WriteBehind* behind)

@@ -16,29 +16,26 @@
 #ifndef ZARVO_IO_OUT_H_
 #define ZARVO_IO_OUT_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "io/buffer_pool.h"
+#include "io/worker.h"
 
 namespace zarvo::io {
 
-/// One thread that writes the buffers handed to it, in the order given.
-/// Signals are left to the run's own thread.
-class WriteBehind {
+/// One thread that writes the buffers handed to it, in the order given
+/// (io/worker.h).
+class WriteBehind final : Worker {
  public:
   WriteBehind();
   /// Finishes the writes handed over, then ends the thread.
   ~WriteBehind();
-  WriteBehind(const WriteBehind&) = delete;
-  WriteBehind& operator=(const WriteBehind&) = delete;
 
   struct Job {
     int fd = -1;
@@ -55,14 +52,10 @@ class WriteBehind {
   bool busy(const Job& job);
 
  private:
-  void run();
+  bool has_work() const override { return !queue_.empty(); }
+  void work(std::unique_lock<std::mutex>& lock) override;
 
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable done_;
   std::deque<Job*> queue_;
-  bool stop_ = false;
-  std::thread thread_;
 };
 
 class Out {
