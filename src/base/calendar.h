@@ -11,6 +11,12 @@
 
 namespace zarvo {
 
+/// The years both programs take: those of four digits, which the names of
+/// the yearly files hold (YYYY0101_rel.tb0) and the station files' dates.
+inline constexpr int32_t kFirstYear = 1000;
+inline constexpr int32_t kLastYear = 9999;
+constexpr bool four_digit_year(int64_t year) { return year >= kFirstYear && year <= kLastYear; }
+
 namespace run_calendar {
 
 /// Day of the year on which each month begins in a year of 365 days.

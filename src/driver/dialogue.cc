@@ -4,6 +4,7 @@
 #include <string>
 
 #include "answers/answers.h"
+#include "base/calendar.h"
 #include "base/run_end.h"
 #include "ensim/yearly_file.h"
 #include "io/folder_lookup.h"
@@ -72,7 +73,7 @@ void years(io::Console& console, const Answers& given, RunSettings& s) {
          "first");
   } else {
     for (int32_t year : {s.START_YEAR, s.END_YEAR}) {
-      if (ensim::year_can_be_named(year)) continue;
+      if (four_digit_year(year)) continue;
       warn(ensim::year_digits_note(year) + "; the run will stop at that year's files");
       break;
     }

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ensim/yearly_file.h"
-#include "textio/free_form_in.h"
+#include "base/command_line.h"
 
 namespace zarvo::driver {
 
@@ -50,136 +49,67 @@ const char* const kHelp =
 
 namespace {
 
-// Keeps the first usage error, and refuses an answer given twice in two
-// different ways.
-class Parser {
- public:
-  explicit Parser(ParsedOptions& p) : p_(p) {}
-
-  void error(std::string text) {
-    if (p_.error.empty()) p_.error = std::move(text);
-  }
-
-  // Sets an answer; `earlier` is the option that set it before, if any.
-  void answer(std::optional<std::string>& slot, std::string_view option, std::string value,
-              std::string& earlier) {
-    if (slot && *slot != value) {
-      if (earlier != option)
-        error(std::string(option) + ": contradicts " + earlier);
-      else
-        error(std::string(option) + ": given twice with different values, '" + *slot + "' and '" +
-              value + "'");
-      return;
-    }
-    slot = std::move(value);
-    earlier = std::string(option);
-  }
-
-  std::string natural_by, first_by, last_by, table_by, coord_by, folder_by, report_by;
-
- private:
-  ParsedOptions& p_;
+const cli::Option kOptions[] = {
+    {"--help", "-h"},
+    {"--version"},
+    {"--natural"},
+    {"--recorded"},
+    {"--quiet", "-q"},
+    {"--warnings"},
+    {"--first-year", {}, true},
+    {"--last-year", {}, true},
+    {"--table", {}, true},
+    {"--coord-system", {}, true},
+    {"-C", "-C", true},
+    {"--report", {}, true},
 };
-
-// What is wrong with a year: it must be a whole number of four digits,
-// since the yearly files are named by it. Empty when nothing is.
-std::string year_problem(std::string_view text) {
-  std::optional<int64_t> v = textio::parse_integer(text);
-  if (!v) return "'" + std::string(text) + "' is not a whole number";
-  if (!ensim::year_can_be_named(*v))
-    return "'" + std::string(text) +
-           "' is not a year of four digits (1000 to 9999; the yearly files are named "
-           "YYYY0101_rel.tb0)";
-  return {};
-}
-
-// A byte below a blank, or DEL: a line end, a tab, an escape.
-bool has_control_character(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
-  return false;
-}
 
 }  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
-  Parser parse(p);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+  cli::CommandLine line(args, kOptions, false);
+  std::string natural_by, first_by, last_by, table_by, coord_by, folder_by, report_by;
+  std::optional<int32_t> first, last;
+  for (const cli::Argument& a : line.arguments()) {
+    const std::string_view name = a.option;
+    if (name == "--help") {
       o.help = true;
-    } else if (arg == "--version") {
+    } else if (name == "--version") {
       o.version = true;
-    } else if (arg == "--natural" || arg == "--recorded") {
-      parse.answer(o.answers.natural, arg, arg == "--natural" ? "y" : "n", parse.natural_by);
-    } else if (arg == "-q" || arg == "--quiet") {
+    } else if (name == "--natural" || name == "--recorded") {
+      line.set(o.answers.natural, name, name == "--natural" ? "y" : "n", natural_by);
+    } else if (name == "--quiet") {
       o.quiet = true;
-    } else if (arg == "--warnings") {
+    } else if (name == "--warnings") {
       // Accepted as before; the warnings are always on now.
-    } else if (arg.empty() || arg[0] != '-') {
-      parse.error("unknown argument '" + std::string(arg) + "'");
-    } else {
-      // An option with a value: "--name value", "--name=value", "-C DIR", "-CDIR".
-      std::string_view name = arg;
-      std::optional<std::string> value;
-      if (arg.size() > 2 && arg.substr(0, 2) == "-C") {
-        name = "-C";
-        value = std::string(arg.substr(2));
-      } else if (std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        value = std::string(arg.substr(eq + 1));
-      }
-      if (name != "--first-year" && name != "--last-year" && name != "--table" &&
-          name != "--coord-system" && name != "-C" && name != "--report") {
-        parse.error("unknown argument '" + std::string(arg) + "'");
+    } else if (name == "--first-year" || name == "--last-year") {
+      const bool is_first = name == "--first-year";
+      std::optional<int32_t> year = line.year(a);
+      if (!year) continue;
+      (is_first ? first : last) = year;
+      line.set(is_first ? o.answers.first_year : o.answers.last_year, name, a.value,
+               is_first ? first_by : last_by);
+    } else if (name == "--table") {
+      if (a.value != "1" && a.value != "2" && a.value != "3") {
+        line.error("--table: '" + a.value + "' is not 1, 2 or 3");
         continue;
       }
-      if (!value) {
-        if (i + 1 >= args.size()) {
-          parse.error(std::string(name) + ": needs a value");
-          continue;
-        }
-        value = args[++i];
-      }
-      if (value->empty()) {
-        parse.error(std::string(name) + ": needs a value");
-      } else if (has_control_character(*value)) {
-        // It would go on as it stands: a line end in a coordinate system's
-        // name becomes lines of the yearly files' headers.
-        parse.error(std::string(name) + ": '" + *value + "' holds a control character");
-      } else if (name == "--first-year" || name == "--last-year") {
-        if (std::string wrong = year_problem(*value); !wrong.empty()) {
-          parse.error(std::string(name) + ": " + wrong);
-          continue;
-        }
-        bool first = name == "--first-year";
-        parse.answer(first ? o.answers.first_year : o.answers.last_year, name, *value,
-                     first ? parse.first_by : parse.last_by);
-      } else if (name == "--table") {
-        if (*value != "1" && *value != "2" && *value != "3") {
-          parse.error("--table: '" + *value + "' is not 1, 2 or 3");
-          continue;
-        }
-        parse.answer(o.answers.table, name, *value, parse.table_by);
-      } else if (name == "--coord-system") {
-        parse.answer(o.answers.coord_system, name, *value, parse.coord_by);
-      } else if (name == "--report") {
-        parse.answer(o.report, name, *value, parse.report_by);
-      } else {
-        parse.answer(o.folder, name, *value, parse.folder_by);
-      }
+      line.set(o.answers.table, name, a.value, table_by);
+    } else if (name == "--coord-system") {
+      line.set(o.answers.coord_system, name, a.value, coord_by);
+    } else if (name == "--report") {
+      line.set(o.report, name, a.value, report_by);
+    } else {
+      line.set(o.folder, name, a.value, folder_by);
     }
   }
-  if (o.help || o.version) {
-    p.error.clear();
-    return p;
-  }
-  const Answers& a = o.answers;
-  if (p.error.empty() && a.first_year && a.last_year &&
-      *textio::parse_integer(*a.first_year) > *textio::parse_integer(*a.last_year))
-    parse.error("--first-year " + *a.first_year + " is after --last-year " + *a.last_year);
+  if (first && last && *first > *last)
+    line.error("--first-year " + *o.answers.first_year + " is after --last-year " +
+               *o.answers.last_year);
+  if (o.help || o.version) line.clear_error();
+  p.error = line.first_error();
   return p;
 }
 

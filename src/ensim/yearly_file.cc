@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "base/calendar.h"
 #include "base/run_end.h"
 #include "port/platform.h"
 #include "textio/fixed_field.h"
@@ -36,7 +37,7 @@ std::string local_folder(const char* composed) {
 // What an open of a yearly file met, in the user's words.
 std::string open_failure_note(const OutputFolders& folders, int32_t CHOICE, int32_t year,
                               const io::FileName& name, int ios) {
-  if (!year_can_be_named(year)) return year_digits_note(year);
+  if (!four_digit_year(year)) return year_digits_note(year);
   std::string problem = folder_problem(folders, CHOICE);
   if (!problem.empty()) return problem;
   const std::string file = port::absolute_path(port::native_path(name.trimmed()));
@@ -88,7 +89,7 @@ io::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE
                           io::FileUnits& units, io::Out& con, Line& LINE) {
   io::FileName& name = units.FLN(unit);
   compose_path(name, LINE, folders, CHOICE, year, suffix);
-  int ios = year_can_be_named(year) ? units.open_new(unit, name.trimmed()) : EINVAL;
+  int ios = four_digit_year(year) ? units.open_new(unit, name.trimmed()) : EINVAL;
   if (ios != 0) {
     textio::free_form(con, "Error opening ", name, " on unit=", unit);
     textio::free_form(con, "ios = ", ios);

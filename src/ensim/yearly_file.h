@@ -38,14 +38,8 @@ extern const OutputFolders kLevelFolders;
 /// The folder of `folders` that CHOICE picks, as composed ("..\\..\\level\\").
 const char* chosen_folder(const OutputFolders& folders, int32_t CHOICE);
 
-/// Years whose yearly files can be named: the name holds the year in four
-/// digits.
-inline constexpr int32_t kFirstNamedYear = 1000;
-inline constexpr int32_t kLastNamedYear = 9999;
-inline bool year_can_be_named(int64_t year) {
-  return year >= kFirstNamedYear && year <= kLastNamedYear;
-}
-/// What the note says of a year that cannot name a file.
+/// What the note says of a year that cannot name a file (base/calendar.h:
+/// four_digit_year).
 std::string year_digits_note(int64_t year);
 
 /// What keeps the run from writing yearly files into the folder that

@@ -1,8 +1,8 @@
 #include "hydat/command.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "base/command_line.h"
 #include "base/interrupt.h"
 #include "base/report.h"
 #include "base/run_end.h"
@@ -36,13 +36,6 @@ const char* kUsage =
     "HYDAT (a warning names it; the others are written), 2 a usage error or a\n"
     "database or file that cannot be used.\n";
 
-std::optional<int64_t> parse_year(std::string_view text) {
-  int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return v;
-}
-
 int run(const Command& c) {
   bool folder = false;
   if (port::probe(c.request.out_dir, folder) != 0 || !folder)
@@ -66,70 +59,44 @@ int run(const Command& c) {
 }  // namespace
 
 Parsed parse_command(const std::vector<std::string>& args) {
+  static const cli::Option kOptions[] = {
+      {"--help", "-h"},          {"--version"},       {"--db", {}, true},
+      {"--rules", {}, true},     {"--out", {}, true}, {"--first-year", {}, true},
+      {"--last-year", {}, true},
+  };
   Parsed p;
   Command& c = p.command;
-  auto error = [&p](std::string text) {
-    if (p.error.empty()) p.error = std::move(text);
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+  cli::CommandLine line(args, kOptions, true);
+  std::string db_by, rules_by, out_by;
+  std::optional<std::string> db, out;
+  for (const cli::Argument& a : line.arguments()) {
+    const std::string_view name = a.option;
+    if (name.empty()) {
+      c.request.stations.push_back(a.value);
+    } else if (name == "--help") {
       c.help = true;
-      continue;
-    }
-    if (arg == "--version") {
+    } else if (name == "--version") {
       c.version = true;
-      continue;
-    }
-    if (arg.size() < 2 || arg.substr(0, 2) != "--") {
-      if (!arg.empty() && arg[0] == '-')
-        error("unknown argument '" + std::string(arg) + "'");
-      else
-        c.request.stations.emplace_back(arg);
-      continue;
-    }
-    // An option with a value: "--name value" or "--name=value".
-    std::string_view name = arg;
-    std::optional<std::string> value;
-    if (std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      value = std::string(arg.substr(eq + 1));
-    }
-    if (name != "--db" && name != "--rules" && name != "--out" && name != "--first-year" &&
-        name != "--last-year") {
-      error("unknown argument '" + std::string(arg) + "'");
-      continue;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) {
-        error(std::string(name) + " needs a value");
-        continue;
-      }
-      value = args[++i];
-    }
-    if (name == "--db") {
-      c.db = *value;
+    } else if (name == "--db") {
+      line.set(db, name, a.value, db_by);
     } else if (name == "--rules") {
-      c.rules = *value;
+      line.set(c.rules, name, a.value, rules_by);
     } else if (name == "--out") {
-      c.request.out_dir = *value;
-    } else if (std::optional<int64_t> year = parse_year(*value)) {
+      line.set(out, name, a.value, out_by);
+    } else if (std::optional<int32_t> year = line.year(a)) {
       (name == "--first-year" ? c.request.first_year : c.request.last_year) = *year;
-    } else {
-      error(std::string(name) + " takes a year, not '" + *value + "'");
     }
   }
-  if (c.help || c.version) {
-    p.error.clear();
-    return p;
-  }
-  if (c.db.empty()) error("--db PATH is needed");
+  if (db) c.db = *db;
+  if (out) c.request.out_dir = *out;
+  if (!db) line.error("--db: not given (the HYDAT database to read, --db PATH)");
   if (c.rules && !c.request.stations.empty())
-    error("give either --rules FILE or station identifiers, not both");
+    line.error("--rules: given with station identifiers; give one or the other");
   if (c.request.first_year > c.request.last_year)
-    error("--first-year " + std::to_string(c.request.first_year) + " is after --last-year " +
-          std::to_string(c.request.last_year));
-  if (c.request.out_dir.empty()) error("--out needs a folder");
+    line.error("--first-year " + std::to_string(c.request.first_year) + " is after --last-year " +
+               std::to_string(c.request.last_year));
+  if (c.help || c.version) line.clear_error();
+  p.error = line.first_error();
   return p;
 }
 

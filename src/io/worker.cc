@@ -4,7 +4,9 @@
 
 namespace zarvo::io {
 
-void Worker::start() { thread_ = start_helper_thread([this] { run(); }); }
+void Worker::start() {
+  thread_ = start_helper_thread([this] { run(); });
+}
 
 void Worker::finish() {
   {

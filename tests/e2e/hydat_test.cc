@@ -480,13 +480,16 @@ TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
-      {{"01AA001"}, "--db PATH is needed"},
+      {{"01AA001"}, "--db: not given (the HYDAT database to read, --db PATH)"},
       {{"--db", "x", "--rules", "r.csv", "01AA001"},
-       "give either --rules FILE or station identifiers, not both"},
+       "--rules: given with station identifiers; give one or the other"},
       {{"--db", "x", "--first-year", "2001", "--last-year", "2000"},
        "--first-year 2001 is after --last-year 2000"},
-      {{"--db", "x", "--first-year", "20x1"}, "--first-year takes a year, not '20x1'"},
-      {{"--db"}, "--db needs a value"},
+      {{"--db", "x", "--first-year", "20x1"}, "--first-year: '20x1' is not a whole number"},
+      {{"--db", "x", "--last-year", "123"},
+       "--last-year: '123' is not a year of four digits (1000 to 9999; the yearly files are "
+       "named YYYY0101_rel.tb0)"},
+      {{"--db"}, "--db: needs a value"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{kHydat};

@@ -1,0 +1,44 @@
+#include "hydat/command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zarvo::hydat {
+namespace {
+
+// What the command line gives, as one line; or the error.
+std::string parsed(const std::vector<std::string>& args) {
+  Parsed p = parse_command(args);
+  if (!p.error.empty()) return "error: " + p.error;
+  const Command& c = p.command;
+  std::string s = c.db + " " + c.rules.value_or("-") + " " + c.request.out_dir;
+  for (const std::string& id : c.request.stations) s += " " + id;
+  if (c.request.first_year > INT32_MIN) s += " from " + std::to_string(c.request.first_year);
+  if (c.request.last_year < INT32_MAX) s += " to " + std::to_string(c.request.last_year);
+  return s;
+}
+
+TEST(HydatCommandLine, MapsArgumentsToTheExportOrToTheExactError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"--db", "Hydat.sqlite3", "05AB001", "05ab002"}, "Hydat.sqlite3 - . 05AB001 05ab002"},
+      {{"--db=h.db", "--rules", "r.csv", "--out", "dir", "--first-year", "1990"},
+       "h.db r.csv dir from 1990"},
+      {{"--db", "h.db", "--last-year=2000"}, "h.db - . to 2000"},
+      {{"05AB001"}, "error: --db: not given (the HYDAT database to read, --db PATH)"},
+      {{"--db", "a", "--db", "b"}, "error: --db: given twice with different values, 'a' and 'b'"},
+      {{"--db", "h.db", "--first-year", "90"},
+       "error: --first-year: '90' is not a year of four digits (1000 to 9999; the yearly files "
+       "are named YYYY0101_rel.tb0)"},
+      {{"--db", "h.db", "-x"}, "error: unknown argument '-x'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.args), c.want);
+}
+
+}  // namespace
+}  // namespace zarvo::hydat
