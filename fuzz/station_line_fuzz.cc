@@ -11,20 +11,14 @@
 
 #include "flows/station_line.h"
 #include "fuzz_support.h"
+#include "support/station_fields.h"
 
 using namespace zarvo;
 
 namespace {
 
-bool same(const flows::StationFields& a, const flows::StationFields& b) {
-  return a.station.view() == b.station.view() && a.text.view() == b.text.view() &&
-         a.YEAR == b.YEAR && a.MONTH == b.MONTH && a.DAY == b.DAY &&
-         std::memcmp(&a.FLOW, &b.FLOW, sizeof a.FLOW) == 0;
-}
-
 void show(const char* label, const flows::StationFields& f) {
-  std::fprintf(stderr, "%s: [%.7s] [%.20s] %d %d %d %a\n", label, f.station.data(), f.text.data(),
-               f.YEAR, f.MONTH, f.DAY, static_cast<double>(f.FLOW));
+  std::fprintf(stderr, "%s: %s\n", label, test::show(f).c_str());
 }
 
 }  // namespace
@@ -38,21 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (char& c : line)
     if (c == flows::date_separator(pass)) c = ',';
 
-  flows::StationFields start;
-  if (b0 & 2) {  // fields left by an earlier line
-    start.station = "05AB001";
-    start.text = "1";
-    start.YEAR = 1985;
-    start.MONTH = 7;
-    start.DAY = 14;
-  }
-  start.FLOW = -1.0f;  // set before every line
+  const flows::StationFields start = test::starting_fields()[(b0 & 2) ? 1 : 0];
 
   flows::StationFields general = start;
   textio::ReadResult want = flows::decode_general(line, pass, general);
   flows::StationFields fast = start;
   if (flows::decode_fast(line, pass, fast)) {
-    if (!want.ok() || !same(fast, general)) {
+    if (!want.ok() || !test::same_fields(fast, general)) {
       std::fprintf(stderr, "pass %d, line [%s]: general status %d (%s)\n",
                    pass == flows::Pass::kFirst ? 1 : 2, line.c_str(),
                    static_cast<int>(want.outcome), want.cause.c_str());
@@ -60,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       show("general", general);
       std::abort();
     }
-  } else if (!same(fast, start)) {
+  } else if (!test::same_fields(fast, start)) {
     std::abort();  // a line the fast path refuses leaves the fields untouched
   }
   flows::StationFields both = start;
   textio::ReadResult got = flows::decode_line(line, pass, both);
-  if (got.outcome != want.outcome || !same(both, general)) std::abort();
+  if (got.outcome != want.outcome || !test::same_fields(both, general)) std::abort();
   return 0;
 }

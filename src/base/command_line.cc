@@ -87,8 +87,8 @@ void CommandLine::error(std::string text) {
   if (error_.empty()) error_ = std::move(text);
 }
 
-void CommandLine::set(std::optional<std::string>& slot, std::string_view option,
-                      std::string value, std::string& by) {
+void CommandLine::set(std::optional<std::string>& slot, std::string_view option, std::string value,
+                      std::string& by) {
   if (slot && *slot != value) {
     if (by != option)
       error(std::string(option) + ": contradicts " + by);

@@ -17,8 +17,8 @@ namespace zarvo::cli {
 
 /// An option a program takes.
 struct Option {
-  std::string_view name;              // "--table"
-  std::string_view short_name = {};   // "-C", or none
+  std::string_view name;             // "--table"
+  std::string_view short_name = {};  // "-C", or none
   bool takes_value = false;
 };
 
@@ -36,8 +36,7 @@ class CommandLine {
   /// false, is an error; so is an option whose value is missing, empty, or
   /// holds a control character (a line end, a tab, an escape: the value
   /// would go on as it stands).
-  CommandLine(const std::vector<std::string>& args, std::span<const Option> options,
-              bool operands);
+  CommandLine(const std::vector<std::string>& args, std::span<const Option> options, bool operands);
 
   const std::vector<Argument>& arguments() const { return arguments_; }
 

@@ -22,6 +22,7 @@
 #include "io/records.h"
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
+#include "support/temp_folder.h"
 
 namespace zarvo::flows {
 namespace {
@@ -48,22 +49,11 @@ std::string describe(const FileFacts& f) {
 // A folder of station files; the reader runs with it as working folder.
 class StationFolder {
  public:
-  StationFolder() {
-    char tmpl[] = "/tmp/zarvo-ahead-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  ~StationFolder() { fs::remove_all(dir_); }
-  void write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-  }
+  void write(const std::string& name, const std::string& content) { dir_.write(name, content); }
   void remove(const std::string& name) { fs::remove(dir_ / name); }
 
   Outcome read(const std::vector<std::string>& ids, YearRange years, bool ahead) {
-    struct InFolder {  // the working folder, for the reading only
-      fs::path before = fs::current_path();
-      explicit InFolder(const fs::path& dir) { fs::current_path(dir); }
-      ~InFolder() { fs::current_path(before); }
-    } in_folder(dir_);
+    test::InFolder in_folder(dir_.path());  // for the reading only
     Outcome o;
     {
       lakes::LakeTable table = lakes::create_lake_table(static_cast<int32_t>(ids.size()));
@@ -102,7 +92,7 @@ class StationFolder {
   }
 
  private:
-  fs::path dir_;
+  test::TempFolder dir_{"zarvo-ahead"};
 };
 
 std::string lines(const std::vector<std::string>& v) {

@@ -14,39 +14,16 @@
 
 #include "flows/station_line.h"
 #include "flows/station_lines.h"
+#include "support/station_fields.h"
 
 namespace zarvo::flows {
 namespace {
 
+using test::same_fields;
+using test::show;
+using test::starting_fields;
+
 namespace fs = std::filesystem;
-
-bool same_fields(const StationFields& a, const StationFields& b) {
-  return a.station.view() == b.station.view() && a.text.view() == b.text.view() &&
-         a.YEAR == b.YEAR && a.MONTH == b.MONTH && a.DAY == b.DAY &&
-         std::memcmp(&a.FLOW, &b.FLOW, sizeof a.FLOW) == 0;
-}
-
-std::string show(const StationFields& f) {
-  std::ostringstream s;
-  s.precision(9);
-  s << "[" << f.station.view() << "] [" << f.text.view() << "] " << f.YEAR << " " << f.MONTH << " "
-    << f.DAY << " " << f.FLOW;
-  return s.str();
-}
-
-// The fields a run may hold when a line comes: fresh, or left by a line.
-std::vector<StationFields> starting_fields() {
-  StationFields fresh;
-  fresh.FLOW = -1.0f;
-  StationFields earlier;
-  earlier.station = "99ZZ999";
-  earlier.text = "7";
-  earlier.YEAR = 1970;
-  earlier.MONTH = 3;
-  earlier.DAY = 9;
-  earlier.FLOW = -1.0f;
-  return {fresh, earlier};
-}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -5,21 +5,10 @@
 #include <string>
 
 #include "flows/station_flows.h"
+#include "support/station_fields.h"
 
 namespace zarvo::flows {
 namespace {
-
-// Fields as a previous line left them.
-StationFields earlier() {
-  StationFields f;
-  f.station = "99ZZ999";
-  f.text = "7";
-  f.YEAR = 1970;
-  f.MONTH = 3;
-  f.DAY = 9;
-  f.FLOW = -1.0f;  // preset before every line
-  return f;
-}
 
 // A line as the reader hands it to the decoder: the pass's separator turned
 // into commas.
@@ -27,12 +16,6 @@ std::string prepared(std::string line, Pass pass) {
   for (char& c : line)
     if (c == date_separator(pass)) c = ',';
   return line;
-}
-
-bool same(const StationFields& a, const StationFields& b) {
-  return a.station.view() == b.station.view() && a.text.view() == b.text.view() &&
-         a.YEAR == b.YEAR && a.MONTH == b.MONTH && a.DAY == b.DAY &&
-         (a.FLOW == b.FLOW || (a.FLOW != a.FLOW && b.FLOW != b.FLOW));
 }
 
 TEST(StationLine, DecodesLikeAFreeFormRecord) {
@@ -72,7 +55,7 @@ TEST(StationLine, DecodesLikeAFreeFormRecord) {
       {"05AB001,1985-07", Pass::kSecond, false, "05AB001", 1985, 7, 9, -1.0f},
   };
   for (const Case& c : cases) {
-    StationFields f = earlier();
+    StationFields f = test::fields_an_earlier_line_left();
     std::string line = prepared(c.line, c.pass);
     textio::ReadResult r = decode_line(line, c.pass, f);
     EXPECT_EQ(r.ok(), c.ok) << c.line;
@@ -90,13 +73,15 @@ TEST(StationLine, DecodesLikeAFreeFormRecord) {
 // The fast path gives the general reader's fields on every line it takes.
 void expect_paths_agree(const std::string& raw, Pass pass) {
   std::string line = prepared(raw.substr(0, 512), pass);
-  StationFields general = earlier(), fast = earlier();
+  StationFields general = test::fields_an_earlier_line_left(),
+                fast = test::fields_an_earlier_line_left();
   textio::ReadResult r = decode_general(line, pass, general);
   if (decode_fast(line, pass, fast)) {
     EXPECT_TRUE(r.ok()) << raw;
-    EXPECT_TRUE(same(general, fast)) << raw;
+    EXPECT_TRUE(test::same_fields(general, fast)) << raw;
   } else {
-    EXPECT_TRUE(same(fast, earlier())) << "the fast path changed fields it gave up on: " << raw;
+    EXPECT_TRUE(test::same_fields(fast, test::fields_an_earlier_line_left()))
+        << "the fast path changed fields it gave up on: " << raw;
   }
 }
 

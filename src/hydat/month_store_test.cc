@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "base/calendar.h"
 #include "hydat/hydat_db.h"
 #include "hydat/station_list.h"
+#include "support/temp_folder.h"
 
 namespace zarvo::hydat {
 namespace {
@@ -25,10 +25,7 @@ namespace fs = std::filesystem;
 // each year, as in the published file.
 class YearOrderedDb {
  public:
-  YearOrderedDb()
-      : path_(fs::temp_directory_path() /
-              ("zarvo-month-store-" + std::to_string(::getpid()) + ".sqlite3")) {
-    fs::remove(path_);
+  YearOrderedDb() {
     std::ifstream schema(fs::path(ZARVO_TEST_DATA) / "hydat" / "tinyhydat_schema.sql");
     std::stringstream sql;
     sql << schema.rdbuf();
@@ -36,10 +33,7 @@ class YearOrderedDb {
     exec("PRAGMA synchronous = OFF");  // a test database need not survive a crash
     exec(sql.str());
   }
-  ~YearOrderedDb() {
-    sqlite3_close(db_);
-    fs::remove(path_);
-  }
+  ~YearOrderedDb() { sqlite3_close(db_); }
   void exec(const std::string& sql) {
     char* msg = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
@@ -67,7 +61,8 @@ class YearOrderedDb {
   const fs::path& path() const { return path_; }
 
  private:
-  fs::path path_;
+  test::TempFolder folder_{"zarvo-month-store"};
+  const fs::path path_ = folder_ / "hydat.sqlite3";
   sqlite3* db_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 
 #include "base/run_end.h"
 #include "port/platform.h"
+#include "support/temp_folder.h"
 
 namespace zarvo::io {
 namespace {
@@ -20,26 +21,17 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "zarvo-atomic-XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
-  void put(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::string get(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void put(const std::string& name, const std::string& text) const { folder_.write(name, text); }
+  std::string get(const std::string& name) const { return folder_.read(name); }
   std::vector<std::string> names() const {
     std::vector<std::string> n;
     for (const auto& e : fs::directory_iterator(dir_)) n.push_back(e.path().filename());
     std::sort(n.begin(), n.end());
     return n;
   }
-  fs::path dir_;
+  test::TempFolder folder_{"zarvo-atomic"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(AtomicFileTest, LeftoversAreRemovedAndFilesInUseKept) {

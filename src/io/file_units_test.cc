@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/run_end.h"
+#include "support/temp_folder.h"
 
 namespace zarvo::io {
 namespace {
@@ -19,17 +20,6 @@ namespace fs = std::filesystem;
 // Each test works in a fresh folder as its working directory.
 class FileUnitsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "zarvo-units-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(tmpl.data()));
-    dir_ = tmpl;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   static void put(const std::string& name, const std::string& text) {
     fs::create_directories(fs::path(name).parent_path().empty() ? "."
                                                                 : fs::path(name).parent_path());
@@ -41,7 +31,8 @@ class FileUnitsTest : public testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  fs::path dir_, old_;
+  test::TempFolder folder_{"zarvo-units"};
+  test::InFolder in_folder_{folder_.path()};
 };
 
 TEST_F(FileUnitsTest, ReplacesAnOutputFileOnlyWhenItIsComplete) {

@@ -13,20 +13,18 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace zarvo::port {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder, removed with what it holds.
+// A fresh folder, removed with what it holds; its names as local paths.
 struct Folder {
-  Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "zarvo-platform-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~Folder() { fs::remove_all(path); }
+  test::TempFolder folder{"zarvo-platform"};
+  const fs::path path = folder.path();
   std::string operator/(const std::string& name) const { return (path / name).string(); }
-  fs::path path;
 };
 
 std::string contents(const std::string& path) {

@@ -242,17 +242,11 @@ std::string hydat_under_test() {
 }
 
 Project::Project(bool output_folders) {
-  std::string tmpl = (fs::temp_directory_path() / "zarvo-test-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-  root_ = tmpl;
   fs::create_directories(wsc());
   if (output_folders) fs::create_directories(root() / "level");
 }
 
-Project::~Project() {
-  std::error_code ec;
-  fs::remove_all(root_, ec);
-}
+Project::~Project() = default;
 
 void Project::write(const fs::path& rel, std::string_view content) const {
   write_file(rel.is_absolute() ? rel : wsc() / rel, content);

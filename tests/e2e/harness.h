@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace zarvo::test {
 
 namespace fs = std::filesystem;
@@ -119,7 +121,8 @@ class Project {
   fs::path top() const { return root_; }
 
  private:
-  fs::path root_;
+  TempFolder folder_{"zarvo-test"};
+  const fs::path root_ = folder_.path();
 };
 
 /// Whole-file helpers.
