@@ -8,7 +8,7 @@
 // for, and orders them by station, year and month when the read is done.
 // A month takes 172 bytes (the flows as single-precision numbers, one-byte
 // symbols), so the store holds what the files will hold and nothing of the
-// stations not asked for: about 60 MB for 999 stations of 30 years.
+// stations not asked for (360 months, 62 kB, per station of 30 years).
 //
 // The table may be read in parts at the same time, each part by one thread:
 // each part takes its rows into its own blocks, and finish() puts the parts

@@ -8,8 +8,8 @@
 //
 // The dense part is one block of memory straight from the system, in large
 // pages where the system offers them; the preset to -1.0 is the only pass
-// over it before the values come in, so each page is faulted in once (on L,
-// 146 MB: 73 large pages rather than 36 thousand small ones).
+// over it before the values come in, so each page is faulted in once (one
+// fault per 2 MiB rather than per 4 KiB; doc/performance.md has the figures).
 #ifndef ZARVO_SERIES_DAILY_SERIES_H_
 #define ZARVO_SERIES_DAILY_SERIES_H_
 
