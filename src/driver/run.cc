@@ -121,6 +121,13 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   facts_of_run.table_name = std::string(units.FLN(s.CHOICE).trimmed());
   if (cov.report) facts_of_run.report_dir = port::absolute_path(*cov.report);
 
+  // The run's one 512-character scratch text: the rules table's lines are
+  // read into it (their first values when the lakes are counted, then the
+  // header, whose echo shows it), and the station files' and the yearly
+  // files' names are composed in it. A free-form read whose first value is
+  // empty leaves what it held, as every free-form read does with its items:
+  // a header that begins with a comma echoes the first value of the table's
+  // last row (RulesTable.AHeaderWithAnEmptyFirstValueEchoesWhatTheScratchTextHeld).
   Line LINE;
   const int32_t lakes_read = lakes::count_lakes(units, console, LINE);
   lakes::LakeTable table = lakes::create_lake_table(lakes_read);

@@ -99,6 +99,18 @@ TEST(RulesTable, EchoOfTheHeaderAndOfEachRow) {
               "   1.000000    "}));
 }
 
+// The run's one scratch text (LINE) keeps what it held when a free-form
+// read into it finds an empty first value: a header that begins with a comma
+// echoes the first value of the table's last row, which counting the lakes
+// read into it last.
+TEST(RulesTable, AHeaderWithAnEmptyFirstValueEchoesWhatTheScratchTextHeld) {
+  Project p;
+  p.write("lake_rules.csv", crlf({",y,z", kRow1, kRow2}));
+  RunResult r = p.run(answers(2001, 2000));
+  ASSERT_EQ(r.status, 0) << r.specified_err;
+  EXPECT_TRUE(has_lines(r.out, {" lake_count           2", " -70.2" + std::string(55, ' ')}));
+}
+
 TEST(RulesTable, RowsThatCannotBeRead) {
   struct Case {
     const char* what;
