@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds zarvo and runs every test:
-#   1. a release build with warnings as errors: unit tests, end-to-end tests
-#      of the real binary, and the shared golden cases;
+#   1. the layers of src/ (scripts/check_layers.py: no include runs upward),
+#      then a release build with warnings as errors: unit tests, end-to-end
+#      tests of the real binary, and the shared golden cases;
 #   2. the sources in the house style of .clang-format (scripts/format.sh);
 #   3. zarvo.exe and zarvo-hydat.exe, with the golden and end-to-end cases
 #      run against them under Wine (skipped, with a notice, where Wine cannot
@@ -23,6 +24,9 @@ need "the build tools, SQLite and GoogleTest" cmake g++ make libsqlite3-dev libg
 need "Chromium, for the coverage report's browser test" chromium || true
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
+
+echo "== the layers of src/"
+python3 scripts/check_layers.py
 
 echo "== release build, all tests"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARVO_WERROR=ON >/dev/null
