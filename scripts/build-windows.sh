@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need "the MinGW-w64 cross compiler" cmake make g++-mingw-w64-x86-64-posix \
   gcc-mingw-w64-x86-64-posix
+need "groff, which writes the manual pages as text" groff
 
 ./scripts/sqlite-source.sh build/windows/sqlite
 cmake -S . -B build/windows --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
@@ -19,3 +20,7 @@ cmake --build build/windows -j "$(nproc)" >/dev/null
 for exe in build/windows/src/zarvo.exe build/windows/src/hydat/zarvo-hydat.exe; do
   echo "Built $exe ($(wc -c < "$exe") bytes)"
 done
+# The zip a Windows user unpacks: both programs, the manual pages as text,
+# the documents and the example project.
+(cd build/windows && cpack -G ZIP >/dev/null)
+echo "Built $(ls build/windows/zarvo-*-win64.zip)"

@@ -3,7 +3,10 @@
 #   1. the layers of src/ (scripts/check_layers.py: no include runs upward),
 #      then a release build with warnings as errors: unit tests, end-to-end
 #      tests of the real binary, and the shared golden cases;
-#   2. the sources in the house style of .clang-format (scripts/format.sh);
+#   2. the sources in the house style of .clang-format (scripts/format.sh),
+#      and what an installation gives (scripts/check-install.sh: cmake
+#      --install into a fresh prefix, the manual pages, the .deb installed,
+#      run and purged);
 #   3. zarvo.exe and zarvo-hydat.exe, with the golden and end-to-end cases
 #      run against them under Wine (skipped, with a notice, where Wine cannot
 #      be installed);
@@ -39,6 +42,9 @@ grep -h '^SKIPPED: ' build/test/Testing/Temporary/LastTest.log || true
 echo "== the house style of the sources (clang-format)"
 ./scripts/format.sh --check
 
+echo "== installed: cmake --install, the manual pages, the Debian package"
+./scripts/check-install.sh build/test
+
 echo "== Windows build under Wine"
 need "the MinGW-w64 cross compiler and Wine" g++-mingw-w64-x86-64-posix \
   gcc-mingw-w64-x86-64-posix wine64 || true
@@ -46,6 +52,7 @@ if [ ! -x /usr/lib/wine/wine64 ] || ! command -v x86_64-w64-mingw32-g++-posix >/
   echo "SKIPPED: the Windows build under Wine (wine64 or the MinGW-w64 compiler is not installed)"
 else
   ./scripts/build-windows.sh -DZARVO_WERROR=ON
+  ./scripts/check-windows-zip.sh build/windows
   ./scripts/test-windows.sh build/windows/src/zarvo.exe build/test/src/zarvo \
     build/test/tests/zarvo_e2e_tests build/windows/src/hydat/zarvo-hydat.exe \
     build/test/src/hydat/zarvo-hydat

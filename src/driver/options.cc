@@ -45,7 +45,10 @@ const char* const kHelp =
     "        --last-year 1980 --table 1 </dev/null\n"
     "\n"
     "The station files it reads, <ID>_Daily_Flow_ts.csv, can be written from the\n"
-    "national HYDAT database by zarvo-hydat (see zarvo-hydat --help).\n";
+    "national HYDAT database by zarvo-hydat (see zarvo-hydat --help).\n"
+    "\n"
+    "The manual page, zarvo(1), tells the rest: the files read and written, the\n"
+    "order of piped answers, the exit statuses, the warnings and the notes.\n";
 
 namespace {
 

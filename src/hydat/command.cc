@@ -34,7 +34,7 @@ const char* kUsage =
     "\n"
     "Exit status: 0 every station written, 3 some station has no daily flows in\n"
     "HYDAT (a warning names it; the others are written), 2 a usage error or a\n"
-    "database or file that cannot be used.\n";
+    "database or file that cannot be used. The manual page: zarvo-hydat(1).\n";
 
 int run(const Command& c) {
   bool folder = false;
