@@ -36,15 +36,17 @@ std::vector<Warning> level_warnings(const CoverageTable& table, const lakes::Lak
                              ")";
     const std::string years = year_list(without);
     const int64_t rows = levels.rows(row.lake);
-    std::string text =
-        rows == 0 ? lake + ": its daily-flow export has no water-level row (PARAM 2), so "
-                           "InitialElevation in the level files of " +
-                        years
-                  : lake + ": no water level recorded within 15 days of 1 January " + years +
-                        " among the " + std::to_string(rows) + " water-level " +
-                        (rows == 1 ? "row" : "rows") +
-                        " of its daily-flow export, so InitialElevation in the level files of " +
-                        (without.size() == 1 ? "that year" : "those years");
+    const bool one = without.size() == 1;
+    std::string text = rows == 0
+                           ? lake +
+                                 ": its daily-flow export has no water-level row (PARAM 2), so "
+                                 "InitialElevation in the level " +
+                                 (one ? "file of " : "files of ") + years
+                           : lake + ": no water level recorded within 15 days of 1 January " +
+                                 years + " among the " + std::to_string(rows) + " water-level " +
+                                 (rows == 1 ? "row" : "rows") +
+                                 " of its daily-flow export, so InitialElevation in the level " +
+                                 (one ? "file of that year" : "files of those years");
     text += " is coefficient 6, " + coeff6;
     w.push_back({WarningKind::kNoLevel, text});
   }

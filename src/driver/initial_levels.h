@@ -17,7 +17,7 @@ namespace zarvo::driver {
 
 /// A year's initial levels by output position (index j - 1).
 struct YearLevels {
-  std::vector<float> elevation;                             // what the level file writes
+  std::vector<float> elevation;                            // what the level file writes
   std::vector<std::optional<series::InitialLevel>> taken;  // the recorded level, when one
 };
 
