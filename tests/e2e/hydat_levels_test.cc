@@ -234,15 +234,15 @@ TEST(HydatLevels, OneFileFeedsTheFlowsAndTheInitialLevels) {
   // level files take DLY_LEVELS' 1 January (05AA008 from 2012 on, 08MF005
   // throughout), the release files are those of the flows alone.
   Project with, without;
-  const std::string table = rules_table(
-      {"-114.41,49.60,1,05AA008,0,0,0,0,0,1250,1245.5,3.5", "-121.45,49.38,2,08MF005,0,0,0,0,0,12,10,20"});
+  const std::string table = rules_table({"-114.41,49.60,1,05AA008,0,0,0,0,0,1250,1245.5,3.5",
+                                         "-121.45,49.38,2,08MF005,0,0,0,0,0,12,10,20"});
   with.write("lake_rules.csv", table);
   without.write("lake_rules.csv", table);
   ASSERT_EQ(hydat(with, {"--levels"}).status, 0);
   ASSERT_EQ(hydat(without, {}).status, 0);
   RunResult a = without.run(answers(2010, 2014));
-  RunResult b = run_program({ZARVO_BINARY, "--initial-levels", "recorded"}, with.wsc(),
-                            answers(2010, 2014));
+  RunResult b =
+      run_program({ZARVO_BINARY, "--initial-levels", "recorded"}, with.wsc(), answers(2010, 2014));
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
   std::map<std::string, std::map<std::string, std::optional<double>>> first_of_january;
@@ -255,7 +255,8 @@ TEST(HydatLevels, OneFileFeedsTheFlowsAndTheInitialLevels) {
     const std::string tb0 = "resrl/" + y + "0101_rel.tb0";
     EXPECT_EQ(std::regex_replace(with.read(with.root() / tb0), creation, ""),
               std::regex_replace(without.read(without.root() / tb0), creation, ""));
-    std::vector<std::string> rows = lines_of(with.read(with.root() / "level" / (y + "0101_ill.pt2")));
+    std::vector<std::string> rows =
+        lines_of(with.read(with.root() / "level" / (y + "0101_ill.pt2")));
     rows.erase(rows.begin(), rows.end() - 2);
     const std::pair<std::string, const char*> lakes[] = {{"05AA008", "    1250.000"},
                                                          {"08MF005", "      12.000"}};
