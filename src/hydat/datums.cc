@@ -1,5 +1,6 @@
 #include "hydat/datums.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace zarvo::hydat {
@@ -34,6 +35,12 @@ std::vector<LevelDatum> level_datums(HydatDb& db, const StationIndex& stations,
     datums[k].id = row.DATUM_ID;
     seen[k] = true;
     as_asked[k] = asked;
+  });
+  db.read_unrelated_datums(stations, [&](const UnrelatedDatumRow& row) {
+    // An open end reaches every year on its side.
+    if (row.station < 0) return;
+    datums[static_cast<std::size_t>(row.station)].unrelated.push_back(
+        {row.DATUM_ID, row.YEAR_FROM.value_or(INT64_MIN), row.YEAR_TO.value_or(INT64_MAX)});
   });
   if (!to) return datums;
   // The conversions from each station's datum to the one asked for.

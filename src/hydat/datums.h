@@ -17,6 +17,13 @@
 
 namespace zarvo::hydat {
 
+/// Years whose levels were on another datum, which HYDAT cannot relate to
+/// the station's datum (STN_DATUM_UNRELATED).
+struct UnrelatedYears {
+  std::optional<int64_t> datum;
+  int64_t first, last;
+};
+
 /// The datum of one station's water levels as they are written.
 struct LevelDatum {
   std::optional<int64_t> id;  // the datum HYDAT gives the levels in (none: not named)
@@ -24,16 +31,25 @@ struct LevelDatum {
   int64_t to = 0;             // that datum
   double offset = 0.0;        // added to each level
   std::string problem;        // why they cannot be written in the datum asked for
+  std::vector<UnrelatedYears> unrelated;
+
+  /// The span of unrelated years that holds `year`, if any.
+  const UnrelatedYears* unrelated_in(int64_t year) const {
+    for (const UnrelatedYears& u : unrelated)
+      if (year >= u.first && year <= u.last) return &u;
+    return nullptr;
+  }
 };
 
 /// The datum names of DATUM_LIST by DATUM_ID.
 using DatumNames = std::map<int64_t, std::string>;
 
 /// The datum of every station of `stations` (as HYDAT spells it, or the
-/// first row of its key) and, with `to`, its conversion to that datum: none
-/// needed when the station's datum is that one; otherwise the one row of
-/// STN_DATUM_CONVERSION from the station's datum to `to` (a station without
-/// a datum, without such a row or with rows that disagree has a problem).
+/// first row of its key), its years on unrelated datums, and, with `to`, its
+/// conversion to that datum: none needed when the station's datum is that
+/// one; otherwise the one row of STN_DATUM_CONVERSION from the station's
+/// datum to `to` (a station without a datum, without such a row or with
+/// rows that disagree has a problem).
 std::vector<LevelDatum> level_datums(HydatDb& db, const StationIndex& stations,
                                      std::optional<int64_t> to, DatumNames& names);
 

@@ -211,7 +211,41 @@ struct Written {
   int64_t days = 0;
   int level_months = 0;
   int64_t level_days = 0;
+  // Years of levels on a datum HYDAT cannot relate to the station's, and
+  // those datums: written as HYDAT gives them, or left out when the levels
+  // are written in one datum asked for.
+  std::vector<int64_t> unrelated_years;
+  std::vector<std::optional<int64_t>> unrelated_datums;
 };
+
+// "1950", "1950-1952, 1960".
+std::string years_list(const std::vector<int64_t>& years) {
+  std::string text;
+  for (std::size_t k = 0; k < years.size();) {
+    std::size_t end = k + 1;
+    while (end < years.size() && years[end] == years[end - 1] + 1) ++end;
+    text += (text.empty() ? "" : ", ") + std::to_string(years[k]) +
+            (end - k > 1 ? "-" + std::to_string(years[end - 1]) : "");
+    k = end;
+  }
+  return text;
+}
+
+// The warning of levels on unrelated datums (STN_DATUM_UNRELATED).
+std::string unrelated_text(const std::string& station, const Written& w, const LevelDatum& d,
+                           const DatumNames& names, const std::string& path, bool one_datum) {
+  std::string datums;
+  for (const std::optional<int64_t>& u : w.unrelated_datums)
+    datums += (datums.empty() ? "" : " or ") + (u ? datum_text(*u, names) : "a datum not named");
+  const std::string its = d.id ? datum_text(*d.id, names) : "a datum not named";
+  std::string text = "the water levels of station " + station + " in " +
+                     years_list(w.unrelated_years) + " are on " + datums +
+                     ", which HYDAT cannot relate to its datum, " + its +
+                     " (STN_DATUM_UNRELATED); ";
+  return text + (one_datum ? "they are left out of " + path + ", whose levels are all in " +
+                                 datum_text(d.to, names)
+                           : path + " holds them as HYDAT gives them");
+}
 
 // The months of one daily table of the station, from the store, or from a
 // station query when the store cannot give them (see MonthStore::complete).
@@ -240,9 +274,19 @@ Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* 
     ++w.months;
   });
   if (!levels) return w;
-  write_months(db, kLevelTable, *levels->months, request, station, id,
-               levels->datums[station].offset, [&](const MonthRow& month) {
+  const LevelDatum& datum = levels->datums[station];
+  write_months(db, kLevelTable, *levels->months, request, station, id, datum.offset,
+               [&](const MonthRow& month) {
                  check_interrupt();
+                 if (const UnrelatedYears* u = datum.unrelated_in(month.YEAR)) {
+                   if (w.unrelated_years.empty() || w.unrelated_years.back() != month.YEAR)
+                     w.unrelated_years.push_back(month.YEAR);
+                   if (std::find(w.unrelated_datums.begin(), w.unrelated_datums.end(), u->datum) ==
+                       w.unrelated_datums.end())
+                     w.unrelated_datums.push_back(u->datum);
+                   // Levels of one datum only: those of another are left out.
+                   if (request.levels_datum) return;
+                 }
                  w.level_days += write_daily_flow_month(out, id, month, &texts, '2');
                  ++w.level_months;
                });
@@ -339,6 +383,9 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
       else if (w.level_months == 0)
         shown.warn("HYDAT holds no water levels of station " + named + years_text(request) + "; " +
                    path + " has its daily flows only");
+      if (!w.unrelated_years.empty())
+        shown.warn(unrelated_text(named, w, levels->datums[i], levels->names, path,
+                                  request.levels_datum.has_value()));
       levels_line = w.level_months == 0 ? "no water levels"
                                         : count(w.level_days, "water level", "water levels") +
                                               " (" + count(w.level_months, "month", "months") +

@@ -494,6 +494,31 @@ void HydatDb::read_datum_conversions(const StationIndex& stations,
   sqlite3_finalize(st);
 }
 
+void HydatDb::read_unrelated_datums(const StationIndex& stations,
+                                    const std::function<void(const UnrelatedDatumRow&)>& take) {
+  if (!has_table("STN_DATUM_UNRELATED")) return;
+  sqlite3_stmt* st = prepare(
+      "SELECT STATION_NUMBER, DATUM_ID, YEAR_FROM, YEAR_TO FROM STN_DATUM_UNRELATED WHERE "
+      "zarvo_wanted(STATION_NUMBER)");
+  // A year may be stored as a real (1950.0): taken when it is a whole number.
+  auto whole = [st](int col) -> std::optional<int64_t> {
+    const int type = sqlite3_column_type(st, col);
+    if (type == SQLITE_INTEGER) return sqlite3_column_int64(st, col);
+    if (type != SQLITE_FLOAT) return std::nullopt;
+    const double v = sqlite3_column_double(st, col);
+    if (!(std::fabs(v) < 1e15) || v != std::floor(v)) return std::nullopt;
+    return static_cast<int64_t>(v);
+  };
+  wanted_ = &stations;
+  while (step(st)) {
+    UnrelatedDatumRow row{0, text_of(st, 0), whole(1), whole(2), whole(3)};
+    row.station = stations.find(row.STATION_NUMBER);
+    take(row);
+  }
+  wanted_ = nullptr;
+  sqlite3_finalize(st);
+}
+
 void HydatDb::read_datum_names(const std::function<void(int64_t, std::string_view)>& take) {
   if (!has_table("DATUM_LIST")) return;
   sqlite3_stmt* st = prepare("SELECT DATUM_ID, DATUM_EN FROM DATUM_LIST");

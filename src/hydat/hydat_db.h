@@ -97,6 +97,16 @@ struct DatumConversionRow {
   double CONVERSION_FACTOR;
 };
 
+/// A row of STN_DATUM_UNRELATED of a station asked for: from YEAR_FROM to
+/// YEAR_TO (none: open) the station's levels were on datum DATUM_ID, which
+/// cannot be related to its datum of today.
+struct UnrelatedDatumRow {
+  int station;
+  std::string_view STATION_NUMBER;
+  std::optional<int64_t> DATUM_ID;
+  std::optional<int64_t> YEAR_FROM, YEAR_TO;
+};
+
 class HydatDb {
  public:
   /// Opens the database read-only. A file that cannot be opened, is not a
@@ -128,6 +138,10 @@ class HydatDb {
   /// calls `take` for every row of a station in `stations`.
   void read_datum_conversions(const StationIndex& stations,
                               const std::function<void(const DatumConversionRow&)>& take);
+  /// One read of STN_DATUM_UNRELATED (none when the database lacks it):
+  /// calls `take` for every row of a station in `stations`.
+  void read_unrelated_datums(const StationIndex& stations,
+                             const std::function<void(const UnrelatedDatumRow&)>& take);
   /// The English name of every datum of DATUM_LIST (none when the database
   /// lacks it).
   void read_datum_names(const std::function<void(int64_t id, std::string_view name)>& take);

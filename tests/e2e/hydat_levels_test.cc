@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -198,6 +199,46 @@ TEST(HydatLevels, LevelsThatCannotBeConvertedStopTheExportBeforeAnythingIsWritte
     EXPECT_EQ(r.status, 2) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(p.wsc())) << c.says;
+  }
+}
+
+TEST(HydatLevels, LevelsOnADatumHydatCannotRelateAreNamedOrLeftOut) {
+  // STN_DATUM_UNRELATED puts 05AA008's levels of 2012 and 2013 on the
+  // Alberta highways datum: written as HYDAT gives them with a warning, or
+  // left out of a file whose levels are all in one datum.
+  Project p;
+  const fs::path db = p.root() / "Hydat.sqlite3";
+  fs::copy_file(kTinyHydat, db);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "INSERT INTO STN_DATUM_UNRELATED VALUES ('05AA008', 5, 2012.0, 2013.0)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  const std::string unrelated =
+      "the water levels of station 05AA008 (CROWSNEST RIVER AT FRANK) in 2012-2013 are on ALBERTA "
+      "DEPARTMENT OF HIGHWAYS DATUM (datum 5), which HYDAT cannot relate to its datum, ASSUMED "
+      "DATUM (datum 10) (STN_DATUM_UNRELATED); ";
+  for (bool convert : {false, true}) {
+    std::vector<std::string> args = {ZARVO_HYDAT_BINARY, "--db", db.string(), "05AA008",
+                                     "--levels"};
+    if (convert) args.insert(args.end(), {"--levels-datum", "35"});
+    RunResult r = run_program(args, p.wsc(), "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.warnings,
+              std::vector<std::string>{
+                  unrelated + (convert ? "they are left out of 05AA008_Daily_Flow_ts.csv, whose "
+                                         "levels are all in GEODETIC SURVEY OF CANADA DATUM "
+                                         "(datum 35)"
+                                       : "05AA008_Daily_Flow_ts.csv holds them as HYDAT gives "
+                                         "them")});
+    std::vector<LevelDay> want =
+        levels_in_hydat("05AA008", convert ? std::optional<int>(35) : std::nullopt);
+    if (convert)
+      want.erase(std::remove_if(want.begin(), want.end(),
+                                [](const LevelDay& d) { return d.date < "2014"; }),
+                 want.end());
+    expect_levels(day_lines(p.read("05AA008_Daily_Flow_ts.csv"), "05AA008"), want, "05AA008");
   }
 }
 
