@@ -307,8 +307,13 @@ TEST(InitialLevels, WithoutTheOptionOrWithTableEveryFileIsAsBefore) {
   ASSERT_EQ(b.status, 0);
   EXPECT_EQ(b.out, a.out);
   // Standard error names each project's own folder.
-  EXPECT_EQ(std::regex_replace(b.err, std::regex(shown_path(table.wsc())), "WSC"),
-            std::regex_replace(a.err, std::regex(shown_path(plain.wsc())), "WSC"));
+  auto folder_named = [](std::string err, const std::string& folder) {
+    for (std::size_t at; (at = err.find(folder)) != std::string::npos;)
+      err.replace(at, folder.size(), "WSC");
+    return err;
+  };
+  EXPECT_EQ(folder_named(b.err, shown_path(table.wsc())),
+            folder_named(a.err, shown_path(plain.wsc())));
   EXPECT_EQ(table.read("Zarvo_info.txt"), plain.read("Zarvo_info.txt"));
   for (int year = 2016; year <= 2018; ++year) {
     EXPECT_EQ(without_creation_date(level_file(table, year)),
