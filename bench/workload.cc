@@ -11,8 +11,11 @@
 //   - <ID>_Daily_Flow_ts.csv for every lake: a title line, the header
 //     " ID,PARAM,Date,Value,SYM", one line per day from 1900-01-01 to
 //     2020-12-31 (values to three significant digits, about 5% of them empty
-//     in runs of days, symbols B in winter, E and A now and then), and the
-//     disclaimer footer with its quoted notice; CR LF line ends;
+//     in runs of days, symbols B in winter, E and A now and then); for every
+//     second lake then, as the survey's web downloads have them, one water
+//     level (PARAM 2) per day from 1960-01-01 on (three decimals, about 3% of
+//     them empty in runs of days); and the disclaimer footer with its quoted
+//     notice; CR LF line ends;
 //   - Flow_<ID>.csv for every second lake: "ID,Date,Flow" and thirty years of
 //     daily values; LF line ends;
 // with the output folders proj/resrl and proj/level. FOLDER/answers.txt holds
@@ -40,7 +43,8 @@ namespace fs = std::filesystem;
 
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2020;
-constexpr const char* kVersion = "3";  // bump when the content changes
+constexpr const char* kVersion = "4";  // bump when the content changes
+constexpr int kFirstLevelYear = 1960;
 
 using zarvo::bench::Random;
 
@@ -139,6 +143,8 @@ struct Lake {
   bool weir;    // natural-flow coefficients in the rules table
   bool supplementary;
   int supp_first;  // first year of the supplementary file
+  bool levels;     // water-level rows in the export file
+  double elev;     // typical water level, m
 };
 
 // The seasonal shape: low in winter, a freshet hump in late spring.
@@ -151,9 +157,50 @@ double season(int doy) {
 struct Counts {
   uint64_t export_lines = 0;  // data lines of the export files
   uint64_t stored = 0;        // of them within the run's years
+  uint64_t level_lines = 0;   // of them water levels
+  // Lakes and years of the run whose water levels hold a value within 15
+  // days of 1 January (the run-log records of --initial-levels recorded).
+  uint64_t levels_taken = 0;
   uint64_t supp_lines = 0;
   uint64_t input_bytes = 0;
 };
+
+// The water levels of a lake from 1960 on: a seasonal swing around its
+// level, three decimals, runs of empty days.
+void write_levels(File& f, const Lake& L, Random& r, int first, int last, Counts& c) {
+  char line[96];
+  int gap = 0;
+  double drift = 0.0;
+  // Per year of the run: a value within 15 days of its 1 January.
+  std::vector<bool> taken(static_cast<std::size_t>(last - first + 1), false);
+  for (int y = kFirstLevelYear; y <= kLastYear; ++y) {
+    int doy = 0;
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= month_days(y, m); ++d) {
+        ++doy;
+        drift = 0.97 * drift + 0.03 * (r.unit() - 0.5);
+        if (gap == 0 && r.unit() < 0.0015) gap = 1 + r.below(40);
+        int n = std::snprintf(line, sizeof line, "%s,2,%04d/%02d/%02d,", L.id.c_str(), y, m, d);
+        if (gap > 0) {
+          --gap;
+        } else {
+          const double level = L.elev + 0.6 * (season(doy) - 1.0) + drift;
+          n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "%.3f", level);
+          // The year whose 1 January the day is near.
+          const int near = m == 12 && d >= 17 ? y + 1 : m == 1 && d <= 16 ? y : 0;
+          if (near >= first && near <= last) taken[static_cast<std::size_t>(near - first)] = true;
+        }
+        line[n++] = ',';
+        line[n++] = '\r';
+        line[n++] = '\n';
+        f.put(line, static_cast<std::size_t>(n));
+        ++c.export_lines;
+        ++c.level_lines;
+      }
+    }
+  }
+  for (bool t : taken) c.levels_taken += t ? 1 : 0;
+}
 
 void write_export(const fs::path& wsc, const Lake& L, Random& r, int first, int last, Counts& c) {
   File f(wsc / (L.id + "_Daily_Flow_ts.csv"));
@@ -193,6 +240,7 @@ void write_export(const fs::path& wsc, const Lake& L, Random& r, int first, int 
       }
     }
   }
+  if (L.levels) write_levels(f, L, r, first, last, c);
   f.put(
       "\r\nDISCLAIMER\r\n\"Data are provisional, subject to revision, and distributed for "
       "information only, without any warranty.\"\r\n");
@@ -269,6 +317,8 @@ int main(int argc, char** argv) {
     double x = -140.0 + 88.0 * r.unit();
     double y = 42.0 + 26.0 * r.unit();
     double elev = 150.0 + 1400.0 * r.unit();
+    L.levels = k % 2 == 0;
+    L.elev = elev;
     double depth = 2.0 + 58.0 * r.unit();
     char row[256];
     std::snprintf(row, sizeof row, "%.4f,%.4f,%d,%s,%s,%s,%s,%s,%s,%.2f,%.2f,%.1f\r\n", x, y, k + 1,
@@ -319,6 +369,8 @@ int main(int argc, char** argv) {
   kv("station_files", static_cast<unsigned long long>(files));
   kv("supplementary_files", static_cast<unsigned long long>(files - lakes));
   kv("export_lines", c.export_lines);
+  kv("level_lines", c.level_lines);
+  kv("levels_taken", c.levels_taken);
   kv("supplementary_lines", c.supp_lines);
   kv("stored_values", c.stored);
   kv("input_bytes", c.input_bytes);

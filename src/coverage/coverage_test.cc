@@ -9,6 +9,7 @@
 
 #include "base/calendar.h"
 #include "coverage/coverage_table.h"
+#include "coverage/level_warnings.h"
 #include "coverage/warnings.h"
 #include "textio/numbers.h"
 
@@ -95,6 +96,18 @@ TEST(Coverage, PastTwentyLakesOfAKindOneLineCountsTheRest) {
   w.erase(w.begin() + 21, w.begin() + 25);
   EXPECT_EQ(lines_to_show(w, run)[20],
             "1 more lake without a station file (the report lists them all)");
+  // The lakes whose level files take coefficient 6 come after the summary.
+  for (int k = 1; k <= 22; ++k) w.push_back({WarningKind::kNoLevel, "no level"});
+  lines = lines_to_show(w, run);
+  ASSERT_EQ(lines.size(), 23u + 21u);
+  EXPECT_EQ(lines.back(),
+            "2 more lakes with level files that take coefficient 6 (the report lists them all)");
+}
+
+TEST(Coverage, YearsAreListedAsSpans) {
+  EXPECT_EQ(year_list({2004}), "2004");
+  EXPECT_EQ(year_list({1995, 1996, 1997, 2003, 2005, 2006}), "1995-1997, 2003, 2005-2006");
+  EXPECT_EQ(year_list({}), "");
 }
 
 TEST(Coverage, APercentageIsNeverRoundedToNoneOrAll) {

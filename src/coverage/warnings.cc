@@ -308,8 +308,9 @@ std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, con
       const char* what = kind == WarningKind::kNoIdentifier ? "without a station identifier"
                          : kind == WarningKind::kNoFile     ? "without a station file"
                          : kind == WarningKind::kNoValue    ? "whose station files gave no value"
-                         : kind == WarningKind::kBadDates
-                             ? "with dates that do not read"
+                         : kind == WarningKind::kBadDates   ? "with dates that do not read"
+                         : kind == WarningKind::kNoLevel
+                             ? "with level files that take coefficient 6"
                              : "with flows too large for the release files";
       lines.push_back(count(static_cast<int64_t>(end - k - shown), "more lake", "more lakes") +
                       " " + what +

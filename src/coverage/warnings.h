@@ -31,7 +31,8 @@ enum class WarningKind {
   kBadDates,
   kTooLarge,  // flows the release files' field cannot hold
   kYears,
-  kSummary
+  kSummary,
+  kNoLevel,  // --initial-levels recorded: level files that take coefficient 6
 };
 
 struct Warning {

@@ -9,11 +9,12 @@ namespace zarvo::driver {
 
 const char* const kUsageLine =
     "usage: zarvo [--natural | --recorded] [--first-year Y] [--last-year Y] [--table N] "
-    "[--coord-system NAME] [-C DIR] [-q] [--report DIR]\n";
+    "[--coord-system NAME] [-C DIR] [-q] [--report DIR] [--initial-levels table|recorded]\n";
 
 const char* const kHelp =
     "usage: zarvo [--natural | --recorded] [--first-year Y] [--last-year Y] [--table N]\n"
     "             [--coord-system NAME] [-C DIR] [-q] [--report DIR]\n"
+    "             [--initial-levels table|recorded]\n"
     "       zarvo --help | --version\n"
     "\n"
     "Run zarvo in the resrl/WSC_data folder of a model project. It asks whether\n"
@@ -38,6 +39,13 @@ const char* const kHelp =
     "  --report DIR           after the yearly files, write the data coverage into DIR\n"
     "                         (created if missing): coverage.csv, one row per lake\n"
     "                         and year, and index.html, a page to open in a browser\n"
+    "  --initial-levels table|recorded\n"
+    "                         InitialElevation in the level files: coefficient 6 of\n"
+    "                         the rules table (table, the default), or each lake's\n"
+    "                         water level on 1 January of the year, or on the nearest\n"
+    "                         day within 15 days, from the PARAM 2 rows of its\n"
+    "                         daily-flow export (recorded; coefficient 6 where there\n"
+    "                         is none, with a warning)\n"
     "  --warnings             accepted for older scripts: the warnings are always on\n"
     "\n"
     "Example:\n"
@@ -65,6 +73,7 @@ const cli::Option kOptions[] = {
     {"--coord-system", {}, true},
     {"-C", "-C", true},
     {"--report", {}, true},
+    {"--initial-levels", {}, true},
 };
 
 }  // namespace
@@ -73,8 +82,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   ParsedOptions p;
   Options& o = p.options;
   cli::CommandLine line(args, kOptions, false);
-  std::string natural_by, first_by, last_by, table_by, coord_by, folder_by, report_by;
+  std::string natural_by, first_by, last_by, table_by, coord_by, folder_by, report_by, levels_by;
   std::optional<int32_t> first, last;
+  std::optional<std::string> levels;
   for (const cli::Argument& a : line.arguments()) {
     const std::string_view name = a.option;
     if (name == "--help") {
@@ -104,6 +114,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       line.set(o.answers.coord_system, name, a.value, coord_by);
     } else if (name == "--report") {
       line.set(o.report, name, a.value, report_by);
+    } else if (name == "--initial-levels") {
+      if (a.value != "table" && a.value != "recorded") {
+        line.error("--initial-levels: '" + a.value + "' is not table or recorded");
+        continue;
+      }
+      line.set(levels, name, a.value, levels_by);
     } else {
       line.set(o.folder, name, a.value, folder_by);
     }
@@ -111,6 +127,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   if (first && last && *first > *last)
     line.error("--first-year " + *o.answers.first_year + " is after --last-year " +
                *o.answers.last_year);
+  if (levels == "recorded") o.initial_levels = InitialLevels::kRecorded;
   if (o.help || o.version) line.clear_error();
   p.error = line.first_error();
   return p;

@@ -31,6 +31,11 @@ struct CoverageOptions {
   std::optional<std::string> report;  // the report's folder
 };
 
+/// Where the level files' InitialElevation comes from (--initial-levels):
+/// coefficient 6 of the rules table, or the water level the lake's
+/// daily-flow export records on 1 January (or the nearest day within 15).
+enum class InitialLevels { kTable, kRecorded };
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -38,6 +43,7 @@ struct Options {
   std::optional<std::string> folder;  // -C: the folder to run in
   bool quiet = false;                 // -q: nothing on standard output but a stop's records
   std::optional<std::string> report;  // --report DIR
+  InitialLevels initial_levels = InitialLevels::kTable;
 };
 
 /// The options, or the first usage error: one line naming the option and

@@ -18,7 +18,8 @@ std::string parsed(const std::vector<std::string>& args) {
   auto v = [](const std::optional<std::string>& s) { return s ? *s : std::string("-"); };
   return v(a.natural) + " " + v(a.first_year) + " " + v(a.last_year) + " " + v(a.table) + " " +
          v(a.coord_system) + " " + v(o.folder) + (o.quiet ? " quiet" : "") + " " + v(o.report) +
-         (a.scripted() ? " scripted" : "");
+         (a.scripted() ? " scripted" : "") +
+         (o.initial_levels == InitialLevels::kRecorded ? " recorded-levels" : "");
 }
 
 TEST(Options, MapArgumentsToAnswersOrToTheExactError) {
@@ -43,6 +44,15 @@ TEST(Options, MapArgumentsToAnswersOrToTheExactError) {
       {{"--coord-system", "UTM\r"}, "error: --coord-system: 'UTM\r' holds a control character"},
       {{"2001"}, "error: unknown argument '2001'"},
       {{"--frobnicate", "--help"}, "- - - - - - -"},  // help is always shown
+      {{"--initial-levels", "recorded", "--initial-levels=recorded"},
+       "- - - - - - - recorded-levels"},
+      {{"--initial-levels", "table"}, "- - - - - - -"},
+      {{"--initial-levels", "x"}, "error: --initial-levels: 'x' is not table or recorded"},
+      {{"--initial-levels", "Recorded"},
+       "error: --initial-levels: 'Recorded' is not table or recorded"},
+      {{"--initial-levels", "table", "--initial-levels", "recorded"},
+       "error: --initial-levels: given twice with different values, 'table' and 'recorded'"},
+      {{"--initial-levels"}, "error: --initial-levels: needs a value"},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed(c.args), c.want);
 }

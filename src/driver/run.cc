@@ -9,10 +9,12 @@
 #include "base/interrupt.h"
 #include "base/run_end.h"
 #include "coverage/coverage_table.h"
+#include "coverage/level_warnings.h"
 #include "coverage/report.h"
 #include "coverage/warnings.h"
 #include "driver/banner.h"
 #include "driver/dialogue.h"
+#include "driver/initial_levels.h"
 #include "driver/options.h"
 #include "driver/year_step.h"
 #include "ensim/header.h"
@@ -27,6 +29,7 @@
 #include "lakes/sub_basin.h"
 #include "port/platform.h"
 #include "series/daily_series.h"
+#include "series/level_days.h"
 #include "textio/free_form_in.h"
 
 namespace zarvo::driver {
@@ -106,7 +109,7 @@ void show_warnings(const std::vector<coverage::Warning>& warnings, const coverag
 }  // namespace
 
 void run(io::Console& console, io::FileUnits& units, const Answers& given,
-         const CoverageOptions& cov) {
+         const CoverageOptions& cov, InitialLevels initial_levels) {
   io::Out& con = console.out();
   units.lock_folder(".");
   open_run_log(units);
@@ -142,16 +145,28 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 
   // The day symbols take half a byte per day place: only for a report.
   flows::Facts facts(table.lakes, OUTARRAY.years(), cov.report.has_value());
-  const bool valid_flow = flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR},
-                                                    s.natural, units, console, LINE, true, &facts);
+  // The water levels near 1 January: only for the initial levels recorded.
+  std::optional<series::LevelDays> levels;
+  if (initial_levels == InitialLevels::kRecorded)
+    levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR);
+  const bool valid_flow =
+      flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units,
+                                console, LINE, true, &facts, levels ? &*levels : nullptr);
   facts_of_run.valid_flow = valid_flow;
 
   // Measured in lake order, before the year loop puts each year's slice
-  // into output order.
+  // (and the lake table) into output order.
   coverage::CoverageTable measured =
       coverage::measure(table, OUTARRAY, facts.symbols(), s.START_YEAR, s.END_YEAR);
-  std::vector<coverage::Warning> warnings =
-      coverage::coverage_warnings(measured, facts, facts_of_run);
+  const std::vector<coverage::Warning> level_warnings =
+      levels ? coverage::level_warnings(measured, table, *levels)
+             : std::vector<coverage::Warning>();
+  auto all_warnings = [&](const coverage::RunFacts& r) {
+    std::vector<coverage::Warning> w = coverage::coverage_warnings(measured, facts, r);
+    w.insert(w.end(), level_warnings.begin(), level_warnings.end());
+    return w;
+  };
+  std::vector<coverage::Warning> warnings = all_warnings(facts_of_run);
   // The warnings of a run that ends without its report say nothing of it.
   auto show_without_report = [&] {
     coverage::RunFacts unreported = facts_of_run;
@@ -160,7 +175,7 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
       con.flush();
       return 0;
     });
-    show_warnings(coverage::coverage_warnings(measured, facts, unreported), unreported);
+    show_warnings(all_warnings(unreported), unreported);
   };
 
   io::Out& log = units.writer(io::kUnitLog);
@@ -174,7 +189,9 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
       ensim::write_rel_tb0(y, texts, s.CHOICE, s.natural, valid_flow, table, OUTARRAY, units,
                            console, LINE);
       console.checkpoint();
-      ensim::write_ill_pt2(y, texts, s.CHOICE, table, units, console, LINE);
+      const YearLevels initial = year_levels(table, levels ? &*levels : nullptr, y.year);
+      ensim::write_ill_pt2(y, texts, s.CHOICE, table, initial.elevation, units, console, LINE);
+      if (levels) log_year_levels(log, table, initial);
       con.flush();
     }
   } catch (const RunEnd& end) {
@@ -243,7 +260,7 @@ int main_entry(int argc, char** argv) {
   io::FileUnits units;
   CoverageOptions coverage;
   coverage.report = o.report;
-  Ending e = run_and_close(console, units, o.answers, coverage);
+  Ending e = run_and_close(console, units, o.answers, coverage, o.initial_levels);
   report_ending(e);
   return e.status;
 }
@@ -267,9 +284,9 @@ Ending check_before_reading(const Answers& a) {
 }
 
 Ending run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                     const CoverageOptions& coverage) {
+                     const CoverageOptions& coverage, InitialLevels levels) {
   Ending e = run_guarded([&] {
-    run(console, units, given, coverage);
+    run(console, units, given, coverage, levels);
     units.close_all();
     console.out().flush();
     return 0;

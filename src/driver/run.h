@@ -17,8 +17,10 @@ namespace zarvo::driver {
 /// With `coverage`, the coverage warnings go to standard error at the end
 /// (and before a stop in the year loop), and the report is written after
 /// the yearly files.
+/// With `levels` kRecorded, the level files take the recorded water levels
+/// as their InitialElevation (and the run log says which).
 void run(io::Console& console, io::FileUnits& units, const Answers& given,
-         const CoverageOptions& coverage = {});
+         const CoverageOptions& coverage = {}, InitialLevels levels = InitialLevels::kTable);
 
 /// The run and how it ends. On success every file is closed and kept; after
 /// a stop too; after a failure the output files being written are removed
@@ -26,7 +28,8 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 /// exit status, the line for standard error and its note (empty when the
 /// run reached its end).
 Ending run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                     const CoverageOptions& coverage = {});
+                     const CoverageOptions& coverage = {},
+                     InitialLevels levels = InitialLevels::kTable);
 
 /// For a run whose options answer every question, before anything is read
 /// or written: the chosen rules table is there and can be read, and both

@@ -1,8 +1,26 @@
 #include "flows/line_store.h"
 
+#include <cmath>
+
 #include "base/calendar.h"
 
 namespace zarvo::flows {
+
+void LineStore::keep_level(std::string_view rec) {
+  StationFields& f = state_.fields;
+  float level = f.FLOW;
+  // An empty value leaves the -1.0 the flow was reset to before the line:
+  // a -1.0 is told from it by reading the line again (by the general
+  // decoder, which gives the fields the fast one gives) with no number in
+  // the flow's place.
+  if (level == -1.0f) {
+    StationFields again = f;
+    again.FLOW = std::nanf("");
+    decode_line(rec, pass_, again);
+    level = again.FLOW;
+  }
+  state_.levels->keep(i_, f.YEAR, f.MONTH, f.DAY, level);
+}
 
 LineStore::Outcome LineStore::take(std::string_view rec, bool date_read, long line, bool dense_only,
                                    std::size_t log_limit) {
@@ -12,7 +30,15 @@ LineStore::Outcome LineStore::take(std::string_view rec, bool date_read, long li
   if (state_.facts)
     state_.facts->line(level_row, date_read, f.YEAR, f.MONTH, f.DAY, line, rec,
                        date_separator(pass_));
-  if (level_row || f.YEAR < years_.START_YEAR || f.YEAR > years_.END_YEAR) return Outcome::kDone;
+  if (level_row) {
+    if (state_.levels) {
+      state_.levels->count_row(i_);
+      if (state_.levels->kept(f.YEAR, f.MONTH, f.DAY)) keep_level(rec);
+    }
+    return Outcome::kDone;
+  }
+  if (state_.levels_only || f.YEAR < years_.START_YEAR || f.YEAR > years_.END_YEAR)
+    return Outcome::kDone;
   const int64_t iy = int64_t{f.YEAR} - years_.START_YEAR + 1;
   if (f.MONTH < 1 || f.MONTH > 12) return Outcome::kBadMonth;
   day_ = run_calendar::day_of_year(f.YEAR, f.MONTH, f.DAY);

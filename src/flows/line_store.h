@@ -63,7 +63,9 @@ class StoredValueLog {
 /// The decoded lines of one station file (lake i, one pass): each counted
 /// in the facts, and, when it is no water-level row and its year is one of
 /// the run's, stored on its day (the first pass overwrites and logs the
-/// value, the second fills a day without one) with its symbol.
+/// value, the second fills a day without one) with its symbol. A water-level
+/// row of a day near 1 January is kept in the state's level days, when
+/// there are any.
 class LineStore {
  public:
   LineStore(int32_t i, Pass pass, series::DailySeries& OUTARRAY, YearRange years, io::Out& log,
@@ -96,6 +98,8 @@ class LineStore {
   int32_t day() const { return day_; }
 
  private:
+  void keep_level(std::string_view rec);
+
   const int32_t i_;
   const Pass pass_;
   series::DailySeries& OUTARRAY_;

@@ -17,11 +17,12 @@ constexpr std::size_t kRecordsLimit = std::size_t{64} << 20;
 // fields, into `a`: false at the first line it leaves to the run (see the
 // header) or when `stop` asks it to give up.
 bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTARRAY,
-               YearRange years, io::LineReader& in, SymbolDays* symbols, AheadFile& a,
-               const std::atomic<bool>& stop) {
+               YearRange years, io::LineReader& in, SymbolDays* symbols, series::LevelDays* levels,
+               AheadFile& a, const std::atomic<bool>& stop) {
   ReaderState state;
   state.facts = &a.facts;
   state.symbols = symbols;
+  state.levels = levels;
   StationFields& f = state.fields;
   const StationLines lines(id, Pass::kFirst);
   LineStore store(i, Pass::kFirst, OUTARRAY, years, a.records, state);
@@ -46,12 +47,13 @@ bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTAR
 
 ExportsAhead::ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                            YearRange years, std::vector<std::optional<std::string>> paths,
-                           SymbolDays* symbols)
+                           SymbolDays* symbols, series::LevelDays* levels)
     : table_(table),
       OUTARRAY_(OUTARRAY),
       years_(years),
       paths_(std::move(paths)),
       symbols_(symbols),
+      levels_(levels),
       files_(paths_.size()),
       thread_(start_helper_thread([this] { run(); })) {}
 
@@ -125,7 +127,7 @@ void ExportsAhead::read_into_memory(int32_t lake) {
       try {
         io::LineReader in(fd, a->path, true);
         a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_, in,
-                              symbols_, *a, stop_);
+                              symbols_, levels_, *a, stop_);
       } catch (...) {
         a->usable = false;  // the run reads the file itself, and reports
       }

@@ -4,10 +4,11 @@
 // What the run takes over from a file read ahead is what reading that file
 // on its own thread at its turn would give, byte for byte: the file's days
 // in the daily series and their symbols, its run-log records, the fields
-// its last line leaves, the valid-flow flag and what its reading saw. So
-// that this holds, a file is read ahead by the fast decoder alone and only
-// when it touches nothing but its own lake's dense day places and the
-// fields of its own lines: at the first line that needs more (the general
+// its last line leaves, the valid-flow flag, what its reading saw and the
+// water levels it kept. So that this holds, a file is read ahead by the
+// fast decoder alone and only when it touches nothing but its own lake's
+// dense day places, its own lake's water levels and the fields of its own
+// lines: at the first line that needs more (the general
 // decoder, a day place past 366, a read problem, a log of more than 64 MB)
 // it is given up, what it stored is cleared, and the run reads the file
 // itself in its turn. The run also reads the file itself when it would not
@@ -32,6 +33,7 @@
 #include "io/out.h"
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
+#include "series/level_days.h"
 
 namespace zarvo::flows {
 
@@ -63,8 +65,11 @@ struct AheadFile {
 class ExportsAhead {
  public:
   /// `paths`: lake i's file at i - 1 (none when it is missing).
+  /// `symbols` and `levels` (none when not gathered) take the day symbols
+  /// and the water levels kept of the lakes read.
   ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
-               std::vector<std::optional<std::string>> paths, SymbolDays* symbols);
+               std::vector<std::optional<std::string>> paths, SymbolDays* symbols,
+               series::LevelDays* levels);
   ~ExportsAhead();
   ExportsAhead(const ExportsAhead&) = delete;
   ExportsAhead& operator=(const ExportsAhead&) = delete;
@@ -94,7 +99,8 @@ class ExportsAhead {
   series::DailySeries& OUTARRAY_;
   const YearRange years_;
   const std::vector<std::optional<std::string>> paths_;
-  SymbolDays* const symbols_;  // day symbols, or nullptr
+  SymbolDays* const symbols_;        // day symbols, or nullptr
+  series::LevelDays* const levels_;  // water levels kept, or nullptr
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> files_;

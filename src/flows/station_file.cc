@@ -61,6 +61,7 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
     if (kind == StationLines::Kind::kGeneral) {
       textio::ReadResult r = decode_line(rec, pass, f);
       if (!r.ok()) {
+        if (state.levels_only) continue;  // no flow of it is read
         if (pass == Pass::kFirst)
           fail(place(in.name(), in.line()), r.cause, line_note(in, pass, "cannot be read as"));
         textio::write_fixed(log, decode_error_record(), {f.station, f.YEAR, f.MONTH, f.DAY});

@@ -14,6 +14,7 @@
 #include "io/records.h"
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
+#include "series/level_days.h"
 
 namespace zarvo::flows {
 
@@ -32,6 +33,12 @@ struct ReaderState {
   // when they are not gathered.
   FileFacts* facts = nullptr;
   SymbolDays* symbols = nullptr;
+  // Where the water levels near 1 January go (--initial-levels recorded);
+  // none when they are not kept. With `levels_only`, the export files are
+  // read for those alone (a natural-flows run): no flow is stored or
+  // logged, and a line that cannot be read is passed over.
+  series::LevelDays* levels = nullptr;
+  bool levels_only = false;
 };
 
 /// Reads one station file already open (lake i) by the settings of the pass,

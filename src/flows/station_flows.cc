@@ -36,7 +36,8 @@ struct PassContext {
   io::Out& con;
   io::Out& log;
   ReaderState& state;
-  Facts* facts;  // or nullptr
+  Facts* facts;               // or nullptr
+  series::LevelDays* levels;  // or nullptr
 };
 
 // Lake i's days back to -1.0, as before the first pass (a file read ahead
@@ -73,9 +74,14 @@ FileFacts* look_for(PassContext& c, int32_t i, Pass pass, int ios) {
 void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr) {
   int unit = io::kUnitStationBase + i;
   io::FileName& name = c.units.FLN(i);
-  // A file read ahead may have stored values; they count only when taken.
-  const bool stored_ahead = ahead && ahead->stored();
   SymbolDays* symbols = c.facts ? c.facts->symbols() : nullptr;
+  // A file read ahead may have stored values and kept levels; they count
+  // only when taken.
+  auto forget_ahead = [&] {
+    if (!ahead) return;
+    if (ahead->stored()) clear_lake(c.OUTARRAY, i, symbols);
+    if (c.levels) c.levels->clear_lake(i);
+  };
   const int ios = c.units.open_old(unit, name.trimmed());
   FileFacts* facts = look_for(c, i, pass, ios);
   if (ios != 0) {  // nothing for this lake
@@ -86,7 +92,7 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
       warn(port::absolute_path(local ? *local : port::native_path(name.trimmed())) + ": " +
            port::error_text(ios) + "; passed over like a missing file");
     }
-    if (stored_ahead) clear_lake(c.OUTARRAY, i, symbols);
+    forget_ahead();
     return;
   }
   free_form(c.log, "Opened unit=", unit, " filename=", name.first(30));
@@ -100,7 +106,7 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
     if (ahead->valid_flow) c.state.valid_flow = true;
     if (facts) facts->take_lines(ahead->facts);
   } else {
-    if (stored_ahead) clear_lake(c.OUTARRAY, i, symbols);
+    forget_ahead();
     c.state.facts = facts;
     c.state.symbols = symbols;
     read_station_file(i, pass, c.table.IDSTA[lakes::LakeTable::at(i)], c.OUTARRAY, c.years,
@@ -126,7 +132,7 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
     paths.reserve(static_cast<std::size_t>(n));
     for (int32_t i = 1; i <= n; ++i) paths.push_back(c.units.locate(c.units.FLN(i).trimmed()));
     ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths),
-                                           c.facts ? c.facts->symbols() : nullptr);
+                                           c.facts ? c.facts->symbols() : nullptr, c.levels);
   }
   for (int32_t i = 1; i <= n; ++i) {
     check_interrupt();
@@ -143,14 +149,37 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
   }
 }
 
+// A natural-flows run reads no export file for its flows; with levels to
+// keep it reads them for their water-level rows alone, on fields of its
+// own (so that the supplementary files are read as without it), leaving no
+// trace in the console or the run log. A file that cannot be opened is
+// passed over (the warnings about the initial levels name the lakes left
+// without one).
+void levels_pass(PassContext& c, int32_t n) {
+  ReaderState own;
+  own.levels = c.levels;
+  own.levels_only = true;
+  io::Out nowhere(io::Out::kDiscard, "");
+  for (int32_t i = 1; i <= n; ++i) {
+    check_interrupt();
+    const int unit = io::kUnitStationBase + i;
+    const io::FileName& name = c.units.FLN(i);
+    if (c.units.open_old(unit, name.trimmed()) != 0) continue;
+    read_station_file(i, Pass::kFirst, c.table.IDSTA[lakes::LakeTable::at(i)], c.OUTARRAY, c.years,
+                      c.units.reader(unit), nowhere, name, own);
+    c.units.close(unit);
+  }
+}
+
 }  // namespace
 
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                         YearRange years, bool natural, io::FileUnits& units, io::Console& console,
-                        Line& LINE, bool read_ahead, Facts* facts) {
+                        Line& LINE, bool read_ahead, Facts* facts, series::LevelDays* levels) {
   auto state = std::make_unique<ReaderState>();
+  state->levels = levels;
   PassContext c{table,  OUTARRAY, years, units, console.out(), units.writer(io::kUnitLog),
-                *state, facts};
+                *state, facts,    levels};
   const int32_t n = table.lakes;
   // The station file of lake i takes slot i of the file-name table: lake
   // 1000 ends the run there, which is said in plain words.
@@ -165,13 +194,17 @@ bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTA
       throw;
     }
   };
-  if (!natural) {
+  if (!natural || levels) {
     for (int32_t i = 1; i <= n; ++i) {
       textio::write_fixed(LINE, export_name(),
                           {table.IDSTA[lakes::LakeTable::at(i)], "_Daily_Flow_ts.csv"});
       slot(i) = LINE.first(25);
     }
-    first_pass(c, n, read_ahead);
+    if (!natural)
+      first_pass(c, n, read_ahead);
+    else
+      levels_pass(c, n);
+    if (levels) levels->settle();
   }
   console.checkpoint();
   free_form(c.con, "ng =", n);

@@ -14,6 +14,7 @@
 #include "io/file_units.h"
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
+#include "series/level_days.h"
 
 namespace zarvo::flows {
 
@@ -30,9 +31,17 @@ namespace zarvo::flows {
 /// With `facts`, what each file's reading saw is gathered into it (and the
 /// day symbols, when it holds room for them), the same with one thread or
 /// two.
+///
+/// With `levels`, the water-level rows of the export files near 1 January
+/// of the run's years are kept there (and settled), the same with one
+/// thread or two. A natural-flows run then reads the export files for
+/// those alone, before the pause, on fields of its own and without a trace
+/// in the console or the run log (what it reads and writes otherwise stays
+/// as without them).
 bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                         YearRange years, bool natural, io::FileUnits& units, io::Console& console,
-                        Line& LINE, bool read_ahead = true, Facts* facts = nullptr);
+                        Line& LINE, bool read_ahead = true, Facts* facts = nullptr,
+                        series::LevelDays* levels = nullptr);
 
 }  // namespace zarvo::flows
 

@@ -1,11 +1,12 @@
 // Reading the export files with a second thread that reads ahead gives the
-// console, the run log, the daily series, the valid-flow flag and the
-// coverage facts (with the day symbols) of a one-thread reading, also when
-// files need the general reader, depend on the fields an earlier file left,
-// or are missing.
+// console, the run log, the daily series, the valid-flow flag, the
+// coverage facts (with the day symbols) and the water levels kept of a
+// one-thread reading, also when files need the general reader, depend on
+// the fields an earlier file left, or are missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "io/records.h"
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
+#include "series/level_days.h"
 #include "support/temp_folder.h"
 
 namespace zarvo::flows {
@@ -34,7 +36,8 @@ struct Outcome {
   std::string log;
   std::vector<float> days;  // every dense place, then a few sparse ones
   bool valid = false;
-  std::string facts;  // every lake's file facts, then every day's symbol
+  std::string facts;   // every lake's file facts, then every day's symbol
+  std::string levels;  // every lake's water-level rows and the days kept
 };
 
 std::string describe(const FileFacts& f) {
@@ -68,8 +71,24 @@ class StationFolder {
       io::Console console(con, enter);
       Line LINE;
       Facts facts(table.lakes, year_count, true);
-      o.valid =
-          read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead, &facts);
+      series::LevelDays levels(table.lakes, years.START_YEAR, years.END_YEAR);
+      o.valid = read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead,
+                                   &facts, &levels);
+      for (int32_t k = 1; k <= table.lakes; ++k) {
+        o.levels += std::to_string(levels.rows(k)) + ":";
+        for (const series::LevelDay& d : levels.days(k)) {
+          char day[64];
+          std::snprintf(day, sizeof day, " %d/%02d/%02d=", d.year, d.month, d.day);
+          o.levels += day;
+          if (!d.has_level()) {
+            o.levels += "none";
+            continue;
+          }
+          std::snprintf(day, sizeof day, "%a", static_cast<double>(d.level));
+          o.levels += day;
+        }
+        o.levels += "\n";
+      }
       for (int32_t k = 1; k <= table.lakes; ++k)
         o.facts += describe(facts.lake(k).daily) + describe(facts.lake(k).supplementary);
       for (int64_t iy = 1; iy <= year_count; ++iy)
@@ -116,7 +135,30 @@ std::string export_file(const std::string& id, float scale) {
   return lines(v);
 }
 
+// Water-level rows (PARAM 2) of the days around the turns of 1998 to 2001
+// and of some days in June: values, empty values, -1.000 and a lower-case
+// identifier.
+std::string level_rows(const std::string& id) {
+  std::vector<std::string> v;
+  for (int y = 1998; y <= 2001; ++y)
+    for (int m : {1, 6, 12})
+      for (int d = 2; d <= 31; d += 3) {
+        char line[64];
+        const auto n = static_cast<std::size_t>(
+            std::snprintf(line, sizeof line, "%s,2,%04d/%02d/%02d,,", id.c_str(), y, m, d));
+        if (d % 4 == 1)
+          std::snprintf(line + n - 1, sizeof line - n, "%.3f,", 180.0 + y % 10 + d / 8.0);
+        if (d == 29 && y == 1999) std::snprintf(line + n - 1, sizeof line - n, "-1.000,");
+        v.push_back(line);
+      }
+  std::string lower = id;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  v.push_back(lower + ",2,2000/01/01,181.5,");
+  return lines(v);
+}
+
 void expect_same(const Outcome& one, const Outcome& two) {
+  EXPECT_EQ(one.levels, two.levels);
   EXPECT_EQ(one.console, two.console);
   EXPECT_EQ(one.log, two.log);
   EXPECT_EQ(one.valid, two.valid);
@@ -137,12 +179,16 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
     return ids[static_cast<std::size_t>(lake - 1)] + "_Daily_Flow_ts.csv";
   };
   auto id = [&](int lake) { return ids[static_cast<std::size_t>(lake - 1)]; };
+  // Lakes 2, 3 and 4 have water levels (lake 4's kept by the thread that
+  // reads ahead, which then gives its file up).
   for (int lake : {1, 3, 11})
-    folder.write(name(lake), export_file(id(lake), 0.5f + static_cast<float>(lake)));
+    folder.write(name(lake), export_file(id(lake), 0.5f + static_cast<float>(lake)) +
+                                 (lake == 3 ? level_rows(id(lake)) : ""));
   // Lake 2: the name in other letter case.
-  folder.write(id(2) + "_daily_flow_TS.csv", export_file(id(2), 2.0f));
+  folder.write(id(2) + "_daily_flow_TS.csv", export_file(id(2), 2.0f) + level_rows(id(2)));
   // Lake 4: a line only the general reader reads, after values were stored.
-  folder.write(name(4), export_file(id(4), 4.0f) + lines({id(4) + ", 1 , 2000/05/05 , 6.6E1"}));
+  folder.write(name(4), export_file(id(4), 4.0f) + level_rows(id(4)) +
+                            lines({id(4) + ", 1 , 2000/05/05 , 6.6E1"}));
   // Lake 5 ends on a water-level row; lake 6 begins with a line whose PARAM
   // is empty, so it keeps lake 5's 2 and is passed over as a level row too.
   folder.write(name(5), export_file(id(5), 5.0f) + lines({id(5) + ",2,2000/06/06,254.5,"}));
@@ -166,6 +212,17 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
     Outcome one = folder.read(ids, years, false);
     Outcome two = folder.read(ids, years, true);
     expect_same(one, two);
+    if (years.START_YEAR == 2000) {
+      // Lake 2 keeps 17 December 1999 to 16 January 2000, with values,
+      // without one (the empty value and the row of 1999/12/29 replaced by
+      // a -1.000) and the lower-case row of 1 January; the June rows are
+      // counted only.
+      EXPECT_NE(one.levels.find("\n121: 1999/12/17=0x1.7e4p+7 1999/12/20=none 1999/12/23=none "
+                                "1999/12/26=none 1999/12/29=-0x1p+0 2000/01/01=0x1.6bp+7 "
+                                "2000/01/02=none 2000/01/05="),
+                std::string::npos)
+          << one.levels;
+    }
     if (years.START_YEAR == 1999) {
       EXPECT_NE(one.log.find(" 374 "), std::string::npos);
       EXPECT_TRUE(one.valid);

@@ -18,7 +18,7 @@ constexpr std::string_view kProgram = "zarvo-hydat";
 
 const char* kUsage =
     "usage: zarvo-hydat --db PATH [--rules FILE | STATION...] [--first-year Y]\n"
-    "                   [--last-year Y] [--out DIR]\n"
+    "                   [--last-year Y] [--out DIR] [--levels [--levels-datum ID]]\n"
     "       zarvo-hydat --help | --version\n"
     "\n"
     "Writes zarvo's station files, DIR/<ID>_Daily_Flow_ts.csv, from the daily\n"
@@ -31,6 +31,12 @@ const char* kUsage =
     "  --first-year Y    leave out the years before Y\n"
     "  --last-year Y     leave out the years after Y\n"
     "  --out DIR         write the files into DIR (default: the current folder)\n"
+    "  --levels          after the flows, write the station's daily water levels\n"
+    "                    (DLY_LEVELS) as PARAM 2 rows, in the datum HYDAT gives\n"
+    "                    them in (each station's line says which)\n"
+    "  --levels-datum ID write the water levels converted to datum ID (DATUM_ID of\n"
+    "                    DATUM_LIST) by STN_DATUM_CONVERSION; a station without\n"
+    "                    such a conversion stops the export, nothing written\n"
     "\n"
     "Exit status: 0 every station written, 3 some station has no daily flows in\n"
     "HYDAT (a warning names it; the others are written), 2 a usage error or a\n"
@@ -62,13 +68,13 @@ Parsed parse_command(const std::vector<std::string>& args) {
   static const cli::Option kOptions[] = {
       {"--help", "-h"},          {"--version"},       {"--db", {}, true},
       {"--rules", {}, true},     {"--out", {}, true}, {"--first-year", {}, true},
-      {"--last-year", {}, true},
+      {"--last-year", {}, true}, {"--levels"},        {"--levels-datum", {}, true},
   };
   Parsed p;
   Command& c = p.command;
   cli::CommandLine line(args, kOptions, true);
-  std::string db_by, rules_by, out_by;
-  std::optional<std::string> db, out;
+  std::string db_by, rules_by, out_by, datum_by;
+  std::optional<std::string> db, out, datum;
   for (const cli::Argument& a : line.arguments()) {
     const std::string_view name = a.option;
     if (name.empty()) {
@@ -83,6 +89,17 @@ Parsed parse_command(const std::vector<std::string>& args) {
       line.set(c.rules, name, a.value, rules_by);
     } else if (name == "--out") {
       line.set(out, name, a.value, out_by);
+    } else if (name == "--levels") {
+      c.request.levels = true;
+    } else if (name == "--levels-datum") {
+      std::optional<int64_t> id = cli::whole_number(a.value);
+      if (!id) {
+        line.error("--levels-datum: '" + a.value +
+                   "' is not a datum number (a DATUM_ID of HYDAT's DATUM_LIST)");
+        continue;
+      }
+      line.set(datum, name, a.value, datum_by);
+      c.request.levels_datum = id;
     } else if (std::optional<int32_t> year = line.year(a)) {
       (name == "--first-year" ? c.request.first_year : c.request.last_year) = *year;
     }
@@ -90,6 +107,10 @@ Parsed parse_command(const std::vector<std::string>& args) {
   if (db) c.db = *db;
   if (out) c.request.out_dir = *out;
   if (!db) line.error("--db: not given (the HYDAT database to read, --db PATH)");
+  if (c.request.levels_datum && !c.request.levels)
+    line.error(
+        "--levels-datum: given without --levels (it is the datum of the water levels "
+        "--levels writes)");
   if (c.rules && !c.request.stations.empty())
     line.error("--rules: given with station identifiers; give one or the other");
   if (c.request.first_year > c.request.last_year)

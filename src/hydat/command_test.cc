@@ -17,6 +17,8 @@ std::string parsed(const std::vector<std::string>& args) {
   for (const std::string& id : c.request.stations) s += " " + id;
   if (c.request.first_year > INT32_MIN) s += " from " + std::to_string(c.request.first_year);
   if (c.request.last_year < INT32_MAX) s += " to " + std::to_string(c.request.last_year);
+  if (c.request.levels) s += " levels";
+  if (c.request.levels_datum) s += " in datum " + std::to_string(*c.request.levels_datum);
   return s;
 }
 
@@ -36,6 +38,16 @@ TEST(HydatCommandLine, MapsArgumentsToTheExportOrToTheExactError) {
        "error: --first-year: '90' is not a year of four digits (1000 to 9999; the yearly files "
        "are named YYYY0101_rel.tb0)"},
       {{"--db", "h.db", "-x"}, "error: unknown argument '-x'"},
+      {{"--db", "h.db", "--levels"}, "h.db - . levels"},
+      {{"--db", "h.db", "--levels", "--levels-datum", "35", "--levels-datum=35"},
+       "h.db - . levels in datum 35"},
+      {{"--db", "h.db", "--levels-datum", "35"},
+       "error: --levels-datum: given without --levels (it is the datum of the water levels "
+       "--levels writes)"},
+      {{"--db", "h.db", "--levels", "--levels-datum", "GSC"},
+       "error: --levels-datum: 'GSC' is not a datum number (a DATUM_ID of HYDAT's DATUM_LIST)"},
+      {{"--db", "h.db", "--levels", "--levels-datum", "35", "--levels-datum", "605"},
+       "error: --levels-datum: given twice with different values, '35' and '605'"},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed(c.args), c.want);
 }

@@ -73,9 +73,9 @@ void write_daily_flow_header(io::Out& out) {
   out.end_record();
 }
 
-int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row,
-                           FlowTexts* texts) {
-  // "ID,1,YYYY/MM/" is the same on every line of the month.
+int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row, FlowTexts* texts,
+                           char param) {
+  // "ID,P,YYYY/MM/" is the same on every line of the month.
   char date[8];
   char* p = two_digits(date, row.YEAR / 100);  // YEAR is 1 .. 9999: four digits
   p = two_digits(p, row.YEAR % 100);
@@ -83,7 +83,9 @@ int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& ro
   p = two_digits(p, row.MONTH);
   *p++ = '/';
   std::string prefix(id);
-  prefix += ",1,";
+  prefix += ',';
+  prefix += param;
+  prefix += ',';
   prefix.append(date, p);
   const std::size_t prefix_size = prefix.size();
 

@@ -1,6 +1,7 @@
 // The station's daily-flow export file, <ID>_Daily_Flow_ts.csv, in the
 // layout zarvo reads: the header line " ID,PARAM,Date,Flow,SYM", then one
-// line "ID,1,YYYY/MM/DD,value,symbol" per day, CR LF line ends
+// line "ID,1,YYYY/MM/DD,value,symbol" per day (and, with the water levels,
+// one line "ID,2,YYYY/MM/DD,level,symbol" per day after them), CR LF line ends
 // (doc/formats.md).
 #ifndef ZARVO_HYDAT_DAILY_FLOW_FILE_H_
 #define ZARVO_HYDAT_DAILY_FLOW_FILE_H_
@@ -62,9 +63,10 @@ void write_daily_flow_header(io::Out& out);
 
 /// One line per day 1 .. NO_DAYS of the month: a day without a flow has an
 /// empty value, a day without a symbol an empty symbol. Returns the lines.
-/// With `texts`, the flows' texts are found there.
+/// With `texts`, the flows' texts are found there. `param` is the PARAM
+/// column: '1' for a flow, '2' for a water level.
 int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row,
-                           FlowTexts* texts = nullptr);
+                           FlowTexts* texts = nullptr, char param = '1');
 
 }  // namespace zarvo::hydat
 

@@ -1,6 +1,7 @@
 #include "hydat/exporter.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/report.h"
 #include "base/run_end.h"
 #include "hydat/daily_flow_file.h"
+#include "hydat/datums.h"
 #include "hydat/month_store.h"
 #include "io/atomic_file.h"
 #include "io/file_units.h"
@@ -39,8 +41,8 @@ std::string years_text(const ExportRequest& r) {
 // rewritten in place; warnings always go on lines of their own.
 class Progress {
  public:
-  Progress(bool on, std::size_t stations)
-      : on_(on), stations_(stations), updating_(stations > kLinesPerStationUpTo) {}
+  Progress(bool on, std::size_t stations, bool levels)
+      : on_(on), stations_(stations), updating_(stations > kLinesPerStationUpTo), levels_(levels) {}
   ~Progress() { end_updating_line(); }
 
   void warn(const std::string& text) {
@@ -48,31 +50,35 @@ class Progress {
     zarvo::warn(text);
   }
 
+  // `levels` says what the file holds of the station's water levels (empty
+  // without --levels).
   void station(std::size_t done, const std::string& id, const std::string& name, int months,
-               int64_t days, const std::string& path) {
+               int64_t days, const std::string& path, const std::string& levels = "") {
     if (!on_) return;
     // The line is written as it stands (the updating one steers the
     // terminal); the texts from HYDAT and the command line in it are shown
     // as reports show them, so that they cannot.
     std::string number = "[" + std::to_string(done) + "/" + std::to_string(stations_) + "] ";
+    const std::string more = levels.empty() ? "" : ", " + printable(levels);
     if (updating_) {
-      write_stream(port::kStdErr,
-                   "\r" + number + printable(id) + ": " + count(days, "row", "rows") + "\033[K");
+      write_stream(port::kStdErr, "\r" + number + printable(id) + ": " +
+                                      count(days, "row", "rows") + more + "\033[K");
       shown_ = true;
       return;
     }
     write_stream(port::kStdErr,
                  number + printable(id) + (name.empty() ? "" : " " + printable(name)) + ": " +
-                     count(days, "row", "rows") + " (" + count(months, "month", "months") +
-                     ") -> " + printable(path) + "\n");
+                     count(days, "row", "rows") + " (" + count(months, "month", "months") + ")" +
+                     more + " -> " + printable(path) + "\n");
   }
 
   // Before the reads of the database, which take a while on the national
   // file.
   void reading(const std::string& db) {
     if (!on_) return;
-    report(std::string(program_name()) + ": reading the daily flows of " +
-           std::to_string(stations_) + " station" + (stations_ == 1 ? "" : "s") + " from " + db);
+    report(std::string(program_name()) + ": reading the daily flows " +
+           (levels_ ? "and water levels " : "") + "of " + std::to_string(stations_) + " station" +
+           (stations_ == 1 ? "" : "s") + " from " + db);
   }
 
   void summary(const ExportSummary& s, const std::string& out_dir) {
@@ -80,9 +86,11 @@ class Progress {
     end_updating_line();
     std::string text = std::to_string(s.written) + " station file" + (s.written == 1 ? "" : "s") +
                        " written in " + out_dir + ", " + count(s.days, "row", "rows");
+    if (s.level_days > 0) text += " (" + std::to_string(s.level_days) + " of them water levels)";
     if (s.missing > 0)
       text += "; " + std::to_string(s.missing) + " station" + (s.missing == 1 ? "" : "s") +
-              " without daily flows in HYDAT";
+              (levels_ ? " without daily flows or water levels in HYDAT"
+                       : " without daily flows in HYDAT");
     report(std::string(program_name()) + ": " + text);
   }
 
@@ -96,6 +104,7 @@ class Progress {
   bool on_;
   std::size_t stations_;
   bool updating_;
+  bool levels_;         // the water levels are written too
   bool shown_ = false;  // an updating line stands unfinished
 };
 
@@ -114,6 +123,7 @@ struct Found {
   std::string id;                   // as HYDAT spells it (the identifier asked for when absent)
   std::optional<std::string> name;  // STATION_NAME, when STATIONS lists it
   bool flows = false;               // DLY_FLOWS holds rows of it (in any years)
+  bool levels = false;              // DLY_LEVELS holds rows of it (read only with --levels)
 };
 
 // The station's spelling, when HYDAT spells its identifier in several
@@ -155,29 +165,131 @@ void read_hydat(HydatDb& db, const StationIndex& stations, const ExportRequest& 
   months.finish();
 }
 
+// The water levels of the stations (--levels): their datums, then one read
+// of DLY_LEVELS, each level converted to the datum asked for as it is read.
+struct LevelReading {
+  std::vector<LevelDatum> datums;
+  DatumNames names;
+  std::unique_ptr<MonthStore> months;
+};
+void read_levels(HydatDb& db, const StationIndex& stations, const ExportRequest& request,
+                 LevelReading& levels) {
+  db.open_levels();
+  levels.datums = level_datums(db, stations, request.levels_datum, levels.names);
+  std::vector<double> offsets;
+  for (const LevelDatum& d : levels.datums) offsets.push_back(d.offset);
+  levels.months = std::make_unique<MonthStore>(stations.size(), db.parts(kLevelTable));
+  db.read_days(
+      kLevelTable, stations, request.first_year, request.last_year,
+      [&levels](int part, const FlowRow& row) { levels.months->take(part, row); }, &offsets);
+  levels.months->finish();
+}
+
+// Levels that cannot be written in the datum asked for stop the export
+// before any file is written: the stations that have some, and why.
+void refuse_unconverted(const HydatDb& db, const StationIndex& stations, const LevelReading& levels,
+                        int64_t to) {
+  std::string refused, ids;
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    const LevelDatum& d = levels.datums[i];
+    if (d.problem.empty() || levels.months->spellings(i).empty()) continue;
+    refused += (refused.empty() ? "" : "; ") + stations.id(i) + ": " + d.problem;
+    ids += (ids.empty() ? "" : ", ") + stations.id(i);
+  }
+  if (refused.empty()) return;
+  fail(db.path(),
+       "cannot write the water levels in " + datum_text(to, levels.names) + " (" + refused +
+           "); nothing was written",
+       "HYDAT gives no way to convert the levels of " + ids + " to datum " + std::to_string(to) +
+           ": export without --levels-datum (each station's levels in its own datum, which its "
+           "line names), or export " +
+           ids + " apart from the others");
+}
+
 struct Written {
   int months = 0;
   int64_t days = 0;
+  int level_months = 0;
+  int64_t level_days = 0;
+  // Years of levels on a datum HYDAT cannot relate to the station's, and
+  // those datums: written as HYDAT gives them, or left out when the levels
+  // are written in one datum asked for.
+  std::vector<int64_t> unrelated_years;
+  std::vector<std::optional<int64_t>> unrelated_datums;
 };
 
-// The station's file: the header and its months, from the store, or from a
+// "1950", "1950-1952, 1960".
+std::string years_list(const std::vector<int64_t>& years) {
+  std::string text;
+  for (std::size_t k = 0; k < years.size();) {
+    std::size_t end = k + 1;
+    while (end < years.size() && years[end] == years[end - 1] + 1) ++end;
+    text += (text.empty() ? "" : ", ") + std::to_string(years[k]) +
+            (end - k > 1 ? "-" + std::to_string(years[end - 1]) : "");
+    k = end;
+  }
+  return text;
+}
+
+// The warning of levels on unrelated datums (STN_DATUM_UNRELATED).
+std::string unrelated_text(const std::string& station, const Written& w, const LevelDatum& d,
+                           const DatumNames& names, const std::string& path, bool one_datum) {
+  std::string datums;
+  for (const std::optional<int64_t>& u : w.unrelated_datums)
+    datums += (datums.empty() ? "" : " or ") + (u ? datum_text(*u, names) : "a datum not named");
+  const std::string its = d.id ? datum_text(*d.id, names) : "a datum not named";
+  std::string text = "the water levels of station " + station + " in " +
+                     years_list(w.unrelated_years) + " are on " + datums +
+                     ", which HYDAT cannot relate to its datum, " + its +
+                     " (STN_DATUM_UNRELATED); ";
+  return text + (one_datum ? "they are left out of " + path + ", whose levels are all in " +
+                                 datum_text(d.to, names)
+                           : path + " holds them as HYDAT gives them");
+}
+
+// The months of one daily table of the station, from the store, or from a
 // station query when the store cannot give them (see MonthStore::complete).
-Written write_station(HydatDb& db, const MonthStore& store, const ExportRequest& request,
-                      std::size_t station, const std::string& id, io::Out& out, FlowTexts& texts) {
-  Written w;
-  write_daily_flow_header(out);
-  auto write = [&](const MonthRow& month) {
-    check_interrupt();
-    w.days += write_daily_flow_month(out, id, month, &texts);
-    ++w.months;
-  };
+void write_months(HydatDb& db, const DailyTable& table, const MonthStore& store,
+                  const ExportRequest& request, std::size_t station, const std::string& id,
+                  double offset, const std::function<void(const MonthRow&)>& write) {
   if (store.complete(station, id)) {
     store.months(station, id, write);
   } else {
     MonthRow row;
-    db.select_months(id, request.first_year, request.last_year);
+    db.select_months(table, id, request.first_year, request.last_year, offset);
     while (db.next_month(row)) write(row);
   }
+}
+
+// The station's file: the header, its flows, then (with levels) its water
+// levels, as WSC's own downloads order them.
+Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* levels,
+                      const ExportRequest& request, std::size_t station, const std::string& id,
+                      io::Out& out, FlowTexts& texts) {
+  Written w;
+  write_daily_flow_header(out);
+  write_months(db, kFlowTable, store, request, station, id, 0.0, [&](const MonthRow& month) {
+    check_interrupt();
+    w.days += write_daily_flow_month(out, id, month, &texts);
+    ++w.months;
+  });
+  if (!levels) return w;
+  const LevelDatum& datum = levels->datums[station];
+  write_months(db, kLevelTable, *levels->months, request, station, id, datum.offset,
+               [&](const MonthRow& month) {
+                 check_interrupt();
+                 if (const UnrelatedYears* u = datum.unrelated_in(month.YEAR)) {
+                   if (w.unrelated_years.empty() || w.unrelated_years.back() != month.YEAR)
+                     w.unrelated_years.push_back(month.YEAR);
+                   if (std::find(w.unrelated_datums.begin(), w.unrelated_datums.end(), u->datum) ==
+                       w.unrelated_datums.end())
+                     w.unrelated_datums.push_back(u->datum);
+                   // Levels of one datum only: those of another are left out.
+                   if (request.levels_datum) return;
+                 }
+                 w.level_days += write_daily_flow_month(out, id, month, &texts, '2');
+                 ++w.level_months;
+               });
   return w;
 }
 
@@ -185,7 +297,7 @@ Written write_station(HydatDb& db, const MonthStore& store, const ExportRequest&
 
 ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool progress) {
   ExportSummary summary;
-  Progress shown(progress, request.stations.size());
+  Progress shown(progress, request.stations.size(), request.levels);
   if (request.stations.empty()) {
     shown.warn("no station to export");
     shown.summary(summary, request.out_dir);
@@ -196,6 +308,12 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   MonthStore store(stations.size(), db.flow_parts());
   shown.reading(db.path());
   read_hydat(db, stations, request, names, store);
+  std::unique_ptr<LevelReading> levels;
+  if (request.levels) {
+    levels = std::make_unique<LevelReading>();
+    read_levels(db, stations, request, *levels);
+    if (request.levels_datum) refuse_unconverted(db, stations, *levels, *request.levels_datum);
+  }
 
   // The file names come from HYDAT's spellings: one that is not letters and
   // digits (a crafted database; the identifiers asked for are checked
@@ -203,9 +321,22 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   std::vector<Found> found;
   found.reserve(stations.size());
   for (std::size_t i = 0; i < stations.size(); ++i) {
-    found.push_back(find_station(stations.id(i), store.spellings(i), names[i]));
-    if (found.back().flows && !is_station_id(found.back().id))
-      fail(db.path() + ", DLY_FLOWS", not_a_station_id(found.back().id));
+    // A station of water levels alone is found by the spellings of those.
+    found.push_back(find_station(
+        stations.id(i),
+        levels && store.spellings(i).empty() ? levels->months->spellings(i) : store.spellings(i),
+        names[i]));
+    Found& f = found.back();
+    if (levels) {
+      auto holds = [&f](const std::vector<std::string>& spellings) {
+        return std::find(spellings.begin(), spellings.end(), f.id) != spellings.end();
+      };
+      f.flows = holds(store.spellings(i));
+      f.levels = holds(levels->months->spellings(i));
+    }
+    if ((f.flows || f.levels) && !is_station_id(f.id))
+      fail(db.path() + ", " + (f.flows ? kFlowTable.name : kLevelTable.name),
+           not_a_station_id(f.id));
   }
 
   // Each file written is synced and put in place by a thread of its own
@@ -219,10 +350,12 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
     closer.check();
     const std::string& asked = stations.id(i);
     const Found& f = found[i];
-    if (!f.flows) {
+    const std::string named = f.id + (f.name ? " (" + *f.name + ")" : "");
+    if (!f.flows && !f.levels) {
       ++summary.missing;
-      shown.warn(f.name ? "HYDAT holds no daily flows of station " + f.id + " (" + *f.name +
-                              "); no file written for it"
+      const char* what = levels ? "daily flows or water levels" : "daily flows";
+      shown.warn(f.name ? "HYDAT holds no " + std::string(what) + " of station " + f.id + " (" +
+                              *f.name + "); no file written for it"
                         : "station " + asked + " is not in HYDAT (" + db.path() +
                               "); no file written for it");
       continue;
@@ -231,14 +364,34 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
     std::unique_ptr<io::OutFile> file;
     if (int err = io::open_replacement(path, file, "", nullptr, &closer))
       fail(path, std::string("cannot create the file: ") + port::error_text(err));
-    const Written w = write_station(db, store, request, i, f.id, file->out(), texts);
+    const Written w = write_station(db, store, levels.get(), request, i, f.id, file->out(), texts);
     file->close();
     ++summary.written;
-    summary.days += w.days;
-    if (w.months == 0)
+    summary.days += w.days + w.level_days;
+    summary.level_days += w.level_days;
+    if (!levels && w.months == 0)
       shown.warn("HYDAT holds no daily flows of station " + f.id + years_text(request) + "; " +
                  path + " has the header line only");
-    shown.station(i + 1, f.id, f.name.value_or(""), w.months, w.days, path);
+    std::string levels_line;
+    if (levels) {
+      if (w.months == 0 && w.level_months == 0)
+        shown.warn("HYDAT holds no daily flows or water levels of station " + named +
+                   years_text(request) + "; " + path + " has the header line only");
+      else if (w.months == 0)
+        shown.warn("HYDAT holds no daily flows of station " + named + years_text(request) + "; " +
+                   path + " has its water levels only");
+      else if (w.level_months == 0)
+        shown.warn("HYDAT holds no water levels of station " + named + years_text(request) + "; " +
+                   path + " has its daily flows only");
+      if (!w.unrelated_years.empty())
+        shown.warn(unrelated_text(named, w, levels->datums[i], levels->names, path,
+                                  request.levels_datum.has_value()));
+      levels_line = w.level_months == 0 ? "no water levels"
+                                        : count(w.level_days, "water level", "water levels") +
+                                              " (" + count(w.level_months, "month", "months") +
+                                              ") " + datum_phrase(levels->datums[i], levels->names);
+    }
+    shown.station(i + 1, f.id, f.name.value_or(""), w.months, w.days, path, levels_line);
   }
   closer.settle();
   shown.summary(summary, request.out_dir);

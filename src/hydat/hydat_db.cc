@@ -17,11 +17,12 @@
 namespace zarvo::hydat {
 namespace {
 
-// The day columns of DLY_FLOWS, FLOWd and FLOW_SYMBOLd for d = 1 .. 31.
-std::string day_columns() {
+// The day columns of a daily table, FLOWd and FLOW_SYMBOLd (LEVELd and
+// LEVEL_SYMBOLd) for d = 1 .. 31.
+std::string day_columns(const DailyTable& t) {
   std::string sql;
   for (int d = 1; d <= kMaxDays; ++d)
-    sql += ", FLOW" + std::to_string(d) + ", FLOW_SYMBOL" + std::to_string(d);
+    sql += std::string(", ") + t.value + std::to_string(d) + ", " + t.symbol + std::to_string(d);
   return sql;
 }
 
@@ -33,28 +34,27 @@ std::string for_years_sql(const char* first, const char* last) {
 }
 
 // The months of one station: YEAR, MONTH, NO_DAYS, then the days.
-std::string months_sql() {
-  return "SELECT YEAR, MONTH, NO_DAYS" + day_columns() +
-         " FROM DLY_FLOWS WHERE STATION_NUMBER = ?1 AND " + for_years_sql("?2", "?3") +
-         " ORDER BY YEAR, MONTH";
+std::string months_sql(const DailyTable& t) {
+  return "SELECT YEAR, MONTH, NO_DAYS" + day_columns(t) + " FROM " + t.name +
+         " WHERE STATION_NUMBER = ?1 AND " + for_years_sql("?2", "?3") + " ORDER BY YEAR, MONTH";
 }
 constexpr int kMonthsKeys = 0;
 
-// The pass over DLY_FLOWS: STATION_NUMBER, whether the row is one for the
-// years (the test of the station query), YEAR, MONTH, NO_DAYS, then the
+// The pass over a daily table: STATION_NUMBER, whether the row is one for
+// the years (the test of the station query), YEAR, MONTH, NO_DAYS, then the
 // days. The filter is a function of the program's own: a join with a table
 // of the stations would search that table's index for every row of the
 // file, which takes longer than reading the file.
-std::string flows_pass_sql() {
+std::string pass_sql(const DailyTable& t) {
   return "SELECT STATION_NUMBER, " + for_years_sql("?1", "?2") + ", YEAR, MONTH, NO_DAYS" +
-         day_columns() + " FROM DLY_FLOWS WHERE zarvo_wanted(STATION_NUMBER)";
+         day_columns(t) + " FROM " + t.name + " WHERE zarvo_wanted(STATION_NUMBER)";
 }
 constexpr int kPassKeys = 2;
 // The pass over the rowids ?3 to ?4.
-std::string flows_part_sql() {
+std::string part_sql(const DailyTable& t) {
   return "SELECT STATION_NUMBER, " + for_years_sql("?1", "?2") + ", YEAR, MONTH, NO_DAYS" +
-         day_columns() +
-         " FROM DLY_FLOWS WHERE rowid BETWEEN ?3 AND ?4 AND zarvo_wanted(STATION_NUMBER)";
+         day_columns(t) + " FROM " + t.name +
+         " WHERE rowid BETWEEN ?3 AND ?4 AND zarvo_wanted(STATION_NUMBER)";
 }
 
 // Changes beside the database file that are not in it: a write-ahead log
@@ -155,11 +155,13 @@ std::optional<RowProblem> read_keys(sqlite3_stmt* st, int col, MonthRow& row) {
   return std::nullopt;
 }
 
-// Days 1 .. NO_DAYS, FLOWd and FLOW_SYMBOLd from column `col` on. A flow
-// that is text or out of single-precision range, or a symbol holding a
-// comma, a line end or a zero byte, makes a problem. (Each column is taken
-// as a value once: a read of the national file takes some 20 million.)
-std::optional<RowProblem> read_days(sqlite3_stmt* st, int col, MonthRow& row) {
+// Days 1 .. NO_DAYS, FLOWd and FLOW_SYMBOLd (of the table's names) from
+// column `col` on, each value plus `offset`. A value that is text or out of
+// single-precision range, or a symbol holding a comma, a line end or a zero
+// byte, makes a problem. (Each column is taken as a value once: a read of
+// the national file takes some 20 million.)
+std::optional<RowProblem> read_day_values(const DailyTable& t, sqlite3_stmt* st, int col,
+                                          MonthRow& row, double offset) {
   for (int d = 0; d < row.NO_DAYS; ++d) {
     sqlite3_value* flow = sqlite3_column_value(st, col + 2 * d);
     switch (sqlite3_value_type(flow)) {
@@ -168,16 +170,16 @@ std::optional<RowProblem> read_days(sqlite3_stmt* st, int col, MonthRow& row) {
         break;
       case SQLITE_INTEGER:
       case SQLITE_FLOAT: {
-        double v = sqlite3_value_double(flow);
+        double v = sqlite3_value_double(flow) + offset;
         if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
           return RowProblem{RowProblem::kMonth,
-                            "FLOW" + std::to_string(d + 1) + " is out of single-precision range"};
+                            t.value + std::to_string(d + 1) + " is out of single-precision range"};
         row.FLOW[d] = static_cast<float>(v);
         row.has_flow[d] = true;
         break;
       }
       default:
-        return RowProblem{RowProblem::kMonth, "FLOW" + std::to_string(d + 1) + " is not a number"};
+        return RowProblem{RowProblem::kMonth, t.value + std::to_string(d + 1) + " is not a number"};
     }
     row.SYMBOL[d] = {};
     sqlite3_value* value = sqlite3_column_value(st, col + 2 * d + 1);
@@ -191,7 +193,7 @@ std::optional<RowProblem> read_days(sqlite3_stmt* st, int col, MonthRow& row) {
     // fields or another line of the station file.
     for (char c : symbol)
       if (c == ',' || c == '\r' || c == '\n' || c == '\0')
-        return RowProblem{RowProblem::kMonth, "FLOW_SYMBOL" + std::to_string(d + 1) +
+        return RowProblem{RowProblem::kMonth, t.symbol + std::to_string(d + 1) +
                                                   " holds a comma, a line end or a zero byte"};
     row.SYMBOL[d] = symbol;
   }
@@ -210,41 +212,56 @@ HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
   try {
     open_connection(db_);
 
-    sqlite3_stmt* table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     std::string missing;
-    for (const char* name : {"DLY_FLOWS", "STATIONS"}) {
-      sqlite3_reset(table);
-      bind_text(table, 1, name);
-      if (!step(table)) missing += missing.empty() ? name : std::string(" and ") + name;
-    }
-    sqlite3_finalize(table);
+    for (const char* name : {"DLY_FLOWS", "STATIONS"})
+      if (!has_table(name)) missing += missing.empty() ? name : std::string(" and ") + name;
     if (!missing.empty()) fail(path_, "not a HYDAT database: it has no table " + missing);
 
     stations_pass_ = prepare(
         "SELECT STATION_NUMBER, STATION_NAME FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
-    months_query_ = prepare(months_sql());
-    flows_pass_ = prepare(flows_pass_sql());
-    // The table's first and last rowids, to read it in parts (a table
-    // without them is read whole). Asked one at a time: SQLite finds a
-    // lone min() or max() of the rowid at an end of the table, but reads
-    // the whole table for both together.
-    sqlite3_stmt* first = nullptr;
-    sqlite3_stmt* last = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT min(rowid) FROM DLY_FLOWS", -1, &first, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_prepare_v2(db_, "SELECT max(rowid) FROM DLY_FLOWS", -1, &last, nullptr) ==
-            SQLITE_OK &&
-        step(first) && step(last) && sqlite3_column_type(first, 0) == SQLITE_INTEGER) {
-      first_rowid_ = sqlite3_column_int64(first, 0);
-      last_rowid_ = sqlite3_column_int64(last, 0);
-      flows_part_ = prepare(flows_part_sql());
-    }
-    sqlite3_finalize(first);
-    sqlite3_finalize(last);
+    prepare_reads(kFlowTable, flows_);
   } catch (...) {
     release();
     throw;
   }
+}
+
+bool HydatDb::has_table(const char* name) {
+  sqlite3_stmt* table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  bind_text(table, 1, name);
+  const bool there = step(table);
+  sqlite3_finalize(table);
+  return there;
+}
+
+void HydatDb::open_levels() {
+  if (levels_.table) return;
+  if (!has_table(kLevelTable.name))
+    fail(path_, std::string("not a HYDAT database: it has no table ") + kLevelTable.name);
+  prepare_reads(kLevelTable, levels_);
+}
+
+void HydatDb::prepare_reads(const DailyTable& table, TableReads& t) {
+  t.months_query = prepare(months_sql(table));
+  t.pass = prepare(pass_sql(table));
+  // The table's first and last rowids, to read it in parts (a table
+  // without them is read whole). Asked one at a time: SQLite finds a
+  // lone min() or max() of the rowid at an end of the table, but reads
+  // the whole table for both together.
+  sqlite3_stmt* first = nullptr;
+  sqlite3_stmt* last = nullptr;
+  const std::string first_sql = std::string("SELECT min(rowid) FROM ") + table.name;
+  const std::string last_sql = std::string("SELECT max(rowid) FROM ") + table.name;
+  if (sqlite3_prepare_v2(db_, first_sql.c_str(), -1, &first, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db_, last_sql.c_str(), -1, &last, nullptr) == SQLITE_OK && step(first) &&
+      step(last) && sqlite3_column_type(first, 0) == SQLITE_INTEGER) {
+    t.first_rowid = sqlite3_column_int64(first, 0);
+    t.last_rowid = sqlite3_column_int64(last, 0);
+    t.part = prepare(part_sql(table));
+  }
+  sqlite3_finalize(first);
+  sqlite3_finalize(last);
+  t.table = &table;
 }
 
 HydatDb::~HydatDb() { release(); }
@@ -253,7 +270,8 @@ void HydatDb::release() {
   if (!db_) return;
   // Every statement of the connection, also one a failure left unfinalized.
   while (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(st);
-  stations_pass_ = months_query_ = flows_pass_ = flows_part_ = nullptr;
+  stations_pass_ = nullptr;
+  flows_ = levels_ = TableReads();
   sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -292,14 +310,14 @@ void HydatDb::fail_sqlite(std::string_view what, sqlite3* db) const {
 }
 
 void HydatDb::fail_row(const MonthRow& row, std::string_view cause) const {
-  std::string where = path_ + ", DLY_FLOWS, station " + station_ + ", " + std::to_string(row.YEAR) +
-                      "/" + two_digits(row.MONTH);
+  std::string where = path_ + ", " + selected_->table->name + ", station " + station_ + ", " +
+                      std::to_string(row.YEAR) + "/" + two_digits(row.MONTH);
   fail(where, cause);
 }
 
 void HydatDb::fail_problem(const MonthRow& row, const RowProblem& problem) const {
   if (problem.place == RowProblem::kMonth) fail_row(row, problem.cause);
-  std::string where = path_ + ", DLY_FLOWS, station " + station_;
+  std::string where = path_ + ", " + selected_->table->name + ", station " + station_;
   if (problem.place == RowProblem::kYear) where += ", " + std::to_string(row.YEAR);
   fail(where, problem.cause);
 }
@@ -345,26 +363,30 @@ void HydatDb::read_stations(const StationIndex& stations,
   wanted_ = nullptr;
 }
 
-int HydatDb::flow_parts() {
-  return flows_part_ && last_rowid_ - first_rowid_ + 1 >= rows_for_two_parts_ ? 2 : 1;
+int HydatDb::parts(const DailyTable& table) {
+  const TableReads& t = reads(table);
+  return t.part && t.last_rowid - t.first_rowid + 1 >= rows_for_two_parts_ ? 2 : 1;
 }
 
-void HydatDb::read_flows(const StationIndex& stations, int64_t first_year, int64_t last_year,
-                         const std::function<void(int, const FlowRow&)>& take) {
+void HydatDb::read_days(const DailyTable& table, const StationIndex& stations, int64_t first_year,
+                        int64_t last_year, const std::function<void(int, const FlowRow&)>& take,
+                        const std::vector<double>* offsets) {
+  const TableReads& t = reads(table);
   wanted_ = &stations;
-  if (flow_parts() == 2) {
-    read_two_parts(first_year, last_year, take);
-  } else if (flows_part_) {
-    read_part(flows_part_, 0, first_rowid_, last_rowid_, first_year, last_year, take);
+  if (parts(table) == 2) {
+    read_two_parts(t, first_year, last_year, take, offsets);
+  } else if (t.part) {
+    read_part(t, t.part, 0, t.first_rowid, t.last_rowid, first_year, last_year, take, offsets);
   } else {
-    read_part(flows_pass_, 0, 0, -1, first_year, last_year, take);
+    read_part(t, t.pass, 0, 0, -1, first_year, last_year, take, offsets);
   }
   wanted_ = nullptr;
 }
 
-void HydatDb::read_two_parts(int64_t first_year, int64_t last_year,
-                             const std::function<void(int, const FlowRow&)>& take) {
-  const int64_t middle = first_rowid_ + (last_rowid_ - first_rowid_) / 2;
+void HydatDb::read_two_parts(const TableReads& t, int64_t first_year, int64_t last_year,
+                             const std::function<void(int, const FlowRow&)>& take,
+                             const std::vector<double>* offsets) {
+  const int64_t middle = t.first_rowid + (t.last_rowid - t.first_rowid) / 2;
   // The first half on a connection of its own, on a helper thread.
   struct Helper {
     sqlite3* db = nullptr;
@@ -378,52 +400,132 @@ void HydatDb::read_two_parts(int64_t first_year, int64_t last_year,
     }
   } helper;
   open_connection(helper.db);
-  sqlite3_stmt* first_half = prepare(flows_part_sql(), helper.db);
-  helper.thread.emplace(
-      [&] { read_part(first_half, 0, first_rowid_, middle, first_year, last_year, take); });
+  sqlite3_stmt* first_half = prepare(part_sql(*t.table), helper.db);
+  helper.thread.emplace([&] {
+    read_part(t, first_half, 0, t.first_rowid, middle, first_year, last_year, take, offsets);
+  });
   // A failure here interrupts the helper and waits for it (~Helper).
-  read_part(flows_part_, 1, middle + 1, last_rowid_, first_year, last_year, take);
+  read_part(t, t.part, 1, middle + 1, t.last_rowid, first_year, last_year, take, offsets);
   helper.thread->join();
 }
 
-void HydatDb::read_part(sqlite3_stmt* pass, int part, int64_t first_rowid, int64_t last_rowid,
-                        int64_t first_year, int64_t last_year,
-                        const std::function<void(int, const FlowRow&)>& take) {
+void HydatDb::read_part(const TableReads& t, sqlite3_stmt* pass, int part, int64_t first_rowid,
+                        int64_t last_rowid, int64_t first_year, int64_t last_year,
+                        const std::function<void(int, const FlowRow&)>& take,
+                        const std::vector<double>* offsets) {
   sqlite3_reset(pass);
   bind_years(pass, 1, first_year, last_year);
-  if (pass != flows_pass_ && (sqlite3_bind_int64(pass, 3, first_rowid) != SQLITE_OK ||
-                              sqlite3_bind_int64(pass, 4, last_rowid) != SQLITE_OK))
+  if (pass != t.pass && (sqlite3_bind_int64(pass, 3, first_rowid) != SQLITE_OK ||
+                         sqlite3_bind_int64(pass, 4, last_rowid) != SQLITE_OK))
     fail_sqlite("cannot query the database", sqlite3_db_handle(pass));
   MonthRow month;
   while (step(pass)) {
     FlowRow row{0, text_of(pass, 0), sqlite3_column_int(pass, 1) != 0, false, &month};
     row.station = wanted_->find(row.STATION_NUMBER);
+    const double offset =
+        offsets && row.station >= 0 ? (*offsets)[static_cast<std::size_t>(row.station)] : 0.0;
     row.month_read = row.in_years && !read_keys(pass, kPassKeys, month) &&
-                     !read_days(pass, kPassKeys + 3, month);
+                     !read_day_values(*t.table, pass, kPassKeys + 3, month, offset);
     take(part, row);
   }
   sqlite3_reset(pass);
 }
 
-void HydatDb::select_months(std::string_view id, int64_t first_year, int64_t last_year) {
+void HydatDb::select_months(const DailyTable& table, std::string_view id, int64_t first_year,
+                            int64_t last_year, double offset) {
+  selected_ = &reads(table);
   station_ = std::string(id);
+  offset_ = offset;
   last_year_ = last_month_ = 0;
-  sqlite3_reset(months_query_);
-  bind_text(months_query_, 1, id);
-  bind_years(months_query_, 2, first_year, last_year);
+  sqlite3_reset(selected_->months_query);
+  bind_text(selected_->months_query, 1, id);
+  bind_years(selected_->months_query, 2, first_year, last_year);
 }
 
 bool HydatDb::next_month(MonthRow& row) {
-  if (!step(months_query_)) {
-    sqlite3_reset(months_query_);
+  sqlite3_stmt* query = selected_->months_query;
+  if (!step(query)) {
+    sqlite3_reset(query);
     return false;
   }
-  if (auto problem = read_keys(months_query_, kMonthsKeys, row)) fail_problem(row, *problem);
+  if (auto problem = read_keys(query, kMonthsKeys, row)) fail_problem(row, *problem);
   if (row.YEAR == last_year_ && row.MONTH == last_month_) fail_row(row, "the month has two rows");
   last_year_ = row.YEAR;
   last_month_ = row.MONTH;
-  if (auto problem = read_days(months_query_, kMonthsKeys + 3, row)) fail_problem(row, *problem);
+  if (auto problem = read_day_values(*selected_->table, query, kMonthsKeys + 3, row, offset_))
+    fail_problem(row, *problem);
   return true;
+}
+
+void HydatDb::read_station_datums(const StationIndex& stations,
+                                  const std::function<void(const StationDatumRow&)>& take) {
+  sqlite3_stmt* st =
+      prepare("SELECT STATION_NUMBER, DATUM_ID FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
+  wanted_ = &stations;
+  while (step(st)) {
+    StationDatumRow row{0, text_of(st, 0), std::nullopt};
+    row.station = stations.find(row.STATION_NUMBER);
+    if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) row.DATUM_ID = sqlite3_column_int64(st, 1);
+    take(row);
+  }
+  wanted_ = nullptr;
+  sqlite3_finalize(st);
+}
+
+void HydatDb::read_datum_conversions(const StationIndex& stations,
+                                     const std::function<void(const DatumConversionRow&)>& take) {
+  if (!has_table("STN_DATUM_CONVERSION")) return;
+  sqlite3_stmt* st = prepare(
+      "SELECT STATION_NUMBER, DATUM_ID_FROM, DATUM_ID_TO, CONVERSION_FACTOR FROM "
+      "STN_DATUM_CONVERSION WHERE zarvo_wanted(STATION_NUMBER)");
+  wanted_ = &stations;
+  while (step(st)) {
+    const int factor = sqlite3_column_type(st, 3);
+    if (sqlite3_column_type(st, 1) != SQLITE_INTEGER ||
+        sqlite3_column_type(st, 2) != SQLITE_INTEGER ||
+        (factor != SQLITE_FLOAT && factor != SQLITE_INTEGER))
+      continue;
+    DatumConversionRow row{0, text_of(st, 0), sqlite3_column_int64(st, 1),
+                           sqlite3_column_int64(st, 2), sqlite3_column_double(st, 3)};
+    row.station = stations.find(row.STATION_NUMBER);
+    take(row);
+  }
+  wanted_ = nullptr;
+  sqlite3_finalize(st);
+}
+
+void HydatDb::read_unrelated_datums(const StationIndex& stations,
+                                    const std::function<void(const UnrelatedDatumRow&)>& take) {
+  if (!has_table("STN_DATUM_UNRELATED")) return;
+  sqlite3_stmt* st = prepare(
+      "SELECT STATION_NUMBER, DATUM_ID, YEAR_FROM, YEAR_TO FROM STN_DATUM_UNRELATED WHERE "
+      "zarvo_wanted(STATION_NUMBER)");
+  // A year may be stored as a real (1950.0): taken when it is a whole number.
+  auto whole = [st](int col) -> std::optional<int64_t> {
+    const int type = sqlite3_column_type(st, col);
+    if (type == SQLITE_INTEGER) return sqlite3_column_int64(st, col);
+    if (type != SQLITE_FLOAT) return std::nullopt;
+    const double v = sqlite3_column_double(st, col);
+    if (!(std::fabs(v) < 1e15) || v != std::floor(v)) return std::nullopt;
+    return static_cast<int64_t>(v);
+  };
+  wanted_ = &stations;
+  while (step(st)) {
+    UnrelatedDatumRow row{0, text_of(st, 0), whole(1), whole(2), whole(3)};
+    row.station = stations.find(row.STATION_NUMBER);
+    take(row);
+  }
+  wanted_ = nullptr;
+  sqlite3_finalize(st);
+}
+
+void HydatDb::read_datum_names(const std::function<void(int64_t, std::string_view)>& take) {
+  if (!has_table("DATUM_LIST")) return;
+  sqlite3_stmt* st = prepare("SELECT DATUM_ID, DATUM_EN FROM DATUM_LIST");
+  while (step(st))
+    if (sqlite3_column_type(st, 0) == SQLITE_INTEGER)
+      take(sqlite3_column_int64(st, 0), text_of(st, 1));
+  sqlite3_finalize(st);
 }
 
 }  // namespace zarvo::hydat

@@ -1,5 +1,7 @@
 // Read-only access to the national HYDAT database (Hydat.sqlite3): the
-// station list and the daily flows, one DLY_FLOWS row per station and month.
+// station list and the daily flows, one DLY_FLOWS row per station and month;
+// the daily water levels (DLY_LEVELS, laid out alike) and the datums they
+// are given in.
 //
 // The national file holds some 2.9 million month rows and nothing promises
 // an index on STATION_NUMBER, so that every look-up by station reads the
@@ -19,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hydat/station_list.h"
 
@@ -29,9 +32,22 @@ namespace zarvo::hydat {
 
 inline constexpr int kMaxDays = 31;
 
-/// One DLY_FLOWS row: the month and its days 1 .. NO_DAYS. A day without a
-/// flow has has_flow false; a day without a symbol has an empty SYMBOL.
-/// The symbols point into the database's row and live until the next row.
+/// A table of daily values, one row per station and month, with the day
+/// columns VALUEd and SYMBOLd (d = 1 .. 31): the daily flows or the daily
+/// water levels.
+struct DailyTable {
+  const char* name;    // DLY_FLOWS
+  const char* value;   // FLOW
+  const char* symbol;  // FLOW_SYMBOL
+};
+inline constexpr DailyTable kFlowTable{"DLY_FLOWS", "FLOW", "FLOW_SYMBOL"};
+inline constexpr DailyTable kLevelTable{"DLY_LEVELS", "LEVEL", "LEVEL_SYMBOL"};
+
+/// One row of a daily table: the month and its days 1 .. NO_DAYS (FLOW
+/// holds the day's value: a flow, or a water level of DLY_LEVELS). A day
+/// without a value has has_flow false; a day without a symbol has an empty
+/// SYMBOL. The symbols point into the database's row and live until the
+/// next row.
 struct MonthRow {
   int YEAR = 0;
   int MONTH = 0;
@@ -50,7 +66,7 @@ struct StationRow {
   std::string_view STATION_NAME;    // empty when it has none
 };
 
-/// A row of DLY_FLOWS of a station asked for, as a pass reads it.
+/// A row of a daily table of a station asked for, as a pass reads it.
 struct FlowRow {
   int station;                      // its place in the StationIndex
   std::string_view STATION_NUMBER;  // as HYDAT spells it
@@ -59,6 +75,36 @@ struct FlowRow {
   /// of one row); `month` then holds it.
   bool month_read;
   const MonthRow* month;
+};
+
+/// A row of STATIONS of a station asked for, with its datum: the datum its
+/// water levels are given in (none when DATUM_ID is NULL or no whole
+/// number).
+struct StationDatumRow {
+  int station;                      // its place in the StationIndex
+  std::string_view STATION_NUMBER;  // as HYDAT spells it
+  std::optional<int64_t> DATUM_ID;
+};
+
+/// A row of STN_DATUM_CONVERSION of a station asked for: a level in datum
+/// DATUM_ID_FROM plus CONVERSION_FACTOR (metres) is the level in datum
+/// DATUM_ID_TO. Rows whose values are not numbers are not given.
+struct DatumConversionRow {
+  int station;
+  std::string_view STATION_NUMBER;
+  int64_t DATUM_ID_FROM;
+  int64_t DATUM_ID_TO;
+  double CONVERSION_FACTOR;
+};
+
+/// A row of STN_DATUM_UNRELATED of a station asked for: from YEAR_FROM to
+/// YEAR_TO (none: open) the station's levels were on datum DATUM_ID, which
+/// cannot be related to its datum of today.
+struct UnrelatedDatumRow {
+  int station;
+  std::string_view STATION_NUMBER;
+  std::optional<int64_t> DATUM_ID;
+  std::optional<int64_t> YEAR_FROM, YEAR_TO;
 };
 
 class HydatDb {
@@ -73,39 +119,87 @@ class HydatDb {
 
   const std::string& path() const { return path_; }
 
+  /// Makes DLY_LEVELS ready to read (as DLY_FLOWS is from the start); a
+  /// database without it ends the run as one without DLY_FLOWS does.
+  void open_levels();
+  /// Whether the database has the table.
+  bool has_table(const char* name);
+
   /// One read of STATIONS: calls `take` for every row of a station in
   /// `stations`, in the order of the table. The row's texts live until
   /// `take` returns.
   void read_stations(const StationIndex& stations,
                      const std::function<void(const StationRow&)>& take);
-  /// The parts read_flows reads DLY_FLOWS in: two halves of the table (by
+  /// One read of STATIONS for the datums: calls `take` for every row of a
+  /// station in `stations`, in the order of the table.
+  void read_station_datums(const StationIndex& stations,
+                           const std::function<void(const StationDatumRow&)>& take);
+  /// One read of STN_DATUM_CONVERSION (none when the database lacks it):
+  /// calls `take` for every row of a station in `stations`.
+  void read_datum_conversions(const StationIndex& stations,
+                              const std::function<void(const DatumConversionRow&)>& take);
+  /// One read of STN_DATUM_UNRELATED (none when the database lacks it):
+  /// calls `take` for every row of a station in `stations`.
+  void read_unrelated_datums(const StationIndex& stations,
+                             const std::function<void(const UnrelatedDatumRow&)>& take);
+  /// The English name of every datum of DATUM_LIST (none when the database
+  /// lacks it).
+  void read_datum_names(const std::function<void(int64_t id, std::string_view name)>& take);
+
+  /// The parts read_days reads a daily table in: two halves of the table (by
   /// rowid), read at the same time on two threads, when it is large; else
   /// one.
-  int flow_parts();
-  /// One read of DLY_FLOWS: calls `take` with the part and every row of a
-  /// station in `stations`, each part's in the order of the table, with the
-  /// years first_year to last_year marked. The parts come from their own
+  int parts(const DailyTable& table);
+  int flow_parts() { return parts(kFlowTable); }
+  /// One read of a daily table: calls `take` with the part and every row of
+  /// a station in `stations`, each part's in the order of the table, with
+  /// the years first_year to last_year marked. The parts come from their own
   /// threads at the same time (the part before the other in the table is
-  /// part 0). The row's texts live until `take` returns.
+  /// part 0). The row's texts live until `take` returns. With `offsets`
+  /// (by station), each value is the database's plus the station's offset,
+  /// added before it is rounded to single precision.
+  void read_days(const DailyTable& table, const StationIndex& stations, int64_t first_year,
+                 int64_t last_year, const std::function<void(int part, const FlowRow&)>& take,
+                 const std::vector<double>* offsets = nullptr);
   void read_flows(const StationIndex& stations, int64_t first_year, int64_t last_year,
-                  const std::function<void(int part, const FlowRow&)>& take);
+                  const std::function<void(int part, const FlowRow&)>& take) {
+    read_days(kFlowTable, stations, first_year, last_year, take);
+  }
   /// A table of at least this many rowids is read in two parts (200,000 by
   /// default; tests make it small).
   void set_rows_for_two_parts(int64_t rows) { rows_for_two_parts_ = rows; }
 
   /// Starts reading the months of a station (spelled as in HYDAT) from
   /// first_year to last_year, in order of year and month, and its rows whose
-  /// YEAR is no whole number (which next_month refuses).
-  void select_months(std::string_view id, int64_t first_year, int64_t last_year);
+  /// YEAR is no whole number (which next_month refuses); each value plus
+  /// `offset`, as read_days adds it.
+  void select_months(const DailyTable& table, std::string_view id, int64_t first_year,
+                     int64_t last_year, double offset = 0.0);
+  void select_months(std::string_view id, int64_t first_year, int64_t last_year) {
+    select_months(kFlowTable, id, first_year, last_year);
+  }
   /// The next month of the selection; false after the last. A row that
-  /// cannot be a month of daily flows (a YEAR, MONTH or NO_DAYS that is no
+  /// cannot be a month of daily values (a YEAR, MONTH or NO_DAYS that is no
   /// whole number, a month outside 1 to 12, more days
-  /// than its month has, a flow that is text or out of single-precision
+  /// than its month has, a value that is text or out of single-precision
   /// range, a symbol holding a comma or a line end, a month given twice)
   /// ends the run (status 2).
   bool next_month(MonthRow& row);
 
  private:
+  // The statements that read one daily table.
+  struct TableReads {
+    const DailyTable* table = nullptr;
+    sqlite3_stmt* months_query = nullptr;
+    sqlite3_stmt* pass = nullptr;
+    sqlite3_stmt* part = nullptr;  // the pass over a range of rowids (none without rowids)
+    int64_t first_rowid = 0, last_rowid = -1;
+  };
+  void prepare_reads(const DailyTable& table, TableReads& reads);
+  TableReads& reads(const DailyTable& table) {
+    return std::string_view(table.name) == kLevelTable.name ? levels_ : flows_;
+  }
+
   void release();  // finalizes every statement and closes the database
   sqlite3* open_connection(sqlite3*& db);
   [[noreturn]] void fail_sqlite(std::string_view what, sqlite3* db = nullptr) const;
@@ -115,22 +209,23 @@ class HydatDb {
   void bind_text(sqlite3_stmt* st, int index, std::string_view text);
   void bind_years(sqlite3_stmt* st, int index, int64_t first_year, int64_t last_year);
   bool step(sqlite3_stmt* st);
-  void read_part(sqlite3_stmt* pass, int part, int64_t first_rowid, int64_t last_rowid,
-                 int64_t first_year, int64_t last_year,
-                 const std::function<void(int, const FlowRow&)>& take);
-  void read_two_parts(int64_t first_year, int64_t last_year,
-                      const std::function<void(int, const FlowRow&)>& take);
+  void read_part(const TableReads& t, sqlite3_stmt* pass, int part, int64_t first_rowid,
+                 int64_t last_rowid, int64_t first_year, int64_t last_year,
+                 const std::function<void(int, const FlowRow&)>& take,
+                 const std::vector<double>* offsets);
+  void read_two_parts(const TableReads& t, int64_t first_year, int64_t last_year,
+                      const std::function<void(int, const FlowRow&)>& take,
+                      const std::vector<double>* offsets);
 
   std::string path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stations_pass_ = nullptr;
-  sqlite3_stmt* months_query_ = nullptr;
-  sqlite3_stmt* flows_pass_ = nullptr;
-  sqlite3_stmt* flows_part_ = nullptr;  // the pass over a range of rowids (none without rowids)
-  int64_t first_rowid_ = 0, last_rowid_ = -1;
+  TableReads flows_, levels_;
   int64_t rows_for_two_parts_ = 200000;
   const StationIndex* wanted_ = nullptr;  // the stations of the pass under way
-  std::string station_;                   // the station of the current selection
+  const TableReads* selected_ = nullptr;  // the table of the current selection
+  std::string station_;                   // its station
+  double offset_ = 0.0;                   // its offset
   int last_year_ = 0, last_month_ = 0;    // its month read last
 };
 

@@ -10,7 +10,9 @@ project of real survey files with one station file named in another letter
 case. With the two builds of zarvo-hydat, also the path from HYDAT: each
 zarvo-hydat writes the station files of a rules table from the small real
 HYDAT database of the tests (one identifier in lower case, one not in HYDAT),
-then its zarvo makes the yearly files from them. Compared byte for byte: exit
+then its zarvo makes the yearly files from them; and the same with the water
+levels (zarvo-hydat --levels --levels-datum 35, zarvo --initial-levels
+recorded). Compared byte for byte: exit
 status, standard output, standard error and every file of the project tree.
 Only the date and time on ":CreationDate" lines may differ.
 
@@ -114,6 +116,15 @@ def tinyhydat_project(tmp):
     return "tinyhydat", proj, b"n\n\n1950\n2000\n1\n\n"
 
 
+def tinyhydat_levels_project(tmp):
+    """The project above for the water levels: zarvo-hydat writes them too,
+    converted to datum 35, and zarvo takes the level files' InitialElevation
+    from them."""
+    name, proj, _ = tinyhydat_project(os.path.join(tmp, "levels"))
+    return ("tinyhydat-levels", proj, b"n\n\n2009\n2016\n1\n\n",
+            ["--levels", "--levels-datum", "35"], ["--initial-levels", "recorded"])
+
+
 def same_places(err, into):
     """Standard error with the absolute paths of the project in the warnings
     and notes said alike: the Linux build shows /tmp/.../ref/NAME/resrl, the
@@ -129,17 +140,18 @@ def same_places(err, into):
     return OWN_LINE.sub(one, err)
 
 
-def run(zarvo, proj, answers, into, hydat=None):
+def run(zarvo, proj, answers, into, hydat=None, hydat_args=(), zarvo_args=()):
     shutil.copytree(proj, into)
     wsc = os.path.join(into, "resrl", "WSC_data")
     left = {}
     if hydat:
-        p = subprocess.run([hydat, "--db", "../../Hydat.sqlite3"], cwd=wsc,
+        p = subprocess.run([hydat, "--db", "../../Hydat.sqlite3"] + list(hydat_args), cwd=wsc,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         left = {"<zarvo-hydat exit status>": str(p.returncode).encode(),
                 "<zarvo-hydat stdout>": p.stdout,
                 "<zarvo-hydat stderr>": same_places(p.stderr, into)}
-    p = subprocess.run([zarvo], cwd=wsc, input=answers, capture_output=True, timeout=300)
+    p = subprocess.run([zarvo] + list(zarvo_args), cwd=wsc, input=answers, capture_output=True,
+                       timeout=300)
     left.update({"<exit status>": str(p.returncode).encode(), "<stdout>": p.stdout,
                  "<stderr>": same_places(p.stderr, into)})
     for dirpath, _, names in os.walk(into):
@@ -253,16 +265,18 @@ def while_writing(reference, other, tmp):
 
 
 def compare(reference, other, tmp, hydats):
-    projects = [p + (None,) for p in golden_projects(tmp)]
-    projects += [example_project() + (None,), real_data_project(tmp) + (None,)]
+    projects = [p + (None, [], []) for p in golden_projects(tmp)]
+    projects += [example_project() + (None, [], []), real_data_project(tmp) + (None, [], [])]
     if hydats:
-        projects.append(tinyhydat_project(tmp) + (hydats,))
+        projects.append(tinyhydat_project(tmp) + (hydats, [], []))
+        name, proj, answers, hydat_args, zarvo_args = tinyhydat_levels_project(tmp)
+        projects.append((name, proj, answers, hydats, hydat_args, zarvo_args))
     failed = 0
-    for name, proj, answers, hydat in projects:
+    for name, proj, answers, hydat, hydat_args, zarvo_args in projects:
         want = run(reference, proj, answers, os.path.join(tmp, "ref", name),
-                   hydat[0] if hydat else None)
+                   hydat[0] if hydat else None, hydat_args, zarvo_args)
         got = run(other, proj, answers, os.path.join(tmp, "other", name),
-                  hydat[1] if hydat else None)
+                  hydat[1] if hydat else None, hydat_args, zarvo_args)
         problems = []
         for rel in sorted(set(want) | set(got)):
             if rel not in got:
