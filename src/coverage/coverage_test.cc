@@ -51,6 +51,73 @@ TEST(Coverage, AYearsFiguresCountTheDaysWithAValueAndTheLongestGap) {
   EXPECT_EQ(y.symbols[3], 1);
 }
 
+TEST(Coverage, TheLongestGapRunsAcrossTheEndsOfYears) {
+  // Years of five days (the tracker takes the days in order, whatever the
+  // year's length): m a day without a value, v one with, L one too large
+  // for the release files (it ends a gap).
+  struct Case {
+    const char* name;
+    std::vector<std::string> years;  // from 2001 on
+    int64_t days, start_year;
+    int32_t start_day;
+    int64_t end_year;
+    int32_t end_day;
+  };
+  const Case cases[] = {
+      {"across 1 January", {"vvvmm", "mvvvv"}, 3, 2001, 4, 2002, 1},
+      {"over many years", {"vvvvm", "mmmmm", "mmmmm", "mmvvv", "vmmmm"}, 13, 2001, 5, 2004, 2},
+      {"the whole run", {"mmmmm", "mmmmm", "mmmmm"}, 15, 2001, 1, 2003, 5},
+      {"the first of two as long", {"mmvvv", "vvvmm"}, 2, 2001, 1, 2001, 2},
+      {"longer within a year than across", {"vvvvm", "mvmmm"}, 3, 2002, 3, 2002, 5},
+      {"ended by a flow too large", {"mmmmL", "mmvvv"}, 4, 2001, 1, 2001, 4},
+      {"none", {"vvvvv", "vLvvv"}, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LongestGap gap;
+    int64_t year = 2001;
+    for (const std::string& y : c.years) {
+      float days[5];
+      for (int d = 0; d < 5; ++d) days[d] = y[d] == 'm' ? -1.0f : y[d] == 'L' ? 2.0e8f : 1.0f;
+      measure_year(days, 5, [](int32_t) { return flows::kNoSymbol; }, &gap, year++);
+    }
+    EXPECT_EQ(gap.days, c.days) << c.name;
+    EXPECT_EQ(gap.start_year * 1000 + gap.start_day, c.start_year * 1000 + c.start_day) << c.name;
+    EXPECT_EQ(gap.end_year * 1000 + gap.end_day, c.end_year * 1000 + c.end_day) << c.name;
+  }
+}
+
+TEST(Coverage, TheCommonPeriodIsTheLongestRunOfYearsWithEveryLakeComplete) {
+  // Cells: the days with a value of each lake's year (365 or 366 days).
+  struct Case {
+    const char* name;
+    int32_t percent;
+    std::vector<std::vector<int>> lakes;  // days with a value, 2001 on
+    int64_t first, last;                  // year indexes; 0 for none
+  };
+  const Case cases[] = {
+      {"95% is 346.75 of 365 days", 95, {{347, 346, 365, 365, 365}}, 3, 5},
+      {"every lake, not their sum", 95, {{365, 365, 0, 365}, {365, 365, 365, 0}}, 1, 2},
+      {"the first of two as long", 95, {{365, 0, 365, 365, 0, 365, 365}}, 3, 4},
+      {"a leap year needs 348", 95, {{365, 365, 365, 347}}, 1, 3},
+      {"none", 95, {{300, 300}}, 0, 0},
+      {"0% takes every year", 0, {{0, 0, 0}}, 1, 3},
+      {"without a lake", 95, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CoverageTable t;
+    t.START_YEAR = 2001;
+    t.END_YEAR = 2001 + static_cast<int32_t>(c.lakes.empty() ? 2 : c.lakes[0].size()) - 1;
+    t.lakes.resize(c.lakes.size());
+    t.resize_cells();
+    for (std::size_t u = 0; u < c.lakes.size(); ++u)
+      for (std::size_t y = 0; y < c.lakes[u].size(); ++y)
+        t.at(u, static_cast<int64_t>(y) + 1).with_value = static_cast<uint16_t>(c.lakes[u][y]);
+    Period p = common_period(t, c.percent);
+    EXPECT_EQ(p.first, c.first) << c.name;
+    EXPECT_EQ(p.last, c.last) << c.name;
+  }
+}
+
 TEST(Coverage, AFlowIsTooLargeForTheReleaseFilesWhenItsF12_3FieldIsAsterisks) {
   std::vector<float> values{0.0f, 5.5f, 9999999.5f, 12345678.0f, 3.0e9f, 3.4e38f};
   for (float v = 99999000.0f; v <= 100000100.0f; v = std::nextafter(v, 2.0e8f)) values.push_back(v);

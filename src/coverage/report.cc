@@ -373,16 +373,9 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& fact
       "<th></th></tr></thead><tbody>\n");
   for (std::size_t u = 0; u < t.lakes.size(); ++u) {
     const LakeRow& row = t.lakes[u];
-    int64_t gap = 0, gap_year = 0;
-    int32_t gap_start = 0;
     int64_t symbols[flows::kSymbols] = {};
     for (int64_t iy = 1; iy <= t.years(); ++iy) {
       const YearFigures& y = t.at(u, iy);
-      if (y.gap_days > gap) {
-        gap = y.gap_days;
-        gap_year = t.START_YEAR + iy - 1;
-        gap_start = y.gap_start;
-      }
       for (int s = 0; s < flows::kSymbols; ++s) symbols[s] += y.symbols[s];
     }
     o.put("<tr id=\"lake-");
@@ -412,11 +405,15 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& fact
     }
     o.put("</td><td>");
     put_int(o, row.days - row.with_value - row.too_large);
-    o.put("</td><td>");
-    if (gap > 0) {
-      put_int(o, gap);
-      o.put(gap == 1 ? " day from " : " days from ");
-      o.put(date_text(gap_year, gap_start));
+    o.put("</td><td class=\"gap\">");
+    if (const LongestGap& g = row.gap; g.days > 0) {
+      put_int(o, g.days);
+      o.put(g.days == 1 ? " day, " : " days, ");
+      o.put(date_text(g.start_year, g.start_day));
+      if (g.days > 1) {
+        o.put(" to ");
+        o.put(date_text(g.end_year, g.end_day));
+      }
     }
     o.put("</td>");
     for (int64_t s : symbols) {
