@@ -160,12 +160,13 @@ struct Written {
   int64_t days = 0;
 };
 
-// The station's file: the header and its months, from the store, or from a
+// The station's file: the title, the header and its months, from the store, or from a
 // station query when the store cannot give them (see MonthStore::complete).
 Written write_station(HydatDb& db, const MonthStore& store, const ExportRequest& request,
-                      std::size_t station, const std::string& id, io::Out& out, FlowTexts& texts) {
+                      std::size_t station, const Found& f, io::Out& out, FlowTexts& texts) {
   Written w;
-  write_daily_flow_header(out);
+  const std::string& id = f.id;
+  write_daily_flow_header(out, id, f.name.value_or(""));
   auto write = [&](const MonthRow& month) {
     check_interrupt();
     w.days += write_daily_flow_month(out, id, month, &texts);
@@ -231,13 +232,13 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
     std::unique_ptr<io::OutFile> file;
     if (int err = io::open_replacement(path, file, "", nullptr, &closer))
       fail(path, std::string("cannot create the file: ") + port::error_text(err));
-    const Written w = write_station(db, store, request, i, f.id, file->out(), texts);
+    const Written w = write_station(db, store, request, i, f, file->out(), texts);
     file->close();
     ++summary.written;
     summary.days += w.days;
     if (w.months == 0)
       shown.warn("HYDAT holds no daily flows of station " + f.id + years_text(request) + "; " +
-                 path + " has the header line only");
+                 path + " has the title and header lines only");
     shown.station(i + 1, f.id, f.name.value_or(""), w.months, w.days, path);
   }
   closer.settle();
