@@ -78,7 +78,8 @@ TEST(Coverage, TheLongestGapRunsAcrossTheEndsOfYears) {
     for (const std::string& y : c.years) {
       float days[5];
       for (int d = 0; d < 5; ++d) days[d] = y[d] == 'm' ? -1.0f : y[d] == 'L' ? 2.0e8f : 1.0f;
-      measure_year(days, 5, [](int32_t) { return flows::kNoSymbol; }, &gap, year++);
+      measure_year(
+          days, 5, [](int32_t) { return flows::kNoSymbol; }, &gap, year++);
     }
     EXPECT_EQ(gap.days, c.days) << c.name;
     EXPECT_EQ(gap.start_year * 1000 + gap.start_day, c.start_year * 1000 + c.start_day) << c.name;

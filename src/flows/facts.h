@@ -47,9 +47,9 @@ inline constexpr std::size_t kStationNameBytes = 120;
 
 /// What the reading of one station file saw.
 struct FileFacts {
-  bool looked_for = false;  // the pass looked for the file
-  int open_error = 0;       // 0 opened; ENOENT not found; else why it could not be opened
-  std::string name;         // the name looked for, or the name found on disk
+  bool looked_for = false;   // the pass looked for the file
+  int open_error = 0;        // 0 opened; ENOENT not found; else why it could not be opened
+  std::string name;          // the name looked for, or the name found on disk
   std::string station_name;  // the station's name in the file's title line, or empty
 
   int64_t lines = 0;               // lines of the station (decoded)

@@ -22,8 +22,8 @@ TEST(Facts, TheTitleLineNamesTheStationWhereItHoldsANameBesideTheIdentifier) {
                 "05AA008", "OLDMAN RIVER NEAR WALDRON'S CORNER"},
            Case{"\"Station 05aa008: Oldman River\"\r", "05AA008", "Oldman River"},
            Case{"\xEF\xBB\xBF\xEF\xBB\xBF"
-                "05AA008, RIVI\xC3\x88RE X", "05AA008",
-                "RIVI\xC3\x88RE X"},
+                "05AA008, RIVI\xC3\x88RE X",
+                "05AA008", "RIVI\xC3\x88RE X"},
            Case{"Daily Discharge - OLDMAN RIVER NEAR WALDRON'S CORNER (05AA008)", "05AA008",
                 "OLDMAN RIVER NEAR WALDRON'S CORNER"},
            Case{"  A - B (05AA008)  ", "05AA008", "B"},

@@ -72,8 +72,7 @@ std::string daily_flow_title(std::string_view id, std::string_view name) {
   std::string title = "Daily Discharge (m3/s) (PARAM = 1) - " + std::string(id);
   if (!name.empty()) {
     title += " - ";
-    for (char c : name)
-      title += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    for (char c : name) title += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
   }
   return title;
 }

@@ -438,7 +438,7 @@ TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {
   std::vector<std::string> lower = lines_of(p.read("01aa001_Daily_Flow_ts.csv"));
   ASSERT_EQ(lower.size(), 33u);
   EXPECT_EQ(lower[0], "Daily Discharge (m3/s) (PARAM = 1) - 01aa001");  // STATIONS lacks it
-  EXPECT_EQ(lower[2], "01aa001,1,1980/03/01,4.5,AB");  // a symbol of two letters
+  EXPECT_EQ(lower[2], "01aa001,1,1980/03/01,4.5,AB");                   // a symbol of two letters
   EXPECT_EQ(lower[3], "01aa001,1,1980/03/02,4.5,");
   // Asked in a third spelling: the first in byte order, upper case.
   fs::remove(p.wsc() / "01aa001_Daily_Flow_ts.csv");
