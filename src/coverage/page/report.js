@@ -18,18 +18,27 @@ const SYM_NAME = {
   E: 'E estimated',
   R: 'R revised',
 };
-const SYM_COLOUR =
-    {A: '#7b3294', B: '#2166ac', D: '#8c510a', E: '#e08214', R: '#4d4d4d'};
+const SYM_COLOUR = {
+  A: '#7b3294',
+  B: '#2166ac',
+  D: '#8c510a',
+  E: '#e08214',
+  R: '#4d4d4d'
+};
 const MISSING_COLOUR = '#d73027';
 const dpr = window.devicePixelRatio || 1;
 
 // Classes of completeness: most records are nearly complete, so the classes
 // are finer near 100%.
 const CLASSES = [
-  [1, '#006837', '100%'], [0.99, '#31a354', '\u2265 99%'],
-  [0.95, '#a1d99b', '\u2265 95%'], [0.9, '#ffffbf', '\u2265 90%'],
-  [0.75, '#fdae61', '\u2265 75%'], [0.5, '#f46d43', '\u2265 50%'],
-  [1e-9, '#d73027', 'some'], [0, '#67001f', 'none'],
+  [1, '#006837', '100%'],
+  [0.99, '#31a354', '\u2265 99%'],
+  [0.95, '#a1d99b', '\u2265 95%'],
+  [0.9, '#ffffbf', '\u2265 90%'],
+  [0.75, '#fdae61', '\u2265 75%'],
+  [0.5, '#f46d43', '\u2265 50%'],
+  [1e-9, '#d73027', 'some'],
+  [0, '#67001f', 'none'],
 ];
 function colour(f) {
   for (let i = 0; i < CLASSES.length; ++i) {
@@ -58,8 +67,8 @@ function dateOf(year, d) {
   let m = 12;
   while (m > 1 && d < S_DAY[m - 1] + (m >= 3 ? extra : 0)) --m;
   const day = d - S_DAY[m - 1] - (m >= 3 ? extra : 0) + 1;
-  return String(year).padStart(4, '0') + '-' + String(m).padStart(2, '0') +
-      '-' + String(day).padStart(2, '0');
+  return String(year).padStart(4, '0') + '-' + String(m).padStart(2, '0') + '-' +
+      String(day).padStart(2, '0');
 }
 // The time of day d of a year on the plots' axis. A year of 366 days that
 // the Gregorian calendar gives 365 (1900, 2100) has its day 60, 29
@@ -117,11 +126,14 @@ function periodSentence(percent, best) {
   if (L === 0) return 'No lake is in the report.';
   if (!best) return 'No year in which every lake has ' + share + '.';
   const years = best[1] - best[0] + 1;
-  return 'Every lake has ' + share + ' in ' +
-      span(D.first + best[0], D.first + best[1]) + ' (' + years +
-      (years === 1 ? ' year' : ' years') + '), the longest such period.';
+  return 'Every lake has ' + share + ' in ' + span(D.first + best[0], D.first + best[1]) + ' (' +
+      years + (years === 1 ? ' year' : ' years') + '), the longest such period.';
 }
-const picking = {percent: D.percent, counts: [], best: null};
+const picking = {
+  percent: D.percent,
+  counts: [],
+  best: null
+};
 function pickYears(percent) {
   picking.percent = percent;
   picking.counts = completeCounts(percent);
@@ -180,8 +192,7 @@ function drawHeat() {
     for (let y = 0; y < Y; ++y) {
       const o = (u * Y + y) * F;
       g.fillStyle = colour(D.cells[o] / D.days[y]);
-      g.fillRect(left + y * cw, top + u * ch, cw - (cw > 4 ? 1 : 0),
-                 ch - (ch > 4 ? 1 : 0));
+      g.fillRect(left + y * cw, top + u * ch, cw - (cw > 4 ? 1 : 0), ch - (ch > 4 ? 1 : 0));
     }
   }
   if (picking.best) {
@@ -194,8 +205,7 @@ function drawHeat() {
   }
   if (L === 0 || Y === 0) {
     g.fillStyle = '#666';
-    g.fillText(Y === 0 ? 'No year in the run.' : 'No lake in the output.',
-               left, top + 12);
+    g.fillText(Y === 0 ? 'No year in the run.' : 'No lake in the output.', left, top + 12);
   }
   heat.dataset.drawn = '1';
 }
@@ -213,20 +223,19 @@ function cellText(at) {
   const year = D.first + at.y, days = D.days[at.y];
   if (at.share) {
     const n = picking.counts[at.y];
-    return year + ': ' + n + ' of ' + L + ' lakes complete (at least ' +
-        picking.percent + '% of their days with a value)';
+    return year + ': ' + n + ' of ' + L + ' lakes complete (at least ' + picking.percent +
+        '% of their days with a value)';
   }
   const o = (at.u * Y + at.y) * F, got = D.cells[o], large = D.cells[o + 8];
-  let text = lakeLabel(D.lakes[at.u]) + ', ' + year + '\n' + got + ' of ' +
-      days + ' days with a value (' + (100 * got / days).toFixed(1) + '%)\n' +
-      (days - got - large) + ' missing';
+  let text = lakeLabel(D.lakes[at.u]) + ', ' + year + '\n' + got + ' of ' + days +
+      ' days with a value (' + (100 * got / days).toFixed(1) + '%)\n' + (days - got - large) +
+      ' missing';
   if (large > 0) {
     text += '; ' + large + ' of 100000000 or more (************ in the file)';
   }
   if (D.cells[o + 1] > 0) {
     text += '; longest gap within the year ' + D.cells[o + 1] +
-        (D.cells[o + 1] === 1 ? ' day' : ' days') + ' from ' +
-        dateOf(year, D.cells[o + 2]);
+        (D.cells[o + 1] === 1 ? ' day' : ' days') + ' from ' + dateOf(year, D.cells[o + 2]);
   }
   const flags = [];
   for (let s = 0; s < 5; ++s) {
@@ -447,8 +456,8 @@ function drawPlot(div, n, p) {
       x: {pixelsPerLabel: 80},
       y2: {independentTicks: true, drawGrid: false},
     },
-    drawCallback: function(g) {
-      drawMarks(strips, data, g);
+    drawCallback: function(drawn) {
+      drawMarks(strips, data, drawn);
     },
     highlightCallback: function(event, x, points, row) {
       const w = data.where[row];
