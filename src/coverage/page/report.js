@@ -362,6 +362,11 @@ function rowsOf(p) {
   }
   return {rows: rows, where: where, levels: !!levels};
 }
+function escapeHtml(text) {
+  const div = document.createElement('div');
+  div.textContent = text;
+  return div.innerHTML;
+}
 function dayText(w, level) {
   let text = dateOf(w.year, w.d) + ': ';
   if (w.v >= 1e8) {
@@ -424,7 +429,6 @@ function drawPlot(div, n, p) {
   readout.className = 'readout';
   const hint = 'Point at the plot for a day\'s value and symbol; drag to zoom, ' +
       'shift-drag (or the strip below) to pan, double-click for the whole run.';
-  readout.textContent = hint;
   const strips = document.createElement('canvas');
   strips.className = 'strips';
   const marks = document.createElement('div');
@@ -449,22 +453,26 @@ function drawPlot(div, n, p) {
     series: data.levels ? {Level: {axis: 'y2'}} : {},
     connectSeparatedPoints: false,
     showRangeSelector: true,
+    // Drag to zoom, shift-drag to pan (with the range selector shown,
+    // dygraphs would pan on a plain drag).
+    interactionModel: Dygraph.defaultInteractionModel,
     rangeSelectorHeight: 36,
-    legend: 'never',
+    // The read-out of the day under the cursor (or selected) is dygraphs'
+    // legend, in a place of its own below the plot.
+    legend: 'always',
+    labelsDiv: readout,
+    legendFormatter: function(legend) {
+      const row = this.getSelection();
+      if (legend.x === undefined || row < 0) return hint;
+      return escapeHtml(dayText(data.where[row], data.levels ? data.rows[row][2] : undefined));
+    },
     highlightCircleSize: 3,
     axes: {
-      x: {pixelsPerLabel: 80},
+      x: {pixelsPerLabel: 80, axisLabelWidth: 72},
       y2: {independentTicks: true, drawGrid: false},
     },
     drawCallback: function(drawn) {
       drawMarks(strips, data, drawn);
-    },
-    highlightCallback: function(event, x, points, row) {
-      const w = data.where[row];
-      readout.textContent = dayText(w, data.levels ? data.rows[row][2] : undefined);
-    },
-    unhighlightCallback: function() {
-      readout.textContent = hint;
     },
   });
   plots[n] = g;
