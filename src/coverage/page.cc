@@ -138,6 +138,10 @@ void put_heat_map(io::Out& o) {
       "</div></section>\n");
 }
 
+// Rows of the table of the lakes shown when the page opens: a thousand rows
+// take a browser seconds to lay out.
+constexpr std::size_t kLakesShown = 100;
+
 void put_gap(io::Out& o, const LongestGap& g) {
   if (g.days == 0) return;
   put_int(o, g.days);
@@ -152,7 +156,16 @@ void put_gap(io::Out& o, const LongestGap& g) {
 void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& facts) {
   o.put(
       "<section id=\"lakes-section\"><h2>Lakes</h2>"
-      "<p>Open a lake to plot its daily series.</p>"
+      "<p>Open a lake to plot its daily series.");
+  if (t.lakes.size() > kLakesShown) {
+    o.put(" The first ");
+    put_int(o, static_cast<int64_t>(kLakesShown));
+    o.put(
+        " lakes are shown: <button type=\"button\" id=\"show-all\">Show all</button> or find "
+        "lakes by number, identifier or name: <input id=\"find\" type=\"search\" size=\"24\">");
+  }
+  o.put(
+      "</p>"
       "<table id=\"lakes\"><thead><tr><th>Lake</th><th>Station</th><th>Name</th>"
       "<th>Station files</th><th>Days with a value</th><th>Missing</th>"
       "<th>Longest gap (over the run)</th>"
@@ -166,7 +179,9 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& fact
       for (int s = 0; s < flows::kSymbols; ++s) symbols[s] += t.at(u, iy).symbols[s];
     o.put("<tr id=\"lake-");
     put_int(o, row.lake);
-    o.put("\"><td>");
+    // Past the first lakes, rows wait hidden (and cost the browser nothing)
+    // until they are asked for.
+    o.put(u < kLakesShown ? "\"><td>" : "\" class=\"more\" hidden><td>");
     put_int(o, row.lake);
     o.put("</td><td class=\"station\">");
     put_html(o, row.station.empty() ? "(none)" : row.station);
@@ -203,17 +218,15 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& fact
     }
     o.put("<td><button type=\"button\" class=\"open\" data-lake=\"");
     put_int(o, row.lake);
-    o.put("\">Plot</button></td></tr>\n<tr class=\"plotrow\" id=\"plot-");
-    put_int(o, row.lake);
-    o.put("\" hidden><td colspan=\"13\"><div class=\"plot\"></div></td></tr>\n");
+    o.put("\">Plot</button></td></tr>\n");
   }
   o.put("</tbody></table></section>\n");
 }
 
-// The data the script draws from: per lake and year nine whole numbers, the
-// days with a value, the longest gap within the year and its first day, the
-// days of symbols A, B, D, E and R, and the days too large for the release
-// files.
+// The data the script draws from: per lake and year nine whole numbers (16
+// bits), the days with a value, the longest gap within the year and its
+// first day, the days of symbols A, B, D, E and R, and the days too large for
+// the release files.
 void put_data(io::Out& o, const CoverageTable& t, const flows::Facts& facts, const RunFacts& run,
               const std::vector<int32_t>& parts) {
   o.put("<script>\nconst ZARVO = {first:");
@@ -240,27 +253,28 @@ void put_data(io::Out& o, const CoverageTable& t, const flows::Facts& facts, con
     put_js_string(o, "lakes/" + part_file_name(parts[u]));
     o.put('}');
   }
-  o.put("],\ncells:[");
-  bool first = true;
+  o.put("],\ncells:\"");
+  // Little-endian 16-bit numbers in base64, which a browser reads far
+  // faster than a literal array of a century of a thousand lakes.
+  std::vector<unsigned char> bytes;
+  bytes.reserve(t.lakes.size() * static_cast<std::size_t>(t.years()) * 18);
+  auto add = [&bytes](uint16_t v) {
+    bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+    bytes.push_back(static_cast<unsigned char>(v >> 8));
+  };
   for (std::size_t u = 0; u < t.lakes.size(); ++u) {
     for (int64_t iy = 1; iy <= t.years(); ++iy) {
       const YearFigures& y = t.at(u, iy);
-      const uint16_t figures[3] = {y.with_value, y.gap_days, y.gap_start};
-      for (uint16_t v : figures) {
-        if (!first) o.put(',');
-        first = false;
-        put_int(o, v);
-      }
-      for (uint16_t v : y.symbols) {
-        o.put(',');
-        put_int(o, v);
-      }
-      o.put(',');
-      put_int(o, y.too_large);
+      add(y.with_value);
+      add(y.gap_days);
+      add(y.gap_start);
+      for (uint16_t v : y.symbols) add(v);
+      add(y.too_large);
     }
-    o.put('\n');
   }
-  o.put("]};\n</script>\n");
+  put_base64(o, bytes.data(), bytes.size());
+  o.put('"');
+  o.put("};\n</script>\n");
 }
 
 void put_about(io::Out& o) {

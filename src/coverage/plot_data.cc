@@ -1,14 +1,17 @@
 #include "coverage/plot_data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "base/interrupt.h"
 #include "base/run_end.h"
+#include "base/threads.h"
 #include "coverage/report_text.h"
 #include "port/platform.h"
 
@@ -91,24 +94,51 @@ std::string part_file_name(int32_t part) {
 void write_plot_data(const std::string& folder, const CoverageTable& t, const PlotSeries& series,
                      io::ReplacementSet& set) {
   const std::vector<int32_t> part = part_of_lakes(t);
-  for (std::size_t u = 0; u < t.lakes.size();) {
-    const int32_t p = part[u];
+  if (part.empty()) return;
+  // Where each part's lakes begin in the table.
+  std::vector<std::size_t> first(static_cast<std::size_t>(part.back()) + 2, part.size());
+  for (std::size_t u = part.size(); u-- > 0;) first[static_cast<std::size_t>(part[u])] = u;
+  // The run and a helper thread each take the next part file in turn; a
+  // file is opened and handed to the set under the lock (neither may be done
+  // by two threads at once), and written outside it.
+  std::mutex mutex;
+  std::atomic<int32_t> next{1};
+  std::atomic<bool> stop{false};
+  auto write_part = [&](int32_t p) {
     const std::string path = port::join_path(folder, part_file_name(p));
     std::unique_ptr<io::OutFile> file;
-    if (int err = io::open_replacement(path, file))
-      fail(path, std::string("cannot create: ") + port::error_text(err));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (int err = io::open_replacement(path, file))
+        fail(path, std::string("cannot create: ") + port::error_text(err));
+    }
     io::Out& o = file->out();
     o.put("zarvoPart(");
     put_int(o, p);
     o.put(",[\n");
-    for (bool first = true; u < t.lakes.size() && part[u] == p; ++u, first = false) {
+    for (std::size_t u = first[static_cast<std::size_t>(p)];
+         u < first[static_cast<std::size_t>(p) + 1]; ++u) {
       check_interrupt();
-      if (!first) o.put(",\n");
+      if (u > first[static_cast<std::size_t>(p)]) o.put(",\n");
       put_lake(o, t, t.lakes[u], series);
     }
     o.put("]);\n");
+    o.flush();
+    std::lock_guard<std::mutex> lock(mutex);
     file->close_into(set);
-  }
+  };
+  // A failure on either thread stops the other at its next part.
+  auto write_parts = [&] {
+    try {
+      for (int32_t p; !stop.load() && (p = next.fetch_add(1)) <= part.back();) write_part(p);
+    } catch (...) {
+      stop.store(true);
+      throw;
+    }
+  };
+  HelperThread helper(write_parts);
+  write_parts();
+  helper.join();
 }
 
 }  // namespace zarvo::coverage

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "base/calendar.h"
 
@@ -77,18 +78,32 @@ void put_csv(io::Out& o, std::string_view s) {
   o.put('"');
 }
 
+namespace {
+
+constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two digits of every 12 bits, so that three bytes take two look-ups.
+struct DigitPairs {
+  char pair[4096][2];
+  constexpr DigitPairs() : pair() {
+    for (int i = 0; i < 4096; ++i) {
+      pair[i][0] = kDigits[i >> 6];
+      pair[i][1] = kDigits[i & 63];
+    }
+  }
+};
+constexpr DigitPairs kPairs;
+
+}  // namespace
+
 void put_base64(io::Out& o, const unsigned char* b, std::size_t n) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   char* p = o.reserve((n + 2) / 3 * 4);
   char* const start = p;
   std::size_t i = 0;
   for (; i + 3 <= n; i += 3) {
     const uint32_t w = uint32_t{b[i]} << 16 | uint32_t{b[i + 1]} << 8 | b[i + 2];
-    p[0] = kDigits[w >> 18];
-    p[1] = kDigits[(w >> 12) & 63];
-    p[2] = kDigits[(w >> 6) & 63];
-    p[3] = kDigits[w & 63];
+    std::memcpy(p, kPairs.pair[w >> 12], 2);
+    std::memcpy(p + 2, kPairs.pair[w & 4095], 2);
     p += 4;
   }
   if (i < n) {

@@ -8,7 +8,16 @@
 /* global ZARVO, Dygraph */
 (function() {
 'use strict';
+function bytesOf(base64) {
+  const text = atob(base64 || '');
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
 const D = ZARVO;
+// The figures of the lakes' years, nine 16-bit numbers each (little-endian).
+const CELLS = bytesOf(D.cells);
+D.cells = new Uint16Array(CELLS.buffer, 0, CELLS.length >> 1);
 const Y = D.days.length, L = D.lakes.length, F = 9;
 const SYM = 'ABDER';
 const SYM_NAME = {
@@ -40,12 +49,6 @@ const CLASSES = [
   [1e-9, '#d73027', 'some'],
   [0, '#67001f', 'none'],
 ];
-function colour(f) {
-  for (let i = 0; i < CLASSES.length; ++i) {
-    if (f >= CLASSES[i][0]) return CLASSES[i][1];
-  }
-  return CLASSES[CLASSES.length - 1][1];
-}
 (function legend() {
   const box = document.getElementById('legend');
   CLASSES.forEach(function(c) {
@@ -184,17 +187,11 @@ function drawHeat() {
     const bar = Math.round(share * shareH);
     g.fillRect(left + y * cw, shareTop + shareH - bar, cw - (cw > 4 ? 1 : 0), bar);
   }
-  for (let u = 0; u < L; ++u) {
-    if (ch >= 10) {
-      g.fillStyle = '#333';
-      g.fillText(D.lakes[u].id || '(none)', 4, top + u * ch + ch - 3);
-    }
-    for (let y = 0; y < Y; ++y) {
-      const o = (u * Y + y) * F;
-      g.fillStyle = colour(D.cells[o] / D.days[y]);
-      g.fillRect(left + y * cw, top + u * ch, cw - (cw > 4 ? 1 : 0), ch - (ch > 4 ? 1 : 0));
-    }
+  if (ch >= 10) {
+    g.fillStyle = '#333';
+    for (let u = 0; u < L; ++u) g.fillText(D.lakes[u].id || '(none)', 4, top + u * ch + ch - 3);
   }
+  drawCells(g);
   if (picking.best) {
     g.strokeStyle = '#000';
     g.lineWidth = 2;
@@ -208,6 +205,30 @@ function drawHeat() {
     g.fillText(Y === 0 ? 'No year in the run.' : 'No lake in the output.', left, top + 12);
   }
   heat.dataset.drawn = '1';
+}
+// The cells, written as pixels: a century of a thousand lakes is a hundred
+// thousand rectangles, which a canvas draws far slower.
+function drawCells(g) {
+  const W = Math.round(cw * Y * dpr), H = Math.round(ch * L * dpr);
+  if (W === 0 || H === 0) return;
+  const img = g.createImageData(W, H), px = new Uint32Array(img.data.buffer);
+  const packed = CLASSES.map(function(c) {
+    const v = parseInt(c[1].slice(1), 16);  // little-endian RGBA
+    return (0xff000000 | (v & 0xff) << 16 | (v & 0xff00) | (v >> 16)) >>> 0;
+  });
+  const gapX = cw > 4 ? 1 : 0, gapY = ch > 4 ? 1 : 0;
+  for (let u = 0; u < L; ++u) {
+    const y0 = Math.round(u * ch * dpr), y1 = Math.round(((u + 1) * ch - gapY) * dpr);
+    for (let y = 0; y < Y; ++y) {
+      const x0 = Math.round(y * cw * dpr), x1 = Math.round(((y + 1) * cw - gapX) * dpr);
+      const f = D.cells[(u * Y + y) * F] / D.days[y];
+      let k = 0;
+      while (k < CLASSES.length - 1 && !(f >= CLASSES[k][0])) ++k;
+      const c = packed[k];
+      for (let r = y0; r < y1; ++r) px.fill(c, r * W + x0, r * W + x1);
+    }
+  }
+  g.putImageData(img, Math.round(left * dpr), Math.round(top * dpr));
 }
 function cellAt(ev) {
   const r = heat.getBoundingClientRect();
@@ -284,9 +305,26 @@ function lakeOf(n) {
   }
   return null;
 }
+// The row under a lake's row that holds its plot, made when first opened.
+function plotRow(n) {
+  let row = document.getElementById('plot-' + n);
+  const above = document.getElementById('lake-' + n);
+  if (row || !above) return row;
+  row = document.createElement('tr');
+  row.className = 'plotrow';
+  row.id = 'plot-' + n;
+  const cell = document.createElement('td'), div = document.createElement('div');
+  cell.colSpan = above.cells.length;
+  div.className = 'plot';
+  cell.appendChild(div);
+  row.appendChild(cell);
+  above.after(row);
+  return row;
+}
 function openLake(n, scroll) {
-  const row = document.getElementById('plot-' + n), lake = lakeOf(n);
+  const row = plotRow(n), lake = lakeOf(n);
   if (!row || !lake) return;
+  document.getElementById('lake-' + n).hidden = false;
   row.hidden = false;
   const div = row.querySelector('.plot');
   if (scroll) {
@@ -312,6 +350,37 @@ function openLake(n, scroll) {
   };
   document.head.appendChild(s);
 }
+// The rows past the first lakes: all of them, or those a text finds.
+const showAll = document.getElementById('show-all'), find = document.getElementById('find');
+if (showAll) {
+  showAll.addEventListener('click', function() {
+    document.querySelectorAll('#lakes tr.more').forEach(function(r) {
+      r.hidden = false;
+    });
+  });
+  find.addEventListener('input', function() {
+    const text = find.value.trim().toLowerCase();
+    for (let u = 0; u < L; ++u) {
+      const lake = D.lakes[u], row = document.getElementById('lake-' + lake.n);
+      const found = String(lake.n) === text || lake.id.toLowerCase().includes(text) ||
+          lake.name.toLowerCase().includes(text);
+      row.hidden = text === '' ? row.classList.contains('more') : !found;
+      const plot = document.getElementById('plot-' + lake.n);
+      if (plot && row.hidden) plot.hidden = true;
+    }
+  });
+}
+// A link to a lake's row (the summary's lakes without any value) shows it.
+function showLinked() {
+  const m = /^#lake-(\d+)$/.exec(location.hash);
+  const row = m && document.getElementById('lake-' + m[1]);
+  if (row && row.hidden) {
+    row.hidden = false;
+    row.scrollIntoView();
+  }
+}
+window.addEventListener('hashchange', showLinked);
+showLinked();
 document.querySelectorAll('button.open').forEach(function(b) {
   b.addEventListener('click', function() {
     const n = Number(b.dataset.lake), row = document.getElementById('plot-' + n);
@@ -323,12 +392,7 @@ document.querySelectorAll('button.open').forEach(function(b) {
   });
 });
 
-function bytesOf(base64) {
-  const text = atob(base64 || '');
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
+
 function floatsOf(base64) {
   const bytes = bytesOf(base64);
   return new Float32Array(bytes.buffer, 0, bytes.length >> 2);
