@@ -36,7 +36,7 @@ uint64_t commas_in_eight(const char* p) {
 
 }  // namespace
 
-Symbol line_symbol(std::string_view line) {
+Symbol line_symbol(std::string_view line, bool padded) {
   const char* p = line.data();
   const char* const end = p + line.size();
   int commas = 0;
@@ -48,6 +48,16 @@ Symbol line_symbol(std::string_view line) {
       commas_in_eight(p) == uint64_t{0x80} << 56 &&       // byte 7 of bytes 0-7
       commas_in_eight(p + 8) == uint64_t{0x80} << 8 &&    // byte 9 of bytes 8-15
       commas_in_eight(p + 13) == uint64_t{0x80} << 56) {  // byte 20 of bytes 13-20
+    if (padded) {
+      // The fourth comma, after the flow, among bytes 21-28 (readable past
+      // the line's end): the line ends one byte after it (the symbol) or
+      // right there (none).
+      if (const uint64_t m = commas_in_eight(p + 21); m != 0) {
+        const std::size_t c = 21 + static_cast<std::size_t>(std::countr_zero(m)) / 8;
+        if (c + 1 == line.size()) return kNoSymbol;
+        if (c + 2 == line.size()) return symbol_of(line[c + 1]);
+      }
+    }
     p += 21;
     commas = 3;
   }

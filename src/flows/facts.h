@@ -30,8 +30,10 @@ inline constexpr char kSymbolLetters[kSymbols + 1] = "ABDER";
 
 /// The symbol of a daily-flow export line as read (ID,PARAM,DATE,FLOW,SYM):
 /// its fifth comma-separated field, blanks and quotes around it passed over,
-/// when that is one of the letters A, B, D, E, R.
-Symbol line_symbol(std::string_view line);
+/// when that is one of the letters A, B, D, E, R. `padded`: at least 16
+/// bytes after the line may be read (a line reader's record), which lets the
+/// common line be read a word at a time.
+Symbol line_symbol(std::string_view line, bool padded = false);
 
 /// The station's name in a station file's title line (its first line), or
 /// an empty text when it holds none. The title, byte-order marks, blanks

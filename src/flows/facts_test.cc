@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace zarvo::flows {
@@ -60,7 +61,9 @@ TEST(Facts, TheSymbolIsTheFifthFieldOfTheLine) {
        {Case{"05AB001,1,1985/07/14,12.5,B", kB}, Case{"05AB001,1,1985/07/14,,E", kE},
         Case{"05AB001,1,1985/07/14,12.5,", kNoSymbol}, Case{"05AB001,1,1985/07/14,12.5", kNoSymbol},
         Case{"05AB001,1,1985/07/14,12.5, A ", kA}, Case{"05AB001,1,1985/07/14,12.5,\"R\"", kR},
-        Case{"05AB001,1,1985/07/14,12.5,D,extra", kD},
+        Case{"05AB001,1,1985/07/14,12.5,D,extra", kD}, Case{"05AB001,1,1985/07/14,,", kNoSymbol},
+        Case{"05AB001,1,1985/07/14,1,E", kE}, Case{"05AB001,1,1985/07/14,1234567,R", kR},
+        Case{"05AB001,1,1985/07/14,12345678,A", kA}, Case{"05AB001,1,1985/07/14,1.5, ", kNoSymbol},
         Case{"05AB001,1,1985/07/14,12.5,b", kNoSymbol},
         Case{"05AB001,1,1985/07/14,12.5,BE", kNoSymbol},
         Case{"05AB001 1 1985/07/14 12.5 B", kNoSymbol},
@@ -68,6 +71,12 @@ TEST(Facts, TheSymbolIsTheFifthFieldOfTheLine) {
         Case{"05AB001,1,19,5/07/14,2,B", kNoSymbol}, Case{"05AB001,1,1985/07,14,2,B", kNoSymbol},
         Case{"05AB0,1,1,1985/07/14,2,B", kNoSymbol}}) {
     EXPECT_EQ(line_symbol(c.line), c.want) << c.line;
+    // Read a word at a time, with bytes after the line that must not count.
+    for (const char* after : {",,,,,,,,,,,,,,,,", "B,E,B,E,B,E,B,E,"}) {
+      const std::string padded = std::string(c.line) + after;
+      EXPECT_EQ(line_symbol(std::string_view(padded).substr(0, std::strlen(c.line)), true), c.want)
+          << c.line << " followed by " << after;
+    }
   }
 }
 
