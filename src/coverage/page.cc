@@ -296,9 +296,7 @@ std::string station_name(const flows::Facts& facts, int32_t lake) {
 void write_page(const std::string& path, const CoverageTable& t, const flows::Facts& facts,
                 const RunFacts& run, const std::vector<Warning>& warnings,
                 const std::vector<int32_t>& parts, io::ReplacementSet& set) {
-  std::unique_ptr<io::OutFile> file;
-  if (int err = io::open_replacement(path, file))
-    fail(path, std::string("cannot create: ") + port::error_text(err));
+  std::unique_ptr<io::OutFile> file = create_report_file(path);
   io::Out& o = file->out();
   const std::string span =
       t.years() > 0 ? year_span(run.START_YEAR, run.END_YEAR) : std::string("no year");

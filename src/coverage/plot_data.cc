@@ -109,8 +109,7 @@ void write_plot_data(const std::string& folder, const CoverageTable& t, const Pl
     std::unique_ptr<io::OutFile> file;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      if (int err = io::open_replacement(path, file))
-        fail(path, std::string("cannot create: ") + port::error_text(err));
+      file = create_report_file(path);
     }
     io::Out& o = file->out();
     o.put("zarvoPart(");

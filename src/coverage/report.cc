@@ -34,18 +34,11 @@ int make_folders(const std::string& path) {
   return err == EEXIST ? 0 : err;
 }
 
-std::unique_ptr<io::OutFile> create(const std::string& path) {
-  std::unique_ptr<io::OutFile> file;
-  if (int err = io::open_replacement(path, file))
-    fail(path, std::string("cannot create: ") + port::error_text(err));
-  return file;
-}
-
 // --------------------------------------------------------------------------
 // coverage.csv
 
 void write_csv(const std::string& path, const CoverageTable& t, io::ReplacementSet& set) {
-  std::unique_ptr<io::OutFile> file = create(path);
+  std::unique_ptr<io::OutFile> file = create_report_file(path);
   io::Out& o = file->out();
   o.put(
       "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,"

@@ -5,8 +5,17 @@
 #include <cstring>
 
 #include "base/calendar.h"
+#include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::coverage {
+
+std::unique_ptr<io::OutFile> create_report_file(const std::string& path) {
+  std::unique_ptr<io::OutFile> file;
+  if (int err = io::open_replacement(path, file))
+    fail(path, std::string("cannot create: ") + port::error_text(err));
+  return file;
+}
 
 void put_int(io::Out& o, int64_t v) {
   char* p = o.reserve(24);

@@ -1,18 +1,24 @@
-// How the report writes texts and numbers into its files: whole numbers,
-// dates of the run's calendar, texts from outside (the rules table, the
-// station files' title lines) in HTML, in JavaScript strings and in CSV
-// fields, and runs of bytes in base64.
+// How the report makes its files and writes texts and numbers into them:
+// whole numbers, dates of the run's calendar, texts from outside (the rules
+// table, the station files' title lines) in HTML, in JavaScript strings and
+// in CSV fields, and runs of bytes in base64.
 #ifndef ZARVO_COVERAGE_REPORT_TEXT_H_
 #define ZARVO_COVERAGE_REPORT_TEXT_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "io/atomic_file.h"
 #include "io/out.h"
 
 namespace zarvo::coverage {
+
+/// A file of the report, written under a temporary name until its set goes
+/// in place; one that cannot be created ends the run with a report naming it.
+std::unique_ptr<io::OutFile> create_report_file(const std::string& path);
 
 void put_int(io::Out& o, int64_t v);
 
