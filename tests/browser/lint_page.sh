@@ -10,7 +10,9 @@ if ! command -v eslint >/dev/null 2>&1; then
   exit 77
 fi
 # Debian's ESLint finds its modules in /usr/share/nodejs, which a Node.js
-# from elsewhere does not search by itself.
+# from elsewhere does not search by itself. It is run from the page's folder:
+# it refuses a file outside the folder it runs in.
+cd "$page"
 NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
-  eslint --no-eslintrc -c "$page/eslint.json" -f unix "$page"/*.js
+  eslint --no-eslintrc -c eslint.json -f unix ./*.js
 echo "ESLint: no problem in $page/*.js"
