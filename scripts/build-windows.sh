@@ -8,8 +8,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need "the MinGW-w64 cross compiler" cmake make g++-mingw-w64-x86-64-posix \
-  gcc-mingw-w64-x86-64-posix
+need "the MinGW-w64 cross compiler and the report's plotting library" cmake make \
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libjs-dygraphs
 need "groff, which writes the manual pages as text" groff
 
 ./scripts/sqlite-source.sh build/windows/sqlite

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Formats the C++ sources with the house style of .clang-format.
+# Formats the C++ sources and the report page's script with the house style
+# of .clang-format (Google's, for C++ and for JavaScript).
 #   scripts/format.sh          rewrites every file that differs
 #   scripts/format.sh --check  changes nothing; lists the files that differ
 #                              and fails when there are any
@@ -7,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need "clang-format, for the house style of the sources" clang-format
-files=$(git ls-files 'src/*' 'tests/*' 'fuzz/*' 'bench/*' | grep -E '\.(h|cc)$' |
+files=$(git ls-files 'src/*' 'tests/*' 'fuzz/*' 'bench/*' | grep -E '\.(h|cc|js)$' |
   grep -v '^tests/data/')
 if [ "${1:-}" = "--check" ]; then
   bad=""

@@ -18,7 +18,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need "clang and its fuzzing runtime" cmake make clang-14 libclang-rt-14-dev python3
+need "clang, its fuzzing runtime and the report's plotting library" cmake make clang-14 \
+  libclang-rt-14-dev python3 libjs-dygraphs
 
 mode=time
 if [ "${1:-}" = "--runs" ]; then

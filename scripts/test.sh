@@ -21,10 +21,13 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 quick=no
 [ "${1:-}" = "--quick" ] && quick=yes
-need "the build tools, SQLite and GoogleTest" cmake g++ make libsqlite3-dev libgtest-dev python3
+need "the build tools, SQLite, GoogleTest and the report's plotting library" cmake g++ make \
+  libsqlite3-dev libgtest-dev python3 libjs-dygraphs
 # The coverage report is checked in a real browser; without it that test is
 # reported as skipped.
 need "Chromium, for the coverage report's browser test" chromium || true
+# The page's script is checked by ESLint; without it that test is skipped.
+need "ESLint, for the coverage report page's script" eslint || true
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
 

@@ -51,10 +51,13 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
       YearFigures y;
       if (symbols) {
         const uint8_t* year = symbols->year(iy, row.lake);
-        y = measure_year(days, day_count,
-                         [&](int32_t d) { return flows::SymbolDays::day(year, d); });
+        y = measure_year(
+            days, day_count, [&](int32_t d) { return flows::SymbolDays::day(year, d); }, &row.gap,
+            START_YEAR + iy - 1);
       } else {
-        y = measure_year(days, day_count, [](int32_t) { return flows::kNoSymbol; });
+        y = measure_year(
+            days, day_count, [](int32_t) { return flows::kNoSymbol; }, &row.gap,
+            START_YEAR + iy - 1);
       }
       t.at(u, iy) = y;
       if (y.too_large > 0 && row.too_large == 0) {
@@ -68,6 +71,24 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
     }
   }
   return t;
+}
+
+Period common_period(const CoverageTable& t, int32_t percent) {
+  Period best;
+  if (t.lakes.empty()) return best;
+  int64_t run_first = 0;
+  for (int64_t iy = 1; iy <= t.years(); ++iy) {
+    const int32_t days = run_calendar::days_in_year(t.START_YEAR + iy - 1);
+    bool all = true;
+    for (std::size_t u = 0; u < t.lakes.size() && all; ++u) all = complete(t, u, iy, percent, days);
+    if (!all) {
+      run_first = 0;
+      continue;
+    }
+    if (run_first == 0) run_first = iy;
+    if (iy - run_first + 1 > best.years()) best = {run_first, iy};
+  }
+  return best;
 }
 
 }  // namespace zarvo::coverage

@@ -33,6 +33,36 @@ struct YearFigures {
   uint16_t first_too_large = 0;                     // the first of them (0 when there is none)
 };
 
+/// The longest run of days without a value over the whole run, across the
+/// ends of years (days too large for the release files end a run, as days
+/// with a value do); of runs of the same length, the first.
+struct LongestGap {
+  int64_t days = 0;  // 0 when every day has a value
+  int64_t start_year = 0, end_year = 0;
+  int32_t start_day = 0, end_day = 0;  // days of their years
+
+  /// Day d of `year` has no value; the days are given in order.
+  void missing(int64_t year, int32_t d) {
+    if (run_++ == 0) {
+      run_year_ = year;
+      run_day_ = d;
+    }
+    if (run_ > days) {
+      days = run_;
+      start_year = run_year_;
+      start_day = run_day_;
+      end_year = year;
+      end_day = d;
+    }
+  }
+  /// The day given next ends the run under way.
+  void ended() { run_ = 0; }
+
+ private:
+  int64_t run_ = 0, run_year_ = 0;
+  int32_t run_day_ = 0;
+};
+
 /// A lake the run writes.
 struct LakeRow {
   int32_t lake = 0;        // its number: its row in the rules table
@@ -45,6 +75,13 @@ struct LakeRow {
   int64_t too_large_year = 0;  // the first of them: its year, day of the year and flow
   int32_t too_large_day = 0;
   float too_large_flow = 0;
+  LongestGap gap;  // over the whole run
+};
+
+/// Years of the run, as indexes 1 .. years() (0 and 0 for none).
+struct Period {
+  int64_t first = 0, last = 0;
+  int64_t years() const { return first > 0 ? last - first + 1 : 0; }
 };
 
 class CoverageTable {
@@ -74,18 +111,22 @@ class CoverageTable {
 };
 
 /// The figures of one lake's year from its day places 1 .. day_count (and
-/// their symbols, when given: a function of the day).
+/// their symbols, when given: a function of the day). With `gap`, the days
+/// without a value go on the run that crosses the years too.
 template <typename SymbolOf>
-YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_of) {
+YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_of,
+                         LongestGap* gap = nullptr, int64_t year = 0) {
   YearFigures y;
   int32_t run = 0;
   for (int32_t d = 1; d <= day_count; ++d) {
     if (too_large_for_release(days[d - 1])) {
       if (y.too_large++ == 0) y.first_too_large = static_cast<uint16_t>(d);
       run = 0;
+      if (gap) gap->ended();
       continue;
     }
     if (days[d - 1] < 0.0f) {
+      if (gap) gap->missing(year, d);
       if (++run > y.gap_days) {
         y.gap_days = static_cast<uint16_t>(run);
         y.gap_start = static_cast<uint16_t>(d - run + 1);
@@ -93,6 +134,7 @@ YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_o
       continue;
     }
     run = 0;
+    if (gap) gap->ended();
     ++y.with_value;
     if (flows::Symbol s = symbol_of(d); s != flows::kNoSymbol) ++y.symbols[s - 1];
   }
@@ -104,6 +146,17 @@ YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_o
 /// nullptr).
 CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& OUTARRAY,
                       const flows::SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR);
+
+/// Whether lake u has at least `percent` % of year iy's days with a value.
+inline bool complete(const CoverageTable& t, std::size_t u, int64_t iy, int32_t percent,
+                     int32_t days) {
+  return int64_t{t.at(u, iy).with_value} * 100 >= int64_t{percent} * days;
+}
+
+/// The longest run of years in which every lake has at least `percent` % of
+/// its days with a value (of runs of the same length, the first); none
+/// without a lake or a year.
+Period common_period(const CoverageTable& t, int32_t percent);
 
 }  // namespace zarvo::coverage
 

@@ -2,15 +2,24 @@
 // of long warning lists, percentages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/calendar.h"
 #include "coverage/coverage_table.h"
 #include "coverage/level_warnings.h"
+#include "coverage/plot_data.h"
+#include "coverage/report_text.h"
 #include "coverage/warnings.h"
+#include "io/atomic_file.h"
+#include "support/temp_folder.h"
 #include "textio/numbers.h"
 
 namespace zarvo::coverage {
@@ -50,6 +59,204 @@ TEST(Coverage, AYearsFiguresCountTheDaysWithAValueAndTheLongestGap) {
   EXPECT_EQ(y.gap_days, 2);
   EXPECT_EQ(y.gap_start, 3);
   EXPECT_EQ(y.symbols[3], 1);
+}
+
+TEST(Coverage, TheLongestGapRunsAcrossTheEndsOfYears) {
+  // Years of five days (the tracker takes the days in order, whatever the
+  // year's length): m a day without a value, v one with, L one too large
+  // for the release files (it ends a gap).
+  struct Case {
+    const char* name;
+    std::vector<std::string> years;  // from 2001 on
+    int64_t days, start_year;
+    int32_t start_day;
+    int64_t end_year;
+    int32_t end_day;
+  };
+  const Case cases[] = {
+      {"across 1 January", {"vvvmm", "mvvvv"}, 3, 2001, 4, 2002, 1},
+      {"over many years", {"vvvvm", "mmmmm", "mmmmm", "mmvvv", "vmmmm"}, 13, 2001, 5, 2004, 2},
+      {"the whole run", {"mmmmm", "mmmmm", "mmmmm"}, 15, 2001, 1, 2003, 5},
+      {"the first of two as long", {"mmvvv", "vvvmm"}, 2, 2001, 1, 2001, 2},
+      {"longer within a year than across", {"vvvvm", "mvmmm"}, 3, 2002, 3, 2002, 5},
+      {"ended by a flow too large", {"mmmmL", "mmvvv"}, 4, 2001, 1, 2001, 4},
+      {"none", {"vvvvv", "vLvvv"}, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LongestGap gap;
+    int64_t year = 2001;
+    for (const std::string& y : c.years) {
+      float days[5];
+      for (int d = 0; d < 5; ++d) days[d] = y[d] == 'm' ? -1.0f : y[d] == 'L' ? 2.0e8f : 1.0f;
+      measure_year(
+          days, 5, [](int32_t) { return flows::kNoSymbol; }, &gap, year++);
+    }
+    EXPECT_EQ(gap.days, c.days) << c.name;
+    EXPECT_EQ(gap.start_year * 1000 + gap.start_day, c.start_year * 1000 + c.start_day) << c.name;
+    EXPECT_EQ(gap.end_year * 1000 + gap.end_day, c.end_year * 1000 + c.end_day) << c.name;
+  }
+}
+
+TEST(Coverage, TheCommonPeriodIsTheLongestRunOfYearsWithEveryLakeComplete) {
+  // Cells: the days with a value of each lake's year (365 or 366 days).
+  struct Case {
+    const char* name;
+    int32_t percent;
+    std::vector<std::vector<int>> lakes;  // days with a value, 2001 on
+    int64_t first, last;                  // year indexes; 0 for none
+  };
+  const Case cases[] = {
+      {"95% is 346.75 of 365 days", 95, {{347, 346, 365, 365, 365}}, 3, 5},
+      {"every lake, not their sum", 95, {{365, 365, 0, 365}, {365, 365, 365, 0}}, 1, 2},
+      {"the first of two as long", 95, {{365, 0, 365, 365, 0, 365, 365}}, 3, 4},
+      {"a leap year needs 348", 95, {{365, 365, 365, 347}}, 1, 3},
+      {"none", 95, {{300, 300}}, 0, 0},
+      {"0% takes every year", 0, {{0, 0, 0}}, 1, 3},
+      {"without a lake", 95, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CoverageTable t;
+    t.START_YEAR = 2001;
+    t.END_YEAR = 2001 + static_cast<int32_t>(c.lakes.empty() ? 2 : c.lakes[0].size()) - 1;
+    t.lakes.resize(c.lakes.size());
+    t.resize_cells();
+    for (std::size_t u = 0; u < c.lakes.size(); ++u)
+      for (std::size_t y = 0; y < c.lakes[u].size(); ++y)
+        t.at(u, static_cast<int64_t>(y) + 1).with_value = static_cast<uint16_t>(c.lakes[u][y]);
+    Period p = common_period(t, c.percent);
+    EXPECT_EQ(p.first, c.first) << c.name;
+    EXPECT_EQ(p.last, c.last) << c.name;
+  }
+}
+
+std::string base64_decoded(std::string_view text) {
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  uint32_t w = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    w = w << 6 | static_cast<uint32_t>(digits.find(c));
+    if ((bits += 6) >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>((w >> bits) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+// The text of key `key` ("v", "s" or "l") of lake n in a part file, or
+// "(none)".
+std::string key_of(const std::string& part, int n, const std::string& key) {
+  const std::size_t lake = part.find("{n:" + std::to_string(n) + ",");
+  const std::size_t end = part.find('}', lake);
+  const std::size_t at = part.find(key + ":\"", lake);
+  if (lake == std::string::npos || at == std::string::npos || at > end) return "(none)";
+  const std::size_t from = at + key.size() + 2;
+  return part.substr(from, part.find('"', from) - from);
+}
+
+TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
+  // Output order 2, 1 over 2003-2004: lake 1 has symbols, lake 2 levels.
+  CoverageTable t;
+  t.START_YEAR = 2003;
+  t.END_YEAR = 2004;
+  t.lakes.resize(2);
+  t.lakes[0].lake = 2;
+  t.lakes[0].position = 1;
+  t.lakes[1].lake = 1;
+  t.lakes[1].position = 2;
+  series::DailySeries flows, levels;
+  ASSERT_TRUE(flows.create(2, 2));
+  ASSERT_TRUE(levels.create(2, 2));
+  for (int64_t iy = 1; iy <= 2; ++iy) {
+    for (int32_t k = 1; k <= 2; ++k) {
+      for (int d = 1; d <= 366; ++d) {
+        flows.set(iy, d, k, d % 7 == 0 ? -1.0f : 0.1f * static_cast<float>(d) + k);
+        levels.set(iy, d, k, std::numeric_limits<float>::quiet_NaN());
+      }
+    }
+  }
+  levels.set(2, 60, 2, 123.45f);  // lake 2's only level: 29 February 2004
+  flows::SymbolDays symbols(2, 2);
+  symbols.set(1, 1, 1, flows::kB);
+  symbols.set(1, 1, 2, flows::kE);
+  symbols.set(2, 1, 366, flows::kR);
+
+  test::TempFolder dir;
+  {
+    io::ReplacementSet set(1);
+    write_plot_data(dir.path().string(), t, {flows, &symbols, &levels}, set);
+    set.put_in_place();
+  }
+  std::ifstream in(dir.path() / "part-001.js", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string part = text.str();
+  ASSERT_TRUE(part.starts_with("zarvoPart(1,[\n{n:2,v:\"")) << part.substr(0, 40);
+  ASSERT_TRUE(part.ends_with("}]);\n"));
+  // Every day place of both years, exactly, in output order's series.
+  for (int n : {1, 2}) {
+    const std::string v = base64_decoded(key_of(part, n, "v"));
+    ASSERT_EQ(v.size(), 2u * 366 * 4) << n;
+    const int32_t position = n == 2 ? 1 : 2;
+    EXPECT_EQ(std::memcmp(v.data(), flows.days(1, position), 366 * 4), 0) << n;
+    EXPECT_EQ(std::memcmp(v.data() + 366 * 4, flows.days(2, position), 366 * 4), 0) << n;
+  }
+  // Symbols half a byte a day, day 1 in the low half; levels only for the
+  // lake that has some.
+  const std::string s = base64_decoded(key_of(part, 1, "s"));
+  ASSERT_EQ(s.size(), 2u * 183);
+  EXPECT_EQ(static_cast<unsigned char>(s[0]), flows::kB | flows::kE << 4);
+  EXPECT_EQ(static_cast<unsigned char>(s[183 + 182]), flows::kR << 4);
+  EXPECT_EQ(key_of(part, 2, "s"), "(none)");
+  EXPECT_EQ(key_of(part, 1, "l"), "(none)");
+  const std::string l = base64_decoded(key_of(part, 2, "l"));
+  ASSERT_EQ(l.size(), 2u * 366 * 4);
+  float level = 0;
+  std::memcpy(&level, l.data() + (366 + 59) * 4, 4);
+  EXPECT_EQ(level, 123.45f);
+  std::memcpy(&level, l.data() + (366 + 60) * 4, 4);
+  EXPECT_TRUE(std::isnan(level));
+}
+
+TEST(Coverage, PartFilesHoldConsecutiveLakesUpToAMillionDayPlaces) {
+  CoverageTable t;
+  t.lakes.resize(60);
+  struct Case {
+    int32_t years;
+    int32_t lakes_in_first, parts;
+  };
+  for (const Case& c : {Case{100, 28, 3}, Case{40, 60, 1}, Case{3000, 1, 60}}) {
+    t.START_YEAR = 1000;
+    t.END_YEAR = 1000 + c.years - 1;
+    const std::vector<int32_t> part = part_of_lakes(t);
+    EXPECT_EQ(std::count(part.begin(), part.end(), 1), c.lakes_in_first) << c.years;
+    EXPECT_EQ(part.back(), c.parts) << c.years;
+    EXPECT_TRUE(std::is_sorted(part.begin(), part.end()));
+  }
+  EXPECT_EQ(part_file_name(7), "part-007.js");
+}
+
+TEST(Coverage, TextsFromOutsideAreEscapedAsUtf8WhenTheyAreUtf8ElseAsLatin1) {
+  struct Case {
+    std::string text, js, html;
+  };
+  for (const Case& c : {
+           Case{"RIVI\xC3\x88RE <A&B>", "\"RIVI\\u00c8RE \\u003cA\\u0026B\\u003e\"",
+                "RIVI&#xc8;RE &lt;A&amp;B&gt;"},
+           Case{"RIVI\xC8RE \"x\"", "\"RIVI\\u00c8RE \\u0022x\\u0022\"",
+                "RIVI&#xc8;RE &quot;x&quot;"},  // Latin-1
+           Case{"\xF0\x9F\x8C\x8A", "\"\\ud83c\\udf0a\"", "&#x1f30a;"},
+           Case{"a\x1B</script>", "\"a\\u001b\\u003c/script\\u003e\"", "a&#xfffd;&lt;/script&gt;"},
+           Case{"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\"", "&#xed;&#xa0;&#x80;"},  // a surrogate
+       }) {
+    io::Out js, html;
+    put_js_string(js, c.text);
+    put_html(html, c.text);
+    EXPECT_EQ(js.contents(), c.js) << c.text;
+    EXPECT_EQ(html.contents(), c.html) << c.text;
+  }
 }
 
 TEST(Coverage, AFlowIsTooLargeForTheReleaseFilesWhenItsF12_3FieldIsAsterisks) {

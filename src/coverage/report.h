@@ -2,15 +2,15 @@
 //   DIR/coverage.csv        one row per lake (output order) and year:
 //                           lake,station,year,days,with_value,missing,
 //                           longest_gap_days,longest_gap_start,A,B,D,E,R,
-//                           too_large
+//                           too_large (the gap within the year)
 //   DIR/index.html          one page without any outside resource: the
-//                           summary, the warnings, a heat map of the lakes'
-//                           years coloured by completeness, and a table of
-//                           the lakes, each with a plot of its daily series
-//   DIR/lakes/lake-NNNN.js  the plot data of lake NNNN (its daily values,
-//                           downsampled for long runs, with its days without
-//                           a value and its symbol-flagged days), loaded by
-//                           the page when the lake is opened
+//                           summary, the years to pick, the warnings, a heat
+//                           map of the lakes' years coloured by completeness,
+//                           and a table of the lakes, each with a zoomable
+//                           plot of its daily series (dygraphs)
+//   DIR/lakes/part-NNN.js   the plot data of several lakes: every day's
+//                           value and symbol (and water level, when given),
+//                           loaded by the page when one of them is opened
 // doc/formats.md describes the files.
 #ifndef ZARVO_COVERAGE_REPORT_H_
 #define ZARVO_COVERAGE_REPORT_H_
@@ -26,30 +26,32 @@
 
 namespace zarvo::coverage {
 
-/// Plot points of a lake at most; longer runs put several days in a point.
-inline constexpr int64_t kPlotPoints = 1000;
-/// Runs up to this many days are plotted day by day.
-inline constexpr int64_t kDailyPlotDays = 1500;
+/// A lake's year is complete, for the years to pick, with at least this
+/// share (%) of its days with a value; the page lets the reader change it.
+inline constexpr int32_t kCompletePercent = 95;
+
+/// "Every lake has at least 95% of its days with a value in 1975-1998 (24
+/// years), the longest such period." or that no year has.
+std::string period_sentence(const CoverageTable& t, int32_t percent);
 
 /// Writes the report into `dir` (created, with its lakes/ folder, when
 /// missing; every file written under a temporary name, and renamed over the
 /// earlier one when all of them are complete: the report is replaced as one
 /// set, or not at all). `output_series` is OUTARRAY after the year
 /// loop: output position j holds lake NEW_LAKE(j), as the release files do.
-/// A folder or file that cannot be written ends the run with a report that
-/// names it (status 2).
+/// `levels`, when given, holds the lakes' water levels in lake order (NaN
+/// for a day without one), plotted on an axis of their own. A folder or
+/// file that cannot be written ends the run with a report that names it
+/// (status 2).
 void write_report(const std::string& dir, const CoverageTable& table, const flows::Facts& facts,
                   const RunFacts& run, const std::vector<Warning>& warnings,
-                  const series::DailySeries& output_series);
+                  const series::DailySeries& output_series,
+                  const series::DailySeries* levels = nullptr);
 
 /// Checks, before the run, that `dir` can be a report folder: it is a
 /// folder, or is missing below a folder. Returns an empty text or what is
 /// wrong.
 std::string check_report_dir(const std::string& dir);
-
-/// The page's fixed parts, around the data the report fills in.
-extern const char* const kPageStyle;
-extern const char* const kPageScript;
 
 }  // namespace zarvo::coverage
 

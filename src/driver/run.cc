@@ -31,6 +31,7 @@
 #include "series/daily_series.h"
 #include "series/level_days.h"
 #include "textio/free_form_in.h"
+#include "textio/free_form_out.h"
 
 namespace zarvo::driver {
 namespace {
@@ -214,6 +215,8 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
       if (e.status == kExitStop || e.status == kExitError) show_without_report();
       throw RunEnd{e.status, e.report, e.note};
     }
+    // The years to pick, as the page states them, on the last line.
+    textio::free_form(con, coverage::period_sentence(measured, coverage::kCompletePercent));
   }
   con.flush();
   show_warnings(warnings, facts_of_run);

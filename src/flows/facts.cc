@@ -36,7 +36,7 @@ uint64_t commas_in_eight(const char* p) {
 
 }  // namespace
 
-Symbol line_symbol(std::string_view line) {
+Symbol line_symbol(std::string_view line, bool padded) {
   const char* p = line.data();
   const char* const end = p + line.size();
   int commas = 0;
@@ -48,6 +48,16 @@ Symbol line_symbol(std::string_view line) {
       commas_in_eight(p) == uint64_t{0x80} << 56 &&       // byte 7 of bytes 0-7
       commas_in_eight(p + 8) == uint64_t{0x80} << 8 &&    // byte 9 of bytes 8-15
       commas_in_eight(p + 13) == uint64_t{0x80} << 56) {  // byte 20 of bytes 13-20
+    if (padded) {
+      // The fourth comma, after the flow, among bytes 21-28 (readable past
+      // the line's end): the line ends one byte after it (the symbol) or
+      // right there (none).
+      if (const uint64_t m = commas_in_eight(p + 21); m != 0) {
+        const std::size_t c = 21 + static_cast<std::size_t>(std::countr_zero(m)) / 8;
+        if (c + 1 == line.size()) return kNoSymbol;
+        if (c + 2 == line.size()) return symbol_of(line[c + 1]);
+      }
+    }
     p += 21;
     commas = 3;
   }
@@ -68,6 +78,60 @@ Symbol line_symbol(std::string_view line) {
       field.back() == field.front())
     field = trim(field.substr(1, field.size() - 2));
   return field.size() == 1 ? symbol_of(field[0]) : kNoSymbol;
+}
+
+namespace {
+
+bool word_byte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view trim(std::string_view s, std::string_view chars = " \t") {
+  const std::size_t b = s.find_first_not_of(chars);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(chars) - b + 1);
+}
+
+// Where `id` stands in `s` as a word of its own, whatever its letter case;
+// npos when nowhere.
+std::size_t find_word(std::string_view s, std::string_view id) {
+  for (std::size_t at = 0; at + id.size() <= s.size(); ++at) {
+    bool same = true;
+    for (std::size_t k = 0; k < id.size() && same; ++k) same = upper(s[at + k]) == upper(id[k]);
+    if (same && (at == 0 || !word_byte(s[at - 1])) &&
+        (at + id.size() == s.size() || !word_byte(s[at + id.size()])))
+      return at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string station_name_of_title(std::string_view title, std::string_view id) {
+  id = trim(id);
+  while (title.substr(0, 3) == "\xEF\xBB\xBF") title.remove_prefix(3);
+  title = trim(title, " \t\r\n");
+  if (title.size() >= 2 && title.front() == '"' && title.back() == '"')
+    title = trim(title.substr(1, title.size() - 2));
+  const std::size_t at = id.empty() ? std::string_view::npos : find_word(title, id);
+  if (at == std::string_view::npos) return "";
+  const bool in_parentheses = at > 0 && title[at - 1] == '(' && at + id.size() < title.size() &&
+                              title[at + id.size()] == ')';
+  std::string_view name = trim(title.substr(at + id.size() + (in_parentheses ? 1 : 0)));
+  if (!name.empty() && (name.front() == '-' || name.front() == ':' || name.front() == ','))
+    name = trim(name.substr(1));
+  if (name.empty() && in_parentheses) {
+    name = title.substr(0, at - 1);
+    if (std::size_t dash = name.rfind(" - "); dash != std::string_view::npos)
+      name = name.substr(dash + 3);
+    name = trim(name);
+  }
+  std::string text(name.substr(0, kStationNameBytes));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return text;
 }
 
 void FileFacts::first_bad_date(int32_t year, int32_t month, int32_t day, long line_number,

@@ -30,14 +30,29 @@ inline constexpr char kSymbolLetters[kSymbols + 1] = "ABDER";
 
 /// The symbol of a daily-flow export line as read (ID,PARAM,DATE,FLOW,SYM):
 /// its fifth comma-separated field, blanks and quotes around it passed over,
-/// when that is one of the letters A, B, D, E, R.
-Symbol line_symbol(std::string_view line);
+/// when that is one of the letters A, B, D, E, R. `padded`: at least 16
+/// bytes after the line may be read (a line reader's record), which lets the
+/// common line be read a word at a time.
+Symbol line_symbol(std::string_view line, bool padded = false);
+
+/// The station's name in a station file's title line (its first line), or
+/// an empty text when it holds none. The title, byte-order marks, blanks
+/// and a pair of quotes around it taken off, names the station when it
+/// holds the identifier `id` (whatever its letter case) as a word of its
+/// own: the name is what follows the identifier, past blanks and one '-',
+/// ':' or ','  ("... - 05AA008 - OLDMAN RIVER NEAR WALDRON'S CORNER"); when
+/// nothing follows "(ID)", what stands before it, from the title's start or
+/// its last " - " ("OLDMAN RIVER NEAR WALDRON'S CORNER (05AA008)"). Control
+/// bytes become blanks; a name is cut after kStationNameBytes bytes.
+std::string station_name_of_title(std::string_view title, std::string_view id);
+inline constexpr std::size_t kStationNameBytes = 120;
 
 /// What the reading of one station file saw.
 struct FileFacts {
-  bool looked_for = false;  // the pass looked for the file
-  int open_error = 0;       // 0 opened; ENOENT not found; else why it could not be opened
-  std::string name;         // the name looked for, or the name found on disk
+  bool looked_for = false;   // the pass looked for the file
+  int open_error = 0;        // 0 opened; ENOENT not found; else why it could not be opened
+  std::string name;          // the name looked for, or the name found on disk
+  std::string station_name;  // the station's name in the file's title line, or empty
 
   int64_t lines = 0;               // lines of the station (decoded)
   int64_t level_rows = 0;          // of them water-level rows (PARAM 2), never stored

@@ -4,10 +4,53 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace zarvo::flows {
 namespace {
+
+TEST(Facts, TheTitleLineNamesTheStationWhereItHoldsANameBesideTheIdentifier) {
+  struct Case {
+    const char* title;
+    const char* id;
+    const char* want;
+  };
+  for (const Case& c : {
+           // zarvo-hydat's title line, and other ways of giving the name.
+           Case{"Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - OLDMAN RIVER NEAR WALDRON'S "
+                "CORNER",
+                "05AA008", "OLDMAN RIVER NEAR WALDRON'S CORNER"},
+           Case{"\"Station 05aa008: Oldman River\"\r", "05AA008", "Oldman River"},
+           Case{"\xEF\xBB\xBF\xEF\xBB\xBF"
+                "05AA008, RIVI\xC3\x88RE X",
+                "05AA008", "RIVI\xC3\x88RE X"},
+           Case{"Daily Discharge - OLDMAN RIVER NEAR WALDRON'S CORNER (05AA008)", "05AA008",
+                "OLDMAN RIVER NEAR WALDRON'S CORNER"},
+           Case{"  A - B (05AA008)  ", "05AA008", "B"},
+           // An identifier shorter than seven characters, padded in the table.
+           Case{"Flows of 05AB1 LAKE", "05AB1  ", "LAKE"},
+           // A name with control bytes keeps its place; a long one is cut.
+           Case{"05AA008 - A\x1B[2JB", "05AA008", "A [2JB"},
+           // No name: the downloads' titles, the header, an identifier alone
+           // or inside a longer word.
+           Case{"\xEF\xBB\xBF\xEF\xBB\xBF"
+                "Daily Discharge (m3/s) (PARAM = 1) and Daily Water Level "
+                "(m) (PARAM = 2)",
+                "02GC002", ""},
+           Case{" ID,PARAM,Date,Flow,SYM", "04JD005", ""},
+           Case{"\" Daily Discharge (m3/s) - station 05PC018\"", "05PC018", ""},
+           Case{"Station X05PC018 lake", "05PC018", ""},
+           Case{"Station 05PC0181 lake", "05PC018", ""},
+           Case{"(05PC018)", "05PC018", ""},
+           Case{"05PC018 - ", "05PC018", ""},
+           Case{"", "05PC018", ""},
+       }) {
+    EXPECT_EQ(station_name_of_title(c.title, c.id), c.want) << c.title;
+  }
+  const std::string long_title = "05AA008 " + std::string(300, 'N');
+  EXPECT_EQ(station_name_of_title(long_title, "05AA008"), std::string(kStationNameBytes, 'N'));
+}
 
 TEST(Facts, TheSymbolIsTheFifthFieldOfTheLine) {
   struct Case {
@@ -18,7 +61,9 @@ TEST(Facts, TheSymbolIsTheFifthFieldOfTheLine) {
        {Case{"05AB001,1,1985/07/14,12.5,B", kB}, Case{"05AB001,1,1985/07/14,,E", kE},
         Case{"05AB001,1,1985/07/14,12.5,", kNoSymbol}, Case{"05AB001,1,1985/07/14,12.5", kNoSymbol},
         Case{"05AB001,1,1985/07/14,12.5, A ", kA}, Case{"05AB001,1,1985/07/14,12.5,\"R\"", kR},
-        Case{"05AB001,1,1985/07/14,12.5,D,extra", kD},
+        Case{"05AB001,1,1985/07/14,12.5,D,extra", kD}, Case{"05AB001,1,1985/07/14,,", kNoSymbol},
+        Case{"05AB001,1,1985/07/14,1,E", kE}, Case{"05AB001,1,1985/07/14,1234567,R", kR},
+        Case{"05AB001,1,1985/07/14,12345678,A", kA}, Case{"05AB001,1,1985/07/14,1.5, ", kNoSymbol},
         Case{"05AB001,1,1985/07/14,12.5,b", kNoSymbol},
         Case{"05AB001,1,1985/07/14,12.5,BE", kNoSymbol},
         Case{"05AB001 1 1985/07/14 12.5 B", kNoSymbol},
@@ -26,6 +71,12 @@ TEST(Facts, TheSymbolIsTheFifthFieldOfTheLine) {
         Case{"05AB001,1,19,5/07/14,2,B", kNoSymbol}, Case{"05AB001,1,1985/07,14,2,B", kNoSymbol},
         Case{"05AB0,1,1,1985/07/14,2,B", kNoSymbol}}) {
     EXPECT_EQ(line_symbol(c.line), c.want) << c.line;
+    // Read a word at a time, with bytes after the line that must not count.
+    for (const char* after : {",,,,,,,,,,,,,,,,", "B,E,B,E,B,E,B,E,"}) {
+      const std::string padded = std::string(c.line) + after;
+      EXPECT_EQ(line_symbol(std::string_view(padded).substr(0, std::strlen(c.line)), true), c.want)
+          << c.line << " followed by " << after;
+    }
   }
 }
 

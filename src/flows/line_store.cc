@@ -56,7 +56,8 @@ LineStore::Outcome LineStore::take(std::string_view rec, bool date_read, long li
   if (pass_ == Pass::kFirst) {
     if (dense) {
       days_[d - 1] = f.FLOW;
-      if (state_.symbols) state_.symbols->set(iy, i_, d, line_symbol(rec));
+      // The record comes from a line reader: bytes after it may be read.
+      if (state_.symbols) state_.symbols->set(iy, i_, d, line_symbol(rec, true));
     } else {
       OUTARRAY_.set(iy, d, i_, f.FLOW);
     }

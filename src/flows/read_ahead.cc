@@ -28,7 +28,8 @@ bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTAR
   LineStore store(i, Pass::kFirst, OUTARRAY, years, a.records, state);
   bool decoded = false;
   std::string_view rec;
-  in.next(rec);  // the header
+  if (in.next(rec) == io::kStatusOk)  // the header, or a title that may name the station
+    a.facts.station_name = station_name_of_title(rec, id.view());
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk || stop.load(std::memory_order_relaxed)) return false;
     const StationLines::Kind kind = lines.fast(rec, f, true);

@@ -44,7 +44,10 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
   const StationLines lines(id, pass);
   LineStore store(i, pass, OUTARRAY, years, log, state);
   std::string_view rec;
-  in.next(rec);  // the first line is a header, whatever it holds
+  // The first line is a header, whatever it holds; a title line may name
+  // the station.
+  if (in.next(rec) == io::kStatusOk && state.facts)
+    state.facts->station_name = station_name_of_title(rec, id.view());
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk) {
       // A read error is never the end of the file: the log records the

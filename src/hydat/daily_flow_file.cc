@@ -68,7 +68,18 @@ char* FlowTexts::format(char* out, float v) {
   return out + slot.size;
 }
 
-void write_daily_flow_header(io::Out& out) {
+std::string daily_flow_title(std::string_view id, std::string_view name) {
+  std::string title = "Daily Discharge (m3/s) (PARAM = 1) - " + std::string(id);
+  if (!name.empty()) {
+    title += " - ";
+    for (char c : name) title += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+  }
+  return title;
+}
+
+void write_daily_flow_header(io::Out& out, std::string_view id, std::string_view name) {
+  out.put(daily_flow_title(id, name));
+  out.end_record();
   out.put(kDailyFlowHeader);
   out.end_record();
 }

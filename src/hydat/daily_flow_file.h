@@ -1,7 +1,8 @@
 // The station's daily-flow export file, <ID>_Daily_Flow_ts.csv, in the
-// layout zarvo reads: the header line " ID,PARAM,Date,Flow,SYM", then one
-// line "ID,1,YYYY/MM/DD,value,symbol" per day (and, with the water levels,
-// one line "ID,2,YYYY/MM/DD,level,symbol" per day after them), CR LF line ends
+// layout of the survey's downloads, which zarvo reads: a title line naming
+// the station, the header line " ID,PARAM,Date,Flow,SYM", then one line
+// "ID,1,YYYY/MM/DD,value,symbol" per day (and, with the water levels, one
+// line "ID,2,YYYY/MM/DD,level,symbol" per day after them), CR LF line ends
 // (doc/formats.md).
 #ifndef ZARVO_HYDAT_DAILY_FLOW_FILE_H_
 #define ZARVO_HYDAT_DAILY_FLOW_FILE_H_
@@ -58,8 +59,13 @@ class FlowTexts {
   std::unique_ptr<Slot[]> slots_;
 };
 
-/// The header line.
-void write_daily_flow_header(io::Out& out);
+/// The title line: "Daily Discharge (m3/s) (PARAM = 1) - ID - NAME", or
+/// without " - NAME" for a station HYDAT gives no name. Control bytes in the
+/// name become blanks, so that the title stays one line.
+std::string daily_flow_title(std::string_view id, std::string_view name);
+
+/// The title line and the header line.
+void write_daily_flow_header(io::Out& out, std::string_view id, std::string_view name);
 
 /// One line per day 1 .. NO_DAYS of the month: a day without a flow has an
 /// empty value, a day without a symbol an empty symbol. Returns the lines.

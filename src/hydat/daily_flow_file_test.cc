@@ -81,10 +81,11 @@ TEST(DailyFlowFile, MonthLinesWithEmptyValuesAndSymbols) {
   row.SYMBOL[3] = "B";
   row.SYMBOL[28] = "E";
   io::Out out;
-  write_daily_flow_header(out);
+  write_daily_flow_header(out, "05AA008", "OLDMAN RIVER NEAR WALDRON'S CORNER");
   EXPECT_EQ(write_daily_flow_month(out, "05AA008", row), 29);
   std::string text(out.contents());
-  EXPECT_EQ(text.substr(0, 25 + 27 * 2),
+  EXPECT_EQ(text.substr(0, 83 + 25 + 27 * 2),
+            "Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - OLDMAN RIVER NEAR WALDRON'S CORNER\r\n"
             " ID,PARAM,Date,Flow,SYM\r\n"
             "05AA008,1,2000/02/01,1.5,\r\n"
             "05AA008,1,2000/02/02,2.5,\r\n");
@@ -92,6 +93,11 @@ TEST(DailyFlowFile, MonthLinesWithEmptyValuesAndSymbols) {
             std::string::npos);
   EXPECT_TRUE(text.ends_with("\r\n05AA008,1,2000/02/29,29.5,E\r\n"));
   EXPECT_EQ(daily_flow_file_name("05AA008"), "05AA008_Daily_Flow_ts.csv");
+  // A name that HYDAT does not give, or one holding line ends, keeps the
+  // title one line.
+  EXPECT_EQ(daily_flow_title("05AA008", ""), "Daily Discharge (m3/s) (PARAM = 1) - 05AA008");
+  EXPECT_EQ(daily_flow_title("05AA008", "A\r\n05AA008,1,2000/01/01,5,"),
+            "Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - A  05AA008,1,2000/01/01,5,");
 }
 
 }  // namespace

@@ -261,13 +261,14 @@ void write_months(HydatDb& db, const DailyTable& table, const MonthStore& store,
   }
 }
 
-// The station's file: the header, its flows, then (with levels) its water
-// levels, as WSC's own downloads order them.
+// The station's file: the title naming the station, the header, its flows,
+// then (with levels) its water levels, as WSC's own downloads order them.
 Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* levels,
-                      const ExportRequest& request, std::size_t station, const std::string& id,
+                      const ExportRequest& request, std::size_t station, const Found& f,
                       io::Out& out, FlowTexts& texts) {
   Written w;
-  write_daily_flow_header(out);
+  const std::string& id = f.id;
+  write_daily_flow_header(out, id, f.name.value_or(""));
   write_months(db, kFlowTable, store, request, station, id, 0.0, [&](const MonthRow& month) {
     check_interrupt();
     w.days += write_daily_flow_month(out, id, month, &texts);
@@ -364,19 +365,19 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
     std::unique_ptr<io::OutFile> file;
     if (int err = io::open_replacement(path, file, "", nullptr, &closer))
       fail(path, std::string("cannot create the file: ") + port::error_text(err));
-    const Written w = write_station(db, store, levels.get(), request, i, f.id, file->out(), texts);
+    const Written w = write_station(db, store, levels.get(), request, i, f, file->out(), texts);
     file->close();
     ++summary.written;
     summary.days += w.days + w.level_days;
     summary.level_days += w.level_days;
     if (!levels && w.months == 0)
       shown.warn("HYDAT holds no daily flows of station " + f.id + years_text(request) + "; " +
-                 path + " has the header line only");
+                 path + " has the title and header lines only");
     std::string levels_line;
     if (levels) {
       if (w.months == 0 && w.level_months == 0)
         shown.warn("HYDAT holds no daily flows or water levels of station " + named +
-                   years_text(request) + "; " + path + " has the header line only");
+                   years_text(request) + "; " + path + " has the title and header lines only");
       else if (w.months == 0)
         shown.warn("HYDAT holds no daily flows of station " + named + years_text(request) + "; " +
                    path + " has its water levels only");

@@ -213,11 +213,7 @@ void OutFile::close_into(ReplacementSet& set) {
   }
   open_ = false;
   const int fd = out_.fd();
-  if (int err = port::sync_file(fd)) {
-    port::remove(temp_path_);
-    port::close(fd);
-    fail(out_.name(), "write failed: " + port::error_text(err));
-  }
+  port::start_sync(fd);
   set.hold(fd, temp_path_, path_, out_.name());
 }
 
@@ -259,7 +255,12 @@ void ReplacementSet::hold(int fd, std::string temp, std::string target, std::str
   // longer held as in use, and another run removing leftovers in its folder
   // could take it for one (its rename then fails with a report).
   if (held_open_ >= open_budget_) {
+    const int err = port::sync_file(fd);
     port::close(fd);
+    if (err) {
+      port::remove(temp);
+      fail(shown, "write failed: " + port::error_text(err));
+    }
     fd = -1;
   } else {
     ++held_open_;
@@ -268,6 +269,11 @@ void ReplacementSet::hold(int fd, std::string temp, std::string target, std::str
 }
 
 void ReplacementSet::put_in_place() {
+  // Every file durable before any goes in place; a failure leaves them all
+  // to the destructor.
+  for (const Held& h : held_)
+    if (h.fd >= 0)
+      if (int err = port::sync_file(h.fd)) fail(h.shown, "write failed: " + port::error_text(err));
   std::set<std::string> folders;
   for (Held& h : held_) {
     // A failure leaves this file and the later ones to the destructor.

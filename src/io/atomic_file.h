@@ -103,9 +103,9 @@ class OutFile {
   /// the target (by the closer, when there is one: its failure is reported
   /// by the closer's check).
   void close();
-  /// A replacement that goes in place with others: flushes it and makes it
-  /// durable under its temporary name, and hands it to `set`, which puts it
-  /// in place with the rest (or removes it).
+  /// A replacement that goes in place with others: flushes it, starts its
+  /// writing out to the disk, and hands it to `set`, which makes it durable
+  /// and puts it in place with the rest (or removes it).
   void close_into(ReplacementSet& set);
   /// Closes and removes the unfinished temporary file.
   void discard();
@@ -121,10 +121,13 @@ class OutFile {
 /// Replacements that go in place together, so that files that belong
 /// together (the coverage report's) are all new or all as they were: each
 /// is complete and durable under its temporary name before any is renamed
-/// over its target. A set that is not put in place (a write failed, the run
-/// was interrupted) removes its temporary files when it goes. Each file
-/// stays open and held as in use meanwhile (as many as the process may open;
-/// past that, held closed).
+/// over its target. Their writing out to the disk is started as each is
+/// handed over and waited for when they are put in place, so that the disk
+/// writes them together (one commit of the file system covers many) rather
+/// than one after the other. A set that is not put in place (a write
+/// failed, the run was interrupted) removes its temporary files when it
+/// goes. Each file stays open and held as in use meanwhile (as many as the
+/// process may open; past that, made durable and held closed).
 class ReplacementSet {
  public:
   /// For `files` files (the limit of open files is raised for them where
@@ -134,11 +137,12 @@ class ReplacementSet {
   ReplacementSet(const ReplacementSet&) = delete;
   ReplacementSet& operator=(const ReplacementSet&) = delete;
 
-  /// Takes a complete, durable temporary file (OutFile::close_into).
+  /// Takes a complete temporary file whose writing out has started
+  /// (OutFile::close_into).
   void hold(int fd, std::string temp, std::string target, std::string shown);
-  /// Renames every file over its target, in the order taken, then makes
-  /// the renames durable. A failure ends the run with a report naming the
-  /// file.
+  /// Makes every file durable, then renames each over its target, in the
+  /// order taken, and makes the renames durable. A failure ends the run
+  /// with a report naming the file.
   void put_in_place();
 
  private:

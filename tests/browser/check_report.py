@@ -1,28 +1,39 @@
 #!/usr/bin/env python3
-"""Opens the coverage report of the example project in headless Chromium.
+"""Opens coverage reports in headless Chromium and checks what they show.
 
 usage: check_report.py ZARVO EXAMPLE_DIR SCREENSHOT_DIR
 
 Runs ZARVO with --report on a copy of the example project (EXAMPLE_DIR, the
-repository's example/), opens the report's index.html from the file system
-in Chromium (Debian's package), driven over the DevTools protocol on a pipe
+repository's example/) and on a project of a century that it makes, opens
+each report's index.html from the file system in Chromium (Debian's
+package), driven over the DevTools protocol on a pipe
 (--remote-debugging-pipe: commands on fd 3, answers on fd 4, each message
 JSON ended by a NUL byte), and checks that:
-  - the rendered page holds every station of coverage.csv and the heat map
-    (drawn: its cells have colour);
-  - a lake's plot opens (its data file is loaded from the report folder and
-    drawn);
-  - every request the page made is for a file inside the report folder;
-  - no script error or error message was logged.
-It saves a screenshot in SCREENSHOT_DIR/coverage_report.png and says where.
-Where Chromium is not installed it says so and exits 77 (a skip for ctest).
+  - the page holds every station of coverage.csv and the stations' names
+    from their files' title lines, and the heat map is drawn (its cells have
+    colour; the last year's label is whole);
+  - the years to pick are those counted here from coverage.csv, at 95% and
+    at the shares typed into the page;
+  - a lake's plot opens (its part file is loaded from the report folder)
+    with every day of the run, gaps where a day has no value, the value and
+    symbol of a day in the read-out, strips of marked days, and zooms when
+    dygraphs is told to and when the mouse drags over it;
+  - a level series put into a lake's data is plotted on an axis of its own;
+  - every request the page made is for a file inside the report folder (or
+    data the page holds), and no script error or error message was logged.
+It saves a screenshot of the example's report in
+SCREENSHOT_DIR/coverage_report.png and says where. Where Chromium is not
+installed it says so and exits 77 (a skip for ctest).
 """
 import base64
 import csv
+import datetime
 import json
+import math
 import os
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -121,18 +132,265 @@ class Browser:
         return r["result"].get("value")
 
 
-def run_zarvo(zarvo, example, work):
+def run_zarvo(zarvo, wsc, report, first, last, cwd):
+    p = subprocess.run([zarvo, "-C", wsc, "--recorded", "--first-year", str(first), "--last-year",
+                        str(last), "--table", "1", "--report", report, "-q"],
+                       cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    if p.returncode != 0:
+        sys.exit("zarvo ended with status %d: %s" % (p.returncode, p.stderr.decode()))
+
+
+def example_report(zarvo, example, work):
     """The run of scripts/example.sh: the project copied to out/example, the
     report written to out/report."""
     out = os.path.join(work, "out")
     shutil.copytree(example, os.path.join(out, "example"))
     wsc = os.path.join("out", "example", "proj", "resrl", "WSC_data")
-    p = subprocess.run([zarvo, "-C", wsc, "--recorded", "--first-year", "2004", "--last-year",
-                        "2005", "--table", "1", "--report", "../../../../report", "-q"],
-                       cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-    if p.returncode != 0:
-        sys.exit("zarvo ended with status %d: %s" % (p.returncode, p.stderr.decode()))
+    run_zarvo(zarvo, wsc, "../../../../report", 2004, 2005, work)
     return os.path.join(out, "report")
+
+
+def century_report(zarvo, work):
+    """A project of two lakes over 1910-2020: lake 1 has a value on every
+    day but those of 1931-1950 and half of 1987, lake 2 on every day from
+    1925 on; both files name their station in their title line."""
+    wsc = os.path.join(work, "century", "proj", "resrl", "WSC_data")
+    os.makedirs(wsc)
+    for folder in ("resrl", "level"):
+        os.makedirs(os.path.join(work, "century", "proj", folder), exist_ok=True)
+    with open(os.path.join(wsc, "lake_rules.csv"), "w", newline="") as f:
+        f.write("x,y,sta_no,station,c1,c2,c3,c4,c5,init_elev,datum,depth\r\n"
+                "-94.5,49.7,1,01AA001,0,0,0,0,0,1,1,1\r\n-93.2,48.6,2,01BB002,0,0,0,0,0,1,1,1\r\n")
+    for sid, name, missing in (
+            ("01AA001", "LONG RIVER AT THE FIRST LAKE",
+             lambda y, d: 1931 <= y <= 1950 or (y == 1987 and d > 180)),
+            ("01BB002", "OTHER RIVER NEAR THE SECOND LAKE", lambda y, d: y < 1925)):
+        lines = ["Daily Discharge (m3/s) (PARAM = 1) - %s - %s" % (sid, name),
+                 " ID,PARAM,Date,Flow,SYM"]
+        day = datetime.date(1910, 1, 1)
+        while day.year <= 2020:
+            d = day.timetuple().tm_yday
+            value = "" if missing(day.year, d) else "%.1f" % (10 + d % 50)
+            lines.append("%s,1,%s,%s," % (sid, day.strftime("%Y/%m/%d"), value))
+            day += datetime.timedelta(days=1)
+        with open(os.path.join(wsc, sid + "_Daily_Flow_ts.csv"), "w", newline="") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+    run_zarvo(zarvo, wsc, "../../../report", 1910, 2020, work)
+    return os.path.join(work, "century", "report")
+
+
+def read_coverage(report):
+    with open(os.path.join(report, "coverage.csv"), newline="") as f:
+        return list(csv.DictReader(f))
+
+
+def period_sentence(rows, percent):
+    """The page's sentence on the years to pick, counted from coverage.csv:
+    the longest run of years in which every lake has at least `percent` % of
+    its days with a value (the first of runs as long)."""
+    lakes = sorted({r["lake"] for r in rows})
+    years = sorted({int(r["year"]) for r in rows})
+    complete = {y: all(int(r["with_value"]) * 100 >= percent * int(r["days"])
+                       for r in rows if int(r["year"]) == y) for y in years}
+    best, start = None, None
+    for y in years:
+        if complete[y]:
+            start = y if start is None else start
+            if best is None or y - start > best[1] - best[0]:
+                best = (start, y)
+        else:
+            start = None
+    share = "at least %d%% of its days with a value" % percent
+    if not lakes:
+        return "No lake is in the report."
+    if best is None:
+        return "No year in which every lake has %s." % share
+    n = best[1] - best[0] + 1
+    span = str(best[0]) if n == 1 else "%d-%d" % best
+    return "Every lake has %s in %s (%d %s), the longest such period." % (
+        share, span, n, "year" if n == 1 else "years")
+
+
+def wait_for(b, expression, what, problems, tries=100):
+    for _ in range(tries):
+        if b.evaluate(expression):
+            return True
+        time.sleep(0.05)
+    problems.append(what)
+    return False
+
+
+def open_page(b, page):
+    b.send("Page.navigate", {"url": "file://" + os.path.realpath(page)})
+    b.wait_event("Page.loadEventFired")
+
+
+def check_common(b, report, names, problems):
+    """What every report's page shows: stations, names, heat map, period."""
+    rows = read_coverage(report)
+    text = b.evaluate("document.body.innerText")
+    stations = sorted({r["station"] for r in rows})
+    if not stations:
+        problems.append("coverage.csv holds no lake")
+    for s in stations + names:
+        if s not in text:
+            problems.append("the page does not show " + s)
+    heat = b.evaluate("""(() => {
+        const c = document.getElementById('heatmap');
+        if (!c || c.dataset.drawn !== '1') return null;
+        const g = c.getContext('2d'), d = g.getImageData(0, 0, c.width, c.height).data;
+        let coloured = 0, right = 0;
+        for (let i = 0; i < d.length; i += 4) {
+          if (d[i + 3] > 0 && !(d[i] > 240 && d[i + 1] > 240 && d[i + 2] > 240)) {
+            ++coloured;
+            // The years' labels stand in the top 16 rows.
+            if ((i / 4) < c.width * 16) right = Math.max(right, (i / 4) % c.width);
+          }
+        }
+        return {w: c.width, h: c.height, coloured: coloured, right: right};
+    })()""")
+    if not heat or heat["w"] == 0 or heat["coloured"] < 100:
+        problems.append("the heat map is not drawn: %r" % (heat,))
+    elif heat["right"] >= heat["w"] - 2:
+        problems.append("the last year's label is cut at the heat map's edge: %r" % (heat,))
+    for percent in (95, 99, 50, 0):
+        b.evaluate("""(() => { const t = document.getElementById('threshold');
+            t.value = '%d'; t.dispatchEvent(new Event('input')); })()""" % percent)
+        shown = b.evaluate("document.getElementById('period').textContent")
+        want = period_sentence(rows, percent)
+        if shown != want:
+            problems.append("at %d%%, the page says %r, not %r" % (percent, shown, want))
+    b.evaluate("""(() => { const t = document.getElementById('threshold');
+        t.value = '95'; t.dispatchEvent(new Event('input')); })()""")
+
+
+def open_plot(b, lake, problems):
+    b.evaluate("document.querySelector('button.open[data-lake=\"%d\"]').click()" % lake)
+    return wait_for(b, "!!(window.zarvoPlots && zarvoPlots[%d])" % lake,
+                    "the plot of lake %d was not drawn" % lake, problems)
+
+
+def readout(b, lake, row):
+    return b.evaluate("""(() => { const g = zarvoPlots[%d]; g.setSelection(%d);
+        return document.querySelector('#plot-%d .readout').textContent; })()""" % (lake, row, lake))
+
+
+def check_example_plot(b, problems):
+    """Lake 1 of the example: 05PE006 over 2004-2005."""
+    if not open_plot(b, 1, problems):
+        return
+    g = "zarvoPlots[1]"
+    if b.evaluate(g + ".numRows()") != 731:
+        problems.append("lake 1's plot has %r rows, not one per day (731)"
+                        % b.evaluate(g + ".numRows()"))
+    # 2004/02/05 is 91.8 (E); 2004/02/06 has no value (A): a gap.
+    if abs(b.evaluate(g + ".getValue(35, 1)") - 91.8) > 1e-4:
+        problems.append("2004-02-05 is plotted as %r" % b.evaluate(g + ".getValue(35, 1)"))
+    if b.evaluate(g + ".getValue(36, 1)") is not None:
+        problems.append("2004-02-06, which has no value, is not a gap in the plot")
+    for row, want in ((35, "2004-02-05: 91.8 m\u00b3/s, E estimated"),
+                      (36, "2004-02-06: no value, A partial day")):
+        shown = readout(b, 1, row)
+        if shown != want:
+            problems.append("the read-out of row %d is %r, not %r" % (row, shown, want))
+    b.evaluate(g + ".clearSelection()")
+    # Zoomed through dygraphs' own interface, then by a drag of the mouse.
+    window = b.evaluate("""(() => { const g = %s, a = Date.UTC(2004, 1, 1), z = Date.UTC(2004, 2, 1);
+        g.updateOptions({dateWindow: [a, z]});
+        const r = g.xAxisRange();
+        return {zoomed: g.isZoomed('x'), from: r[0] === a, to: r[1] === z,
+                strips: Number(document.querySelector('#plot-1 canvas.strips').dataset.runs)}; })()
+        """ % g)
+    if not (window["zoomed"] and window["from"] and window["to"]):
+        problems.append("the plot did not zoom to February 2004: %r" % window)
+    if not window["strips"] > 0:
+        problems.append("no marked day on the strips of February 2004: %r" % window)
+    b.evaluate(g + ".resetZoom()")
+    area = b.evaluate("""(() => { const g = %s, a = g.getArea(),
+        r = g.graphDiv.getBoundingClientRect(); document.getElementById('plot-1').scrollIntoView();
+        const q = g.graphDiv.getBoundingClientRect();
+        return {x: q.left + a.x, y: q.top + a.y + a.h / 2, w: a.w}; })()""" % g)
+    x0, x1, y = area["x"] + area["w"] * 0.3, area["x"] + area["w"] * 0.4, area["y"]
+    b.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x0, "y": y})
+    hover = b.evaluate("document.querySelector('#plot-1 .readout').textContent")
+    if not hover.startswith("2004-"):
+        problems.append("pointing at the plot shows no day: %r" % hover)
+    b.send("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x0, "y": y,
+                                        "button": "left", "clickCount": 1})
+    for k in range(1, 6):
+        b.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x0 + (x1 - x0) * k / 5,
+                                            "y": y, "button": "left", "buttons": 1})
+    b.send("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x1, "y": y,
+                                        "button": "left", "clickCount": 1})
+    dragged = b.evaluate("""(() => { const g = %s, r = g.xAxisRange(), e = g.xAxisExtremes();
+        return {zoomed: g.isZoomed('x'), share: (r[1] - r[0]) / (e[1] - e[0])}; })()""" % g)
+    if not (dragged["zoomed"] and 0.05 < dragged["share"] < 0.2):
+        problems.append("a drag over the plot did not zoom to a tenth of it: %r" % dragged)
+    b.evaluate(g + ".resetZoom()")
+
+
+def add_levels(report, lake):
+    """Puts a level series into the lake's data: 100 + day / 100 m on every
+    day place, none (NaN) on days 100 to 109 of the first year."""
+    path = os.path.join(report, "lakes", "part-001.js")
+    with open(path) as f:
+        text = f.read()
+    rows = read_coverage(report)
+    years = len({r["year"] for r in rows})
+    levels = []
+    for iy in range(years):
+        for d in range(1, 367):
+            levels.append(math.nan if iy == 0 and 100 <= d < 110 else 100 + d / 100)
+    encoded = base64.b64encode(struct.pack("<%df" % len(levels), *levels)).decode()
+    at = text.index("{n:%d," % lake)
+    text = text[:at] + "{n:%d,l:\"%s\"," % (lake, encoded) + text[at + len("{n:%d," % lake):]
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def check_levels(b, problems):
+    if not open_plot(b, 1, problems):
+        return
+    g = "zarvoPlots[1]"
+    got = b.evaluate("(() => { const g = %s; return {labels: g.getLabels(), "
+                     "axes: g.yAxisRanges().length}; })()" % g)
+    if got["labels"] != ["Date", "Flow", "Level"] or got["axes"] != 2:
+        problems.append("the level series is not plotted on an axis of its own: %r" % got)
+    for row, want in ((0, "2004-01-01: 78.1 m\u00b3/s, no symbol; level 100.01 m"),
+                      (99, "2004-04-09: 182 m\u00b3/s, A partial day; level none")):
+        shown = readout(b, 1, row)
+        if shown != want:
+            problems.append("the read-out with levels of row %d is %r, not %r" % (row, shown, want))
+
+
+def check_events(b, inside, problems):
+    b.send("Runtime.evaluate", {"expression": "1"})
+    for m in b.events:
+        method, params = m.get("method"), m.get("params", {})
+        if method == "Network.requestWillBeSent":
+            url = params["request"]["url"]
+            if not (url.startswith(inside) or url.startswith("data:")):
+                problems.append("a request outside the report folder: " + url)
+        elif method == "Runtime.exceptionThrown":
+            details = params["exceptionDetails"]
+            problems.append("script error: %s" % details.get("exception", {}).get(
+                "description", details.get("text")))
+        elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
+            problems.append("logged error: %s" % params["entry"].get("text"))
+        elif method == "Runtime.consoleAPICalled" and params.get("type") == "error":
+            problems.append("console error: %s" % params.get("args"))
+    b.events.clear()
+
+
+def screenshot(b, path):
+    b.evaluate("window.scrollTo(0, 0)")
+    height = b.evaluate("Math.ceil(document.body.getBoundingClientRect().bottom) + 24")
+    shot = b.send("Page.captureScreenshot", {
+        "format": "png", "captureBeyondViewport": True,
+        "clip": {"x": 0, "y": 0, "width": 1280, "height": height, "scale": 1}})
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(shot["data"]))
 
 
 def main():
@@ -145,14 +403,10 @@ def main():
               "which is not installed")
         sys.exit(SKIPPED)
     problems = []
+    png = os.path.join(shots, "coverage_report.png")
     with tempfile.TemporaryDirectory() as work:
-        report = run_zarvo(zarvo, example, work)
-        with open(os.path.join(report, "coverage.csv"), newline="") as f:
-            stations = sorted({row["station"] for row in csv.DictReader(f)})
-        if not stations:
-            problems.append("coverage.csv holds no lake")
-        page = os.path.join(report, "index.html")
-        inside = "file://" + os.path.realpath(report) + "/"
+        example_dir = example_report(zarvo, example, work)
+        century_dir = century_report(zarvo, work)
         profile = os.path.join(work, "profile")
         os.makedirs(profile)
         b = Browser(chromium, profile)
@@ -164,76 +418,40 @@ def main():
                 b.send(domain + ".enable")
             b.send("Emulation.setDeviceMetricsOverride",
                    {"width": 1280, "height": 1400, "deviceScaleFactor": 1, "mobile": False})
-            b.send("Page.navigate", {"url": "file://" + os.path.realpath(page)})
-            b.wait_event("Page.loadEventFired")
-            text = b.evaluate("document.body.innerText")
-            for s in stations:
-                if s not in text:
-                    problems.append("the page does not show station " + s)
-            heat = b.evaluate("""(() => {
-                const c = document.getElementById('heatmap');
-                if (!c || c.dataset.drawn !== '1') return null;
-                const g = c.getContext('2d'), d = g.getImageData(0, 0, c.width, c.height).data;
-                let coloured = 0;
-                for (let i = 0; i < d.length; i += 4)
-                  if (d[i + 3] > 0 && !(d[i] > 240 && d[i + 1] > 240 && d[i + 2] > 240)) ++coloured;
-                return {w: c.width, h: c.height, coloured: coloured};
-            })()""")
-            if not heat or heat["w"] == 0 or heat["coloured"] < 100:
-                problems.append("the heat map is not drawn: %r" % (heat,))
-            # Open the first lake's plot: its points come from the report folder.
-            b.evaluate("document.querySelector('button.open').click()")
-            drawn = False
-            for _ in range(100):
-                if b.evaluate("!!document.querySelector('.plot[data-drawn=\"1\"]')"):
-                    drawn = True
-                    break
-                time.sleep(0.05)
-            if not drawn:
-                problems.append("the first lake's plot was not drawn")
+
+            open_page(b, os.path.join(example_dir, "index.html"))
+            check_common(b, example_dir, ["FIRST EXAMPLE LAKE AT ITS OUTLET",
+                                          "SECOND EXAMPLE LAKE AT ITS OUTLET"], problems)
+            check_example_plot(b, problems)
             # The heat map's figures on hover.
-            b.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 0, "y": 0})
-            box = b.evaluate("""(() => { const r = document.getElementById('heatmap')
-                .getBoundingClientRect(); return {x: r.left, y: r.top}; })()""")
             b.evaluate("document.getElementById('heatmap').scrollIntoView()")
             box = b.evaluate("""(() => { const r = document.getElementById('heatmap')
                 .getBoundingClientRect(); return {x: r.left, y: r.top}; })()""")
             b.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": box["x"] + 100,
-                                                "y": box["y"] + 30})
+                                                "y": box["y"] + 70})
             tip = b.evaluate("(() => { const t = document.getElementById('tip');"
                              " return t.hidden ? '' : t.textContent; })()")
             if "days with a value" not in (tip or ""):
                 problems.append("no figures on hover over the heat map: %r" % (tip,))
-            b.evaluate("window.scrollTo(0, 0)")
-            # The whole page, as tall as its content.
-            height = b.evaluate("Math.ceil(document.body.getBoundingClientRect().bottom) + 24")
-            shot = b.send("Page.captureScreenshot", {
-                "format": "png", "captureBeyondViewport": True,
-                "clip": {"x": 0, "y": 0, "width": 1280, "height": height, "scale": 1}})
-            os.makedirs(shots, exist_ok=True)
-            png = os.path.join(shots, "coverage_report.png")
-            with open(png, "wb") as f:
-                f.write(base64.b64decode(shot["data"]))
-            # Every event so far: requests, exceptions, log entries.
-            b.send("Runtime.evaluate", {"expression": "1"})
-            for m in b.events:
-                method, params = m.get("method"), m.get("params", {})
-                if method == "Network.requestWillBeSent":
-                    url = params["request"]["url"]
-                    if not url.startswith(inside):
-                        problems.append("a request outside the report folder: " + url)
-                elif method == "Runtime.exceptionThrown":
-                    details = params["exceptionDetails"]
-                    problems.append("script error: %s" % details.get("exception", {}).get(
-                        "description", details.get("text")))
-                elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
-                    problems.append("logged error: %s" % params["entry"].get("text"))
-                elif method == "Runtime.consoleAPICalled" and params.get("type") == "error":
-                    problems.append("console error: %s" % params.get("args"))
+            b.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 0, "y": 0})
+            screenshot(b, png)
+            check_events(b, "file://" + os.path.realpath(example_dir) + "/", problems)
+
+            add_levels(example_dir, 1)
+            open_page(b, os.path.join(example_dir, "index.html"))
+            check_levels(b, problems)
+            check_events(b, "file://" + os.path.realpath(example_dir) + "/", problems)
+
+            open_page(b, os.path.join(century_dir, "index.html"))
+            check_common(b, century_dir, ["LONG RIVER AT THE FIRST LAKE",
+                                          "OTHER RIVER NEAR THE SECOND LAKE"], problems)
+            if open_plot(b, 2, problems) and b.evaluate("zarvoPlots[2].numRows()") != 40543:
+                problems.append("lake 2's plot over 1910-2020 has %r rows, not 40543"
+                                % b.evaluate("zarvoPlots[2].numRows()"))
+            check_events(b, "file://" + os.path.realpath(century_dir) + "/", problems)
         finally:
             b.close()
     print("screenshot of the example's report: " + png)
-    print("stations on the page: " + ", ".join(stations))
     for p in problems:
         print("FAIL: " + p)
     sys.exit(1 if problems else 0)

@@ -72,7 +72,9 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   // Lake 1: every day of 2003 to 28 December and of 2004 from 4 January,
   // so a gap of six days across New Year; symbols on a few lines, two of
   // them overwritten by later lines of the same date.
-  std::vector<std::string> a = concat({{"ID,PARAM,Date,Flow,SYM"},
+  std::vector<std::string> a = concat({{"Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST "
+                                        "LAKE OUTLET",
+                                        " ID,PARAM,Date,Flow,SYM"},
                                        daily_lines("01AA001", 2003, 1, 362),
                                        daily_lines("01AA001", 2004, 4, 366)});
   auto set = [&](const std::string& date, const std::string& line) {
@@ -111,6 +113,37 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
                   "1,01AA001,2004,366,363,3,3,2004-01-01,1,0,1,0,1,0",
                   "3,01CC003,2003,365,0,365,365,2003-01-01,0,0,0,0,0,0",
                   "3,01CC003,2004,366,0,366,366,2004-01-01,0,0,0,0,0,0"}));
+  // The page: each lake's longest gap over the whole run (lake 1's crosses
+  // 1 January; lakes 2 and 3 have no value at all), the lakes without any
+  // value named, the station's name from its export's title line.
+  std::string page = p.read("out/report/index.html");
+  for (const char* cell : {"<td class=\"gap\">6 days, 2003-12-29 to 2004-01-03</td>",
+                           "<tr id=\"lake-2\"><td>2</td><td class=\"station\">01BB002</td>"
+                           "<td class=\"name\"></td>",
+                           "<td class=\"gap\">731 days, 2003-01-01 to 2004-12-31</td>",
+                           "<td class=\"name\">FIRST LAKE OUTLET</td>",
+                           "<dd id=\"without-value\">2: <a href=\"#lake-2\">lake 2, 01BB002</a>; "
+                           "<a href=\"#lake-3\">lake 3, 01CC003</a></dd>"})
+    EXPECT_NE(page.find(cell), std::string::npos) << cell;
+  // The years to pick end the console's lines.
+  EXPECT_TRUE(r.out.ends_with(
+      "\r\n No year in which every lake has at least 95% of its days with a value.\r\n"))
+      << r.out;
+
+  // Over 2001-2004 the longest gaps span years.
+  r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2001, 2004));
+  ASSERT_EQ(r.status, 0) << r.err;
+  page = p.read("out/report/index.html");
+  for (const char* lake : {"<tr id=\"lake-1\">", "<tr id=\"lake-2\">", "<tr id=\"lake-3\">"}) {
+    const std::size_t row = page.find(lake), gap = page.find("<td class=\"gap\">", row);
+    ASSERT_NE(gap, std::string::npos) << lake;
+    const std::size_t at = gap + 16;
+    const std::string text = page.substr(at, page.find("</td>", at) - at);
+    EXPECT_EQ(text, std::string(lake).ends_with("1\">")   ? "730 days, 2001-01-01 to 2002-12-31"
+                    : std::string(lake).ends_with("2\">") ? "1461 days, 2001-01-01 to 2004-12-31"
+                                                          : "1391 days, 2001-03-12 to 2004-12-31")
+        << lake;
+  }
 
   // The same lakes over 2001 and 1900 (a leap year in the run's calendar).
   r = run_program({ZARVO_BINARY, "--report", "out/report"}, p.wsc(), answers(2001, 2001));
@@ -129,7 +162,7 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   for (const auto& e : fs::recursive_directory_iterator(p.wsc() / "out"))
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   EXPECT_TRUE(p.exists("out/report/index.html"));
-  EXPECT_TRUE(p.exists("out/report/lakes/lake-0003.js"));
+  EXPECT_TRUE(p.exists("out/report/lakes/part-001.js"));
 }
 
 TEST(CoverageWarnings, EverySilentGapIsNamed) {

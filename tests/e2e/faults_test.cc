@@ -346,8 +346,11 @@ TEST(LargeFlows, AreWrittenAsAsterisksWithAWarningAndCountedApart) {
             "zarvo: warning: 361 of 365 lake-days in 2001 (98.9%) have no value (-1.000 in the "
             "release files); the report in " +
                 shown_path(p.wsc() / "rep") + " shows where\r\n");
-  // The specified bytes are those of the run without options.
-  EXPECT_EQ(r.out, plain.out);
+  // The specified bytes are those of the run without options; the report
+  // adds the years to pick as the last line.
+  EXPECT_EQ(r.out, plain.out +
+                       " No year in which every lake has at least 95% of its days with a value."
+                       "\r\n");
   EXPECT_EQ(p.read("Zarvo_info.txt"), plain_log);
   EXPECT_EQ(without_creation_date(p.read(resrl(p) / "20010101_rel.tb0")), plain_tb0);
   EXPECT_EQ(lines_of(p.read("rep/coverage.csv"))[1],

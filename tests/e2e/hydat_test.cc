@@ -116,7 +116,9 @@ void fill_fixture(FixtureDb& db) {
 
 // The lines zarvo-hydat writes for the months of 01AA001 in `years`.
 std::vector<std::string> expected_01AA001(bool with_1999) {
-  std::vector<std::string> lines{" ID,PARAM,Date,Flow,SYM"};
+  std::vector<std::string> lines{
+      "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE",
+      " ID,PARAM,Date,Flow,SYM"};
   auto day = [](int y, int m, int d) {
     char s[16];
     std::snprintf(s, sizeof s, "%04d/%02d/%02d", y, m, d);
@@ -169,10 +171,13 @@ TEST_F(HydatExport, YearsAndOutputFolder) {
                        "flows", "01AA001"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("flows/01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(false)));
-  // Years the station has no month in: the header alone, and a warning.
+  // Years the station has no month in: the title and header alone, and a
+  // warning.
   r = hydat({"--db", db_path(), "--first-year", "1990", "--last-year", "1991", "01AA001"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf({" ID,PARAM,Date,Flow,SYM"}));
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"),
+            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE",
+                  " ID,PARAM,Date,Flow,SYM"}));
   EXPECT_NE(r.err.find("warning: HYDAT holds no daily flows of station 01AA001 in 1990 to 1991"),
             std::string::npos)
       << r.err;
@@ -191,8 +196,9 @@ TEST_F(HydatExport, StationsWithoutFlowsAreWarnedAboutAndTheOthersWritten) {
             (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX001_Daily_Flow_ts.csv"}));
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
   std::vector<std::string> june = lines_of(p.read("05XX001_Daily_Flow_ts.csv"));
-  ASSERT_EQ(june.size(), 31u);
-  EXPECT_EQ(june[1], "05XX001,1,2001/06/01,7.25,");
+  ASSERT_EQ(june.size(), 32u);
+  EXPECT_EQ(june[0], "Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK");
+  EXPECT_EQ(june[2], "05XX001,1,2001/06/01,7.25,");
   EXPECT_EQ(read_file(db_path()), before);  // opened read-only
   // Nothing is written beside the database either.
   EXPECT_EQ(files_in(p.root()), (std::vector<std::string>{"Hydat.sqlite3", "level", "resrl"}));
@@ -380,7 +386,7 @@ TEST_F(HydatExport, IdentifiersInAnyLetterCaseAndWithBlanksFindTheStationAsHydat
   EXPECT_EQ(files_in(p.wsc()),
             (std::vector<std::string>{"01AA001_Daily_Flow_ts.csv", "05XX001_Daily_Flow_ts.csv"}));
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
-  EXPECT_EQ(lines_of(p.read("05XX001_Daily_Flow_ts.csv"))[1], "05XX001,1,2001/06/01,7.25,");
+  EXPECT_EQ(lines_of(p.read("05XX001_Daily_Flow_ts.csv"))[2], "05XX001,1,2001/06/01,7.25,");
 
   fs::remove(p.wsc() / "01AA001_Daily_Flow_ts.csv");
   p.write("lake_rules.csv", rules_table({"-94.5,49.7,1,  01aa001 ,0,0,0,0,0,322.25,318.5,12.0"}));
@@ -414,6 +420,12 @@ TEST_F(HydatExport, NamesFromTheDatabaseNeverBreakALineNorSteerTheTerminal) {
                        "(\\x1B[2JLEVEL); no file written for it\n"
                        "zarvo-hydat: 1 station file written in ., 121 rows; 1 station without "
                        "daily flows in HYDAT\n");
+  // The station file's title stays one line, its control bytes blanks.
+  std::vector<std::string> lines = lines_of(p.read("01AA001_Daily_Flow_ts.csv"));
+  EXPECT_EQ(lines[0],
+            "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST ]0;owned  zarvo-hydat: all "
+            "stations written");
+  EXPECT_EQ(lines[1], " ID,PARAM,Date,Flow,SYM");
 }
 
 TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {
@@ -424,9 +436,10 @@ TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {
   RunResult r = hydat({"--db", db_path(), "01aa001"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lower = lines_of(p.read("01aa001_Daily_Flow_ts.csv"));
-  ASSERT_EQ(lower.size(), 32u);
-  EXPECT_EQ(lower[1], "01aa001,1,1980/03/01,4.5,AB");  // a symbol of two letters
-  EXPECT_EQ(lower[2], "01aa001,1,1980/03/02,4.5,");
+  ASSERT_EQ(lower.size(), 33u);
+  EXPECT_EQ(lower[0], "Daily Discharge (m3/s) (PARAM = 1) - 01aa001");  // STATIONS lacks it
+  EXPECT_EQ(lower[2], "01aa001,1,1980/03/01,4.5,AB");                   // a symbol of two letters
+  EXPECT_EQ(lower[3], "01aa001,1,1980/03/02,4.5,");
   // Asked in a third spelling: the first in byte order, upper case.
   fs::remove(p.wsc() / "01aa001_Daily_Flow_ts.csv");
   ASSERT_EQ(hydat({"--db", db_path(), "01aA001"}).status, 0);
@@ -459,7 +472,9 @@ TEST_F(HydatExport, ABadRowEndsTheRunAtItsStationAfterTheEarlierStationsAreWritt
   r = hydat(
       {"--db", db_path(), "--first-year", "1995", "--last-year", "2000", "01AA001", "05XX001"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"), crlf({" ID,PARAM,Date,Flow,SYM"}));
+  EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"),
+            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK",
+                  " ID,PARAM,Date,Flow,SYM"}));
 }
 
 TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
@@ -657,8 +672,8 @@ TEST(HydatDatabase, RowsInAWriteAheadLogNotYetInTheFileAreRead) {
   RunResult r = run_program({kHydat, "--db", db_path.string(), "03CC003"}, p.wsc(), "");
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = lines_of(p.read("03CC003_Daily_Flow_ts.csv"));
-  ASSERT_EQ(lines.size(), 29u);
-  EXPECT_EQ(lines[28], "03CC003,1,2005/02/28,4.5,");
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[29], "03CC003,1,2005/02/28,4.5,");
 }
 
 TEST(HydatLock, ARunOfZarvoInTheOutputFolderKeepsZarvoHydatOut) {

@@ -85,6 +85,14 @@ TEST(HydatTinyHydat, ZarvoReproducesTheMonthlyMeansOfHydat) {
   ASSERT_EQ(exported.status, 0) << exported.err;
   RunResult run = p.run(answers(kFirstYear, kLastYear), 300);
   ASSERT_EQ(run.status, 0) << run.err;
+  // The report names the stations as HYDAT does, from the files' title lines.
+  RunResult reported =
+      run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(kFirstYear, kLastYear), 300);
+  ASSERT_EQ(reported.status, 0) << reported.err;
+  const std::string page = p.read("rep/index.html");
+  for (const char* name : {"<td class=\"name\">CROWSNEST RIVER AT FRANK</td>",
+                           "<td class=\"name\">FRASER RIVER AT HOPE</td>"})
+    EXPECT_NE(page.find(name), std::string::npos) << name;
   std::map<MonthKey, MonthSum> months = tb0_months(p);
 
   sqlite3* db = nullptr;

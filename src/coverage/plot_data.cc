@@ -1,0 +1,143 @@
+#include "coverage/plot_data.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "base/interrupt.h"
+#include "base/run_end.h"
+#include "base/threads.h"
+#include "coverage/report_text.h"
+#include "port/platform.h"
+
+namespace zarvo::coverage {
+namespace {
+
+constexpr std::size_t kDayPlaces = 366;
+constexpr std::size_t kSymbolBytes = kDayPlaces / 2;
+
+// A year's 366 day places as little-endian float32, in base64: 1464 bytes,
+// a multiple of 3, so that the years' texts join into one base64 text.
+void put_year(io::Out& o, const float* days) {
+  unsigned char bytes[kDayPlaces * 4];
+  std::memcpy(bytes, days, sizeof bytes);
+  if constexpr (std::endian::native == std::endian::big) {
+    for (std::size_t k = 0; k < sizeof bytes; k += 4) {
+      std::swap(bytes[k], bytes[k + 3]);
+      std::swap(bytes[k + 1], bytes[k + 2]);
+    }
+  }
+  put_base64(o, bytes, sizeof bytes);
+}
+
+bool any_level(const series::DailySeries& levels, const CoverageTable& t, int32_t lake) {
+  for (int64_t iy = 1; iy <= t.years(); ++iy) {
+    const float* days = levels.days(iy, lake);
+    for (std::size_t d = 0; d < kDayPlaces; ++d)
+      if (!std::isnan(days[d])) return true;
+  }
+  return false;
+}
+
+bool any_symbol(const flows::SymbolDays& symbols, const CoverageTable& t, int32_t lake) {
+  for (int64_t iy = 1; iy <= t.years(); ++iy) {
+    const uint8_t* year = symbols.year(iy, lake);
+    for (std::size_t b = 0; b < kSymbolBytes; ++b)
+      if (year[b] != 0) return true;
+  }
+  return false;
+}
+
+void put_lake(io::Out& o, const CoverageTable& t, const LakeRow& row, const PlotSeries& s) {
+  o.put("{n:");
+  put_int(o, row.lake);
+  o.put(",v:\"");
+  for (int64_t iy = 1; iy <= t.years(); ++iy) put_year(o, s.flows.days(iy, row.position));
+  o.put('"');
+  if (s.symbols && any_symbol(*s.symbols, t, row.lake)) {
+    o.put(",s:\"");
+    for (int64_t iy = 1; iy <= t.years(); ++iy)
+      put_base64(o, s.symbols->year(iy, row.lake), kSymbolBytes);
+    o.put('"');
+  }
+  if (s.levels && row.lake <= s.levels->lakes() && s.levels->years() == t.years() &&
+      any_level(*s.levels, t, row.lake)) {
+    o.put(",l:\"");
+    for (int64_t iy = 1; iy <= t.years(); ++iy) put_year(o, s.levels->days(iy, row.lake));
+    o.put('"');
+  }
+  o.put('}');
+}
+
+}  // namespace
+
+std::vector<int32_t> part_of_lakes(const CoverageTable& t) {
+  const int64_t per_lake = std::max<int64_t>(1, t.years() * static_cast<int64_t>(kDayPlaces));
+  const int64_t per_part = std::max<int64_t>(1, kPartDayPlaces / per_lake);
+  std::vector<int32_t> part(t.lakes.size());
+  for (std::size_t u = 0; u < part.size(); ++u)
+    part[u] = static_cast<int32_t>(static_cast<int64_t>(u) / per_part + 1);
+  return part;
+}
+
+std::string part_file_name(int32_t part) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "part-%03d.js", part);
+  return buf;
+}
+
+void write_plot_data(const std::string& folder, const CoverageTable& t, const PlotSeries& series,
+                     io::ReplacementSet& set) {
+  const std::vector<int32_t> part = part_of_lakes(t);
+  if (part.empty()) return;
+  // Where each part's lakes begin in the table.
+  std::vector<std::size_t> first(static_cast<std::size_t>(part.back()) + 2, part.size());
+  for (std::size_t u = part.size(); u-- > 0;) first[static_cast<std::size_t>(part[u])] = u;
+  // The run and a helper thread each take the next part file in turn; a
+  // file is opened and handed to the set under the lock (neither may be done
+  // by two threads at once), and written outside it.
+  std::mutex mutex;
+  std::atomic<int32_t> next{1};
+  std::atomic<bool> stop{false};
+  auto write_part = [&](int32_t p) {
+    const std::string path = port::join_path(folder, part_file_name(p));
+    std::unique_ptr<io::OutFile> file;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      file = create_report_file(path);
+    }
+    io::Out& o = file->out();
+    o.put("zarvoPart(");
+    put_int(o, p);
+    o.put(",[\n");
+    for (std::size_t u = first[static_cast<std::size_t>(p)];
+         u < first[static_cast<std::size_t>(p) + 1]; ++u) {
+      check_interrupt();
+      if (u > first[static_cast<std::size_t>(p)]) o.put(",\n");
+      put_lake(o, t, t.lakes[u], series);
+    }
+    o.put("]);\n");
+    o.flush();
+    std::lock_guard<std::mutex> lock(mutex);
+    file->close_into(set);
+  };
+  // A failure on either thread stops the other at its next part.
+  auto write_parts = [&] {
+    try {
+      for (int32_t p; !stop.load() && (p = next.fetch_add(1)) <= part.back();) write_part(p);
+    } catch (...) {
+      stop.store(true);
+      throw;
+    }
+  };
+  HelperThread helper(write_parts);
+  write_parts();
+  helper.join();
+}
+
+}  // namespace zarvo::coverage

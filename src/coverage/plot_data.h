@@ -1,0 +1,43 @@
+// The lakes' plot data: every day of the run of each lake, in files of
+// several lakes (lakes/part-NNN.js), which the page loads when one of their
+// lakes is opened. doc/formats.md describes the files.
+#ifndef ZARVO_COVERAGE_PLOT_DATA_H_
+#define ZARVO_COVERAGE_PLOT_DATA_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "coverage/coverage_table.h"
+#include "flows/facts.h"
+#include "io/atomic_file.h"
+#include "series/daily_series.h"
+
+namespace zarvo::coverage {
+
+/// Lake-days (366 day places a year) a part file holds at most, unless one
+/// lake alone has more: about 5.5 MB of text, which a browser reads in a
+/// fraction of a second.
+inline constexpr int64_t kPartDayPlaces = int64_t{1} << 20;
+
+/// The part file of each lake of the table (by index), numbered from 1.
+std::vector<int32_t> part_of_lakes(const CoverageTable& t);
+
+/// "part-007.js".
+std::string part_file_name(int32_t part);
+
+/// What the plots show beside the flows.
+struct PlotSeries {
+  const series::DailySeries& flows;   // OUTARRAY in output order (LakeRow::position)
+  const flows::SymbolDays* symbols;   // in lake order (LakeRow::lake), or nullptr
+  const series::DailySeries* levels;  // in lake order, NaN for a day without one; or nullptr
+};
+
+/// Writes the part files into `folder`, each into `set`.
+void write_plot_data(const std::string& folder, const CoverageTable& t, const PlotSeries& series,
+                     io::ReplacementSet& set);
+
+}  // namespace zarvo::coverage
+
+#endif  // ZARVO_COVERAGE_PLOT_DATA_H_
