@@ -28,13 +28,14 @@ struct DayLine {
   std::string param, date, value, symbol;
 };
 
-// The day lines of a station file, after its header.
+// The day lines of a station file, after its title and header lines.
 std::vector<DayLine> day_lines(const std::string& text, const std::string& id) {
   std::vector<DayLine> lines;
   std::vector<std::string> all = lines_of(text);
-  EXPECT_EQ(all.at(0), " ID,PARAM,Date,Flow,SYM");
+  EXPECT_TRUE(all.at(0).starts_with("Daily Discharge (m3/s) (PARAM = 1) - " + id)) << all[0];
+  EXPECT_EQ(all.at(1), " ID,PARAM,Date,Flow,SYM");
   static const std::regex day("([^,]*),([12]),(\\d{4}/\\d{2}/\\d{2}),([^,]*),([^,]*)");
-  for (std::size_t k = 1; k < all.size(); ++k) {
+  for (std::size_t k = 2; k < all.size(); ++k) {
     std::smatch m;
     EXPECT_TRUE(std::regex_match(all[k], m, day) && m[1] == id) << all[k];
     lines.push_back({m[2], m[3], m[4], m[5]});
