@@ -166,18 +166,21 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   t.lakes[0].position = 1;
   t.lakes[1].lake = 1;
   t.lakes[1].position = 2;
-  series::DailySeries flows, levels;
+  series::DailySeries flows;
   ASSERT_TRUE(flows.create(2, 2));
-  ASSERT_TRUE(levels.create(2, 2));
   for (int64_t iy = 1; iy <= 2; ++iy) {
     for (int32_t k = 1; k <= 2; ++k) {
-      for (int d = 1; d <= 366; ++d) {
+      for (int d = 1; d <= 366; ++d)
         flows.set(iy, d, k, d % 7 == 0 ? -1.0f : 0.1f * static_cast<float>(d) + k);
-        levels.set(iy, d, k, std::numeric_limits<float>::quiet_NaN());
-      }
     }
   }
-  levels.set(2, 60, 2, 123.45f);  // lake 2's only level: 29 February 2004
+  // Lake 2's levels: 31 December 2003 (which 2004's level file takes) and
+  // 29 February 2004; a row without a value is no level.
+  series::LevelDays levels(2, 2003, 2004, true);
+  levels.keep(2, 2004, 2, 29, 123.45f);
+  levels.keep(2, 2003, 12, 31, 7.5f);
+  levels.keep(2, 2003, 6, 1, std::numeric_limits<float>::quiet_NaN());
+  levels.settle();
   flows::SymbolDays symbols(2, 2);
   symbols.set(1, 1, 1, flows::kB);
   symbols.set(1, 1, 2, flows::kE);
@@ -213,11 +216,20 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   EXPECT_EQ(key_of(part, 1, "l"), "(none)");
   const std::string l = base64_decoded(key_of(part, 2, "l"));
   ASSERT_EQ(l.size(), 2u * 366 * 4);
-  float level = 0;
-  std::memcpy(&level, l.data() + (366 + 59) * 4, 4);
-  EXPECT_EQ(level, 123.45f);
-  std::memcpy(&level, l.data() + (366 + 60) * 4, 4);
-  EXPECT_TRUE(std::isnan(level));
+  std::vector<float> days(2 * 366);
+  std::memcpy(days.data(), l.data(), l.size());
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    if (d == 364)
+      EXPECT_EQ(days[d], 7.5f);
+    else if (d == 366 + 59)
+      EXPECT_EQ(days[d], 123.45f);
+    else
+      EXPECT_TRUE(std::isnan(days[d])) << d;
+  }
+  // The level each year's level file took, or none.
+  EXPECT_NE(part.find("{n:1,v:"), std::string::npos);
+  EXPECT_NE(part.find(",i:[0,0]}"), std::string::npos);
+  EXPECT_NE(part.find(",i:[0,[\"2003-12-31\",\"7.5\"]]}"), std::string::npos) << part.substr(0, 80);
 }
 
 TEST(Coverage, PartFilesHoldConsecutiveLakesUpToAMillionDayPlaces) {

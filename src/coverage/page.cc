@@ -92,6 +92,18 @@ void put_summary(io::Out& o, const CoverageTable& t, const flows::Facts& facts,
   o.put(run.natural ? "natural (the release files carry no daily rows; the figures are those "
                       "of the supplementary files)"
                     : "recorded releases");
+  o.put("</dd><dt>Initial lake levels</dt><dd id=\"initial-levels\">");
+  if (run.initial_recorded < 0) {
+    o.put("coefficient 6 of the rules table");
+  } else {
+    o.put("the recorded water level near 1 January in ");
+    put_int(o, run.initial_recorded);
+    o.put(" of ");
+    put_int(o, static_cast<int64_t>(t.lakes.size()) * t.years());
+    o.put(
+        " lake-years, coefficient 6 of the rules table in the others (each lake's plot lists "
+        "them)");
+  }
   o.put("</dd><dt>Rules table</dt><dd>");
   put_html(o, run.table_name);
   o.put("</dd></dl></section>\n");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/calendar.h"
 #include "base/interrupt.h"
 #include "base/run_end.h"
 #include "base/threads.h"
@@ -35,13 +36,32 @@ void put_year(io::Out& o, const float* days) {
   put_base64(o, bytes, sizeof bytes);
 }
 
-bool any_level(const series::DailySeries& levels, const CoverageTable& t, int32_t lake) {
-  for (int64_t iy = 1; iy <= t.years(); ++iy) {
-    const float* days = levels.days(iy, lake);
-    for (std::size_t d = 0; d < kDayPlaces; ++d)
-      if (!std::isnan(days[d])) return true;
-  }
+// Whether lake k has a level on a day of a year of the run.
+bool any_level(const series::LevelDays& levels, const CoverageTable& t, int32_t lake) {
+  for (const series::LevelDay& d : levels.days(lake))
+    if (d.has_level() && d.year >= t.START_YEAR && d.year < t.START_YEAR + t.years()) return true;
   return false;
+}
+
+// The level each year's level file took, as [date, level] or 0 (none).
+void put_initial_levels(io::Out& o, const CoverageTable& t, const series::LevelDays& levels,
+                        int32_t lake) {
+  o.put(",i:[");
+  for (int64_t iy = 1; iy <= t.years(); ++iy) {
+    if (iy > 1) o.put(',');
+    const auto l = levels.initial_level(lake, static_cast<int32_t>(t.START_YEAR + iy - 1));
+    if (!l) {
+      o.put('0');
+      continue;
+    }
+    char text[64];
+    const int n =
+        std::snprintf(text, sizeof text, "[\"%04d-%02d-%02d\",\"", l->year, l->month, l->day);
+    o.put(std::string_view(text, static_cast<std::size_t>(n)));
+    put_float(o, l->level);
+    o.put("\"]");
+  }
+  o.put(']');
 }
 
 bool any_symbol(const flows::SymbolDays& symbols, const CoverageTable& t, int32_t lake) {
@@ -65,11 +85,17 @@ void put_lake(io::Out& o, const CoverageTable& t, const LakeRow& row, const Plot
       put_base64(o, s.symbols->year(iy, row.lake), kSymbolBytes);
     o.put('"');
   }
-  if (s.levels && row.lake <= s.levels->lakes() && s.levels->years() == t.years() &&
-      any_level(*s.levels, t, row.lake)) {
-    o.put(",l:\"");
-    for (int64_t iy = 1; iy <= t.years(); ++iy) put_year(o, s.levels->days(iy, row.lake));
-    o.put('"');
+  if (s.levels && row.lake >= 1 && row.lake <= s.levels->lakes()) {
+    if (any_level(*s.levels, t, row.lake)) {
+      o.put(",l:\"");
+      float days[kDayPlaces];
+      for (int64_t iy = 1; iy <= t.years(); ++iy) {
+        level_year(*s.levels, row.lake, static_cast<int32_t>(t.START_YEAR + iy - 1), days);
+        put_year(o, days);
+      }
+      o.put('"');
+    }
+    put_initial_levels(o, t, *s.levels, row.lake);
   }
   o.put('}');
 }
@@ -83,6 +109,17 @@ std::vector<int32_t> part_of_lakes(const CoverageTable& t) {
   for (std::size_t u = 0; u < part.size(); ++u)
     part[u] = static_cast<int32_t>(static_cast<int64_t>(u) / per_part + 1);
   return part;
+}
+
+void level_year(const series::LevelDays& levels, int32_t k, int32_t year, float* days) {
+  std::fill(days, days + kDayPlaces, std::nanf(""));
+  const std::vector<series::LevelDay>& list = levels.days(k);
+  auto it = std::lower_bound(list.begin(), list.end(), year,
+                             [](const series::LevelDay& d, int32_t y) { return d.year < y; });
+  for (; it != list.end() && it->year == year; ++it) {
+    const int32_t d = run_calendar::day_of_year(year, it->month, it->day);
+    if (d >= 1 && d <= static_cast<int32_t>(kDayPlaces)) days[d - 1] = it->level;
+  }
 }
 
 std::string part_file_name(int32_t part) {

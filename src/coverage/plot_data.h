@@ -13,6 +13,7 @@
 #include "flows/facts.h"
 #include "io/atomic_file.h"
 #include "series/daily_series.h"
+#include "series/level_days.h"
 
 namespace zarvo::coverage {
 
@@ -29,12 +30,19 @@ std::string part_file_name(int32_t part);
 
 /// What the plots show beside the flows.
 struct PlotSeries {
-  const series::DailySeries& flows;   // OUTARRAY in output order (LakeRow::position)
-  const flows::SymbolDays* symbols;   // in lake order (LakeRow::lake), or nullptr
-  const series::DailySeries* levels;  // in lake order, NaN for a day without one; or nullptr
+  const series::DailySeries& flows;  // OUTARRAY in output order (LakeRow::position)
+  const flows::SymbolDays* symbols;  // in lake order (LakeRow::lake), or nullptr
+  const series::LevelDays* levels;   // the water levels kept, settled; or nullptr
 };
 
-/// Writes the part files into `folder`, each into `set`.
+/// Lake k's water levels of `year` at the run's day places 1 .. 366 (NaN
+/// for a day without one), as its flows are placed.
+void level_year(const series::LevelDays& levels, int32_t k, int32_t year, float* days);
+
+/// Writes the part files into `folder`, each into `set`. With levels, a
+/// lake's part holds its water levels, when it has any in the run's years,
+/// and for each year the level its level file took (the day and the level)
+/// or none (coefficient 6).
 void write_plot_data(const std::string& folder, const CoverageTable& t, const PlotSeries& series,
                      io::ReplacementSet& set);
 

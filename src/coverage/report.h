@@ -23,6 +23,7 @@
 #include "coverage/warnings.h"
 #include "flows/facts.h"
 #include "series/daily_series.h"
+#include "series/level_days.h"
 
 namespace zarvo::coverage {
 
@@ -39,14 +40,15 @@ std::string period_sentence(const CoverageTable& t, int32_t percent);
 /// earlier one when all of them are complete: the report is replaced as one
 /// set, or not at all). `output_series` is OUTARRAY after the year
 /// loop: output position j holds lake NEW_LAKE(j), as the release files do.
-/// `levels`, when given, holds the lakes' water levels in lake order (NaN
-/// for a day without one), plotted on an axis of their own. A folder or
+/// `levels`, when given (--initial-levels recorded), holds the lakes' water
+/// levels, settled: plotted on an axis of their own, with the level each
+/// year's level file took. A folder or
 /// file that cannot be written ends the run with a report that names it
 /// (status 2).
 void write_report(const std::string& dir, const CoverageTable& table, const flows::Facts& facts,
                   const RunFacts& run, const std::vector<Warning>& warnings,
                   const series::DailySeries& output_series,
-                  const series::DailySeries* levels = nullptr);
+                  const series::LevelDays* levels = nullptr);
 
 /// Checks, before the run, that `dir` can be a report folder: it is a
 /// folder, or is missing below a folder. Returns an empty text or what is

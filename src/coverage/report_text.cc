@@ -22,6 +22,11 @@ void put_int(io::Out& o, int64_t v) {
   o.commit(static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p));
 }
 
+void put_float(io::Out& o, float v) {
+  char* p = o.reserve(32);
+  o.commit(static_cast<std::size_t>(std::to_chars(p, p + 32, v).ptr - p));
+}
+
 std::string date_text(int64_t year, int32_t d) {
   int32_t month = 0, day = 0;
   run_calendar::date_of_day(year, d, month, day);

@@ -21,6 +21,8 @@ namespace zarvo::coverage {
 std::unique_ptr<io::OutFile> create_report_file(const std::string& path);
 
 void put_int(io::Out& o, int64_t v);
+/// The shortest text that reads back as the same float.
+void put_float(io::Out& o, float v);
 
 /// "YYYY-MM-DD" of day d of `year` in the run's calendar.
 std::string date_text(int64_t year, int32_t d);

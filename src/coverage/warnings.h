@@ -22,6 +22,9 @@ struct RunFacts {
   bool valid_flow = false;  // the release files carry their daily rows
   std::string table_name;   // the rules table read ("lake_rules.csv")
   std::string report_dir;   // the report's folder, when one is asked for
+  // Lake-years whose level file took a recorded level (--initial-levels
+  // recorded), or -1 (coefficient 6 throughout).
+  int64_t initial_recorded = -1;
 };
 
 enum class WarningKind {

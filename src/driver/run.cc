@@ -146,10 +146,11 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 
   // The day symbols take half a byte per day place: only for a report.
   flows::Facts facts(table.lakes, OUTARRAY.years(), cov.report.has_value());
-  // The water levels near 1 January: only for the initial levels recorded.
+  // The water levels near 1 January: only for the initial levels recorded;
+  // a report plots them, so with one every day of the run's years is kept.
   std::optional<series::LevelDays> levels;
   if (initial_levels == InitialLevels::kRecorded)
-    levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR);
+    levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
   const bool valid_flow =
       flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units,
                                 console, LINE, true, &facts, levels ? &*levels : nullptr);
@@ -208,7 +209,8 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
     // yearly file goes in place.
     Ending e = run_guarded([&] {
       log.flush();
-      coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY);
+      coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY,
+                             levels ? &*levels : nullptr);
       return 0;
     });
     if (e.status != 0) {

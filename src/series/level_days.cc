@@ -17,9 +17,10 @@ int32_t distance(const LevelDay& d) { return d.month == 1 ? d.day - 1 : 32 - d.d
 
 }  // namespace
 
-LevelDays::LevelDays(int32_t lakes, int32_t START_YEAR, int32_t END_YEAR)
+LevelDays::LevelDays(int32_t lakes, int32_t START_YEAR, int32_t END_YEAR, bool whole_years)
     : first_(START_YEAR),
       last_(END_YEAR),
+      whole_years_(whole_years),
       lakes_(static_cast<std::size_t>(lakes > 0 ? lakes : 0)) {}
 
 void LevelDays::settle() {

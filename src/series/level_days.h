@@ -7,7 +7,9 @@
 // Only those days are kept, 17 December of the year before to 16 January of
 // each year of the run (at most 31 a year), in a list of each lake's own:
 // memory holds the rows the files gave for those days and nothing for any
-// other day, year or lake.
+// other day, year or lake. A run whose report plots the levels keeps every
+// day of the run's years as well (`whole_years`), still only the rows the
+// files gave.
 //
 // The nearest day is counted in days of the calendar the dates are written
 // in. The window never reaches February, so the run's calendar (every
@@ -47,12 +49,16 @@ class LevelDays {
   /// Days before and after 1 January whose level may stand for it.
   static constexpr int32_t kReach = 15;
 
-  /// For lakes 1 .. lakes and the years START_YEAR .. END_YEAR.
-  LevelDays(int32_t lakes, int32_t START_YEAR, int32_t END_YEAR);
+  /// For lakes 1 .. lakes and the years START_YEAR .. END_YEAR; with
+  /// `whole_years`, every day of those years is kept too.
+  LevelDays(int32_t lakes, int32_t START_YEAR, int32_t END_YEAR, bool whole_years = false);
 
   /// Whether a level of this date is kept: 1 to 16 January of a year of the
-  /// run, or 17 to 31 December of the year before one.
+  /// run, or 17 to 31 December of the year before one; with whole years,
+  /// any day 1 to 31 of any month of a year of the run as well.
   bool kept(int32_t year, int32_t month, int32_t day) const {
+    if (whole_years_ && year >= first_ && year <= last_)
+      return month >= 1 && month <= 12 && day >= 1 && day <= 31;
     if (month == 1) return day >= 1 && day <= 1 + kReach && year >= first_ && year <= last_;
     if (month == 12) return day >= 32 - kReach && day <= 31 && year >= first_ - 1 && year < last_;
     return false;
@@ -81,6 +87,8 @@ class LevelDays {
   void settle();
 
   int32_t lakes() const { return static_cast<int32_t>(lakes_.size()); }
+  int32_t first_year() const { return first_; }
+  int32_t last_year() const { return last_; }
   /// Lake k's kept days (in order of date after settle()).
   const std::vector<LevelDay>& days(int32_t k) const {
     return lakes_[static_cast<std::size_t>(k - 1)].days;
@@ -103,6 +111,7 @@ class LevelDays {
   Lake& lake(int32_t k) { return lakes_[static_cast<std::size_t>(k - 1)]; }
 
   int32_t first_, last_;
+  bool whole_years_;
   std::vector<Lake> lakes_;
 };
 

@@ -18,9 +18,11 @@ struct Row {
 const float kNone = std::nanf("");
 
 // The level lake 1's file of `year` takes from these rows (kept or not, in
-// this order), as "level from YYYY/MM/DD" or "none".
-std::string taken(const std::vector<Row>& rows, int32_t year, int32_t first, int32_t last) {
-  LevelDays levels(1, first, last);
+// this order), as "level from YYYY/MM/DD" or "none"; `whole_years` keeps
+// every day of the run's years as well.
+std::string taken(const std::vector<Row>& rows, int32_t year, int32_t first, int32_t last,
+                  bool whole_years) {
+  LevelDays levels(1, first, last, whole_years);
   for (const Row& r : rows)
     if (levels.kept(r.year, r.month, r.day)) levels.keep(1, r.year, r.month, r.day, r.level);
   levels.settle();
@@ -67,24 +69,33 @@ TEST(LevelDays, TakeTheLevelOfTheNearestDayWithinFifteenDaysOfTheFirstOfJanuary)
        "-0.25 from 2003/12/30"},
       {{}, 2004, "none"},
   };
-  for (const Case& c : cases) EXPECT_EQ(taken(c.rows, c.year, c.first, c.last), c.want);
+  // Keeping the whole years (for the report's plots) takes the same levels.
+  for (bool whole : {false, true})
+    for (const Case& c : cases)
+      EXPECT_EQ(taken(c.rows, c.year, c.first, c.last, whole), c.want) << "whole years " << whole;
 }
 
 TEST(LevelDays, KeepOnlyTheDaysNearTheFirstOfJanuaryOfTheRunsYears) {
   LevelDays levels(2, 2001, 2002);
+  const LevelDays whole(2, 2001, 2002, true);
   struct Case {
     int32_t year, month, day;
-    bool kept;
+    bool kept, kept_in_whole_years;
   };
   const Case cases[] = {
-      {2000, 12, 17, true},  {2000, 12, 16, false}, {2000, 12, 31, true}, {2001, 1, 1, true},
-      {2001, 1, 16, true},   {2001, 1, 17, false},  {2002, 1, 16, true},  {2002, 12, 31, false},
-      {1999, 12, 31, false}, {2003, 1, 1, false},   {2001, 2, 29, false}, {2001, 12, 32, false},
-      {2001, 1, 0, false},   {2001, 6, 1, false},
+      {2000, 12, 17, true, true}, {2000, 12, 16, false, false}, {2000, 12, 31, true, true},
+      {2001, 1, 1, true, true},   {2001, 1, 16, true, true},    {2001, 1, 17, false, true},
+      {2002, 1, 16, true, true},  {2002, 12, 31, false, true},  {1999, 12, 31, false, false},
+      {2003, 1, 1, false, false}, {2001, 2, 29, false, true},   {2001, 12, 32, false, false},
+      {2001, 1, 0, false, false}, {2001, 6, 1, false, true},    {2001, 13, 1, false, false},
+      {2000, 6, 1, false, false},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(levels.kept(c.year, c.month, c.day), c.kept)
         << c.year << "/" << c.month << "/" << c.day;
+    EXPECT_EQ(whole.kept(c.year, c.month, c.day), c.kept_in_whole_years)
+        << c.year << "/" << c.month << "/" << c.day << " (whole years)";
+  }
   // Each lake's days are its own.
   levels.keep(2, 2001, 1, 1, 3.0f);
   levels.keep(1, 2001, 1, 1, 4.0f);

@@ -18,7 +18,9 @@ JSON ended by a NUL byte), and checks that:
     with every day of the run, gaps where a day has no value, the value and
     symbol of a day in the read-out, strips of marked days, and zooms when
     dygraphs is told to and when the mouse drags over it;
-  - a level series put into a lake's data is plotted on an axis of its own;
+  - with --initial-levels recorded, a lake's water levels (rows added to its
+    file) are plotted on an axis of their own, and the level each year's
+    level file took (or coefficient 6) is listed below the plot;
   - every request the page made is for a file inside the report folder (or
     data the page holds), and no script error or error message was logged.
 It saves a screenshot of the example's report in
@@ -29,11 +31,9 @@ import base64
 import csv
 import datetime
 import json
-import math
 import os
 import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -132,9 +132,9 @@ class Browser:
         return r["result"].get("value")
 
 
-def run_zarvo(zarvo, wsc, report, first, last, cwd):
+def run_zarvo(zarvo, wsc, report, first, last, cwd, *more):
     p = subprocess.run([zarvo, "-C", wsc, "--recorded", "--first-year", str(first), "--last-year",
-                        str(last), "--table", "1", "--report", report, "-q"],
+                        str(last), "--table", "1", "--report", report, "-q", *more],
                        cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     if p.returncode != 0:
         sys.exit("zarvo ended with status %d: %s" % (p.returncode, p.stderr.decode()))
@@ -329,23 +329,26 @@ def check_example_plot(b, problems):
     b.evaluate(g + ".resetZoom()")
 
 
-def add_levels(report, lake):
-    """Puts a level series into the lake's data: 100 + day / 100 m on every
-    day place, none (NaN) on days 100 to 109 of the first year."""
-    path = os.path.join(report, "lakes", "part-001.js")
-    with open(path) as f:
-        text = f.read()
-    rows = read_coverage(report)
-    years = len({r["year"] for r in rows})
-    levels = []
-    for iy in range(years):
-        for d in range(1, 367):
-            levels.append(math.nan if iy == 0 and 100 <= d < 110 else 100 + d / 100)
-    encoded = base64.b64encode(struct.pack("<%df" % len(levels), *levels)).decode()
-    at = text.index("{n:%d," % lake)
-    text = text[:at] + "{n:%d,l:\"%s\"," % (lake, encoded) + text[at + len("{n:%d," % lake):]
-    with open(path, "w") as f:
-        f.write(text)
+def levels_report(zarvo, example, work):
+    """The example with water-level rows after lake 1's flows (05PE006):
+    100 + day / 100 m on every day of 2004-2005 but days 100 to 109 of 2004
+    (rows without a value) and 10 December 2004 to 20 January 2005 (no
+    rows), run with --initial-levels recorded."""
+    out = os.path.join(work, "levels")
+    shutil.copytree(example, os.path.join(out, "example"))
+    wsc = os.path.join("levels", "example", "proj", "resrl", "WSC_data")
+    rows = []
+    day = datetime.date(2004, 1, 1)
+    while day.year <= 2005:
+        d = day.timetuple().tm_yday
+        if not datetime.date(2004, 12, 10) <= day <= datetime.date(2005, 1, 20):
+            value = "" if day.year == 2004 and 100 <= d < 110 else "%g" % (100 + d / 100)
+            rows.append("05PE006,2,%s,%s,\r\n" % (day.strftime("%Y/%m/%d"), value))
+        day += datetime.timedelta(days=1)
+    with open(os.path.join(work, wsc, "05PE006_Daily_Flow_ts.csv"), "a", newline="") as f:
+        f.write("".join(rows))
+    run_zarvo(zarvo, wsc, "../../../../report", 2004, 2005, work, "--initial-levels", "recorded")
+    return os.path.join(out, "report")
 
 
 def check_levels(b, problems):
@@ -361,6 +364,17 @@ def check_levels(b, problems):
         shown = readout(b, 1, row)
         if shown != want:
             problems.append("the read-out with levels of row %d is %r, not %r" % (row, shown, want))
+    taken = b.evaluate("""(() => { const d = document.querySelector('#plot-1 details.initial');
+        return d ? [d.querySelector('summary').textContent].concat(
+            Array.from(d.querySelectorAll('li'), (li) => li.textContent)) : null; })()""")
+    want = ["Initial level in the level files: recorded in 1 of 2 years, coefficient 6 of the "
+            "rules table in the others", "2004: 100.01 m, recorded on 2004-01-01",
+            "2005: coefficient 6 (no level recorded within 15 days of 1 January)"]
+    if taken != want:
+        problems.append("the initial levels below the plot are %r, not %r" % (taken, want))
+    summary = b.evaluate("document.getElementById('initial-levels').textContent")
+    if not summary.startswith("the recorded water level near 1 January in 1 of 6 lake-years"):
+        problems.append("the summary's initial levels read %r" % summary)
 
 
 def check_events(b, inside, problems):
@@ -407,6 +421,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         example_dir = example_report(zarvo, example, work)
         century_dir = century_report(zarvo, work)
+        levels_dir = levels_report(zarvo, example, work)
         profile = os.path.join(work, "profile")
         os.makedirs(profile)
         b = Browser(chromium, profile)
@@ -437,10 +452,9 @@ def main():
             screenshot(b, png)
             check_events(b, "file://" + os.path.realpath(example_dir) + "/", problems)
 
-            add_levels(example_dir, 1)
-            open_page(b, os.path.join(example_dir, "index.html"))
+            open_page(b, os.path.join(levels_dir, "index.html"))
             check_levels(b, problems)
-            check_events(b, "file://" + os.path.realpath(example_dir) + "/", problems)
+            check_events(b, "file://" + os.path.realpath(levels_dir) + "/", problems)
 
             open_page(b, os.path.join(century_dir, "index.html"))
             check_common(b, century_dir, ["LONG RIVER AT THE FIRST LAKE",

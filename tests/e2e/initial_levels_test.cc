@@ -5,6 +5,7 @@
 // warnings; and, without the option, not a byte changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -295,6 +296,52 @@ TEST(InitialLevels, TheLevelFilesTakeTheRecordedLevelOfTheFirstOfJanuaryOrTheNea
   EXPECT_EQ(added[6],
             "lake 7 (01ZZ001): its daily-flow export has no water-level row (PARAM 2), so "
             "InitialElevation in the level files of 2001-2019 is coefficient 6, 777.777");
+}
+
+// A report keeps every day's level for its plots; the level files take the
+// same levels, and coverage.csv gives each lake-year the level its file took.
+TEST(InitialLevels, WithAReportTheLevelFilesAreTheSameAndCoverageCsvNamesEachLevelTaken) {
+  Project alone, reported;
+  write_project(alone);
+  write_project(reported);
+  const std::string answers_text = answers(2012, 2016);
+  RunResult a = run_with(alone, {"--initial-levels", "recorded"}, answers_text);
+  RunResult b = run_with(
+      reported, {"--initial-levels", "recorded", "--report", (reported.root() / "report").string()},
+      answers_text);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(reported.read("Zarvo_info.txt"), alone.read("Zarvo_info.txt"));
+  for (int year = 2012; year <= 2016; ++year)
+    EXPECT_EQ(without_creation_date(level_file(reported, year)),
+              without_creation_date(level_file(alone, year)));
+
+  const std::vector<std::string> csv =
+      lines_of(reported.read(reported.root() / "report" / "coverage.csv"));
+  ASSERT_FALSE(csv.empty());
+  EXPECT_TRUE(csv[0].ends_with(",too_large,initial_level_date,initial_level")) << csv[0];
+  int recorded = 0, table = 0;
+  for (std::size_t r = 1; r < csv.size(); ++r) {
+    static const std::regex row("(\\d+),[^,]*,(\\d{4}),.*,([^,]*),([^,]*)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(csv[r], m, row)) << csv[r];
+    const int k = std::stoi(m[1]), year = std::stoi(m[2]);
+    const Levels l = lake_levels(reported, k);
+    const std::optional<chr::sys_days> day = day_taken(l, year);
+    if (!day) {
+      EXPECT_EQ(m[3].str() + "|" + m[4].str(), "|") << csv[r];
+      ++table;
+      continue;
+    }
+    std::string date = date_text(*day);
+    std::replace(date.begin(), date.end(), '/', '-');
+    EXPECT_EQ(m[3], date) << csv[r];
+    EXPECT_EQ(std::stof(m[4]), static_cast<float>(*l.at(*day))) << csv[r];
+    ++recorded;
+  }
+  EXPECT_EQ(recorded + table, 7 * 5);  // lake 1 once, lake 8 not written
+  EXPECT_GT(recorded, 15);
+  EXPECT_GT(table, 5);
 }
 
 TEST(InitialLevels, WithoutTheOptionOrWithTableEveryFileIsAsBefore) {

@@ -482,6 +482,37 @@ function drawMarks(canvas, data, g) {
   }
   canvas.dataset.runs = String(runs);
 }
+// What each year's level file took as the lake's initial level: the level
+// recorded on a day near 1 January, or coefficient 6 of the rules table.
+function initialLevels(taken) {
+  const box = document.createElement('details'), head = document.createElement('summary');
+  box.className = 'initial';
+  const recorded = taken
+                       .filter(function(t) {
+                         return t !== 0;
+                       })
+                       .length;
+  head.textContent = 'Initial level in the level files: recorded in ' + recorded + ' of ' +
+      taken.length + (taken.length === 1 ? ' year' : ' years') +
+      (recorded < taken.length ? ', coefficient 6 of the rules table in the others' : '');
+  box.appendChild(head);
+  const list = document.createElement('ul');
+  for (let iy = 0; iy < taken.length;) {
+    let end = iy + 1;
+    if (taken[iy] === 0) {
+      while (end < taken.length && taken[end] === 0) ++end;
+    }
+    const item = document.createElement('li');
+    const years = end - iy > 1 ? span(D.first + iy, D.first + end - 1) : String(D.first + iy);
+    item.textContent = years + ': ' +
+        (taken[iy] === 0 ? 'coefficient 6 (no level recorded within 15 days of 1 January)' :
+                           taken[iy][1] + ' m, recorded on ' + taken[iy][0]);
+    list.appendChild(item);
+    iy = end;
+  }
+  box.appendChild(list);
+  return box;
+}
 function drawPlot(div, n, p) {
   div.textContent = '';
   const lake = lakeOf(n), data = rowsOf(p);
@@ -507,6 +538,7 @@ function drawPlot(div, n, p) {
   [title, graph, strips, marks, readout].forEach(function(e) {
     div.appendChild(e);
   });
+  if (p.i) div.appendChild(initialLevels(p.i));
   const labels = ['Date', 'Flow'].concat(data.levels ? ['Level'] : []);
   const g = new Dygraph(graph, data.rows, {
     labels: labels,
