@@ -6,7 +6,8 @@
 #   2. the sources in the house style of .clang-format (scripts/format.sh),
 #      and what an installation gives (scripts/check-install.sh: cmake
 #      --install into a fresh prefix, the manual pages, the .deb installed,
-#      run and purged);
+#      run and purged), and the README's walk-through followed word for word
+#      (scripts/check-readme.sh);
 #   3. zarvo.exe and zarvo-hydat.exe, with the golden and end-to-end cases
 #      run against them under Wine (skipped, with a notice, where Wine cannot
 #      be installed);
@@ -47,6 +48,8 @@ echo "== the house style of the sources (clang-format)"
 
 echo "== installed: cmake --install, the manual pages, the Debian package"
 ./scripts/check-install.sh build/test
+echo "== the README's walk-through, word for word"
+./scripts/check-readme.sh build/test
 
 echo "== Windows build under Wine"
 need "the MinGW-w64 cross compiler and Wine" g++-mingw-w64-x86-64-posix \
