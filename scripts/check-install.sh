@@ -29,7 +29,7 @@ fail() {
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/zarvo bin/zarvo-hydat share/man/man1/zarvo.1.gz share/man/man1/zarvo-hydat.1.gz \
-  share/doc/zarvo/formats.md share/doc/zarvo/design.md \
+  share/doc/zarvo/formats.md share/doc/zarvo/design.md share/doc/zarvo/performance.md \
   share/doc/zarvo/example/proj/resrl/WSC_data/lake_rules.csv; do
   [ -e "$prefix/$f" ] || fail "cmake --install left out $f"
 done
