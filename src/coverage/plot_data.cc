@@ -38,8 +38,11 @@ void put_year(io::Out& o, const float* days) {
 
 // Whether lake k has a level on a day of a year of the run.
 bool any_level(const series::LevelDays& levels, const CoverageTable& t, int32_t lake) {
-  for (const series::LevelDay& d : levels.days(lake))
-    if (d.has_level() && d.year >= t.START_YEAR && d.year < t.START_YEAR + t.years()) return true;
+  for (int64_t iy = 1; iy <= t.years(); ++iy) {
+    const float* days = levels.year_levels(lake, static_cast<int32_t>(t.START_YEAR + iy - 1));
+    if (days && std::any_of(days, days + kDayPlaces, [](float v) { return !std::isnan(v); }))
+      return true;
+  }
   return false;
 }
 
@@ -88,10 +91,11 @@ void put_lake(io::Out& o, const CoverageTable& t, const LakeRow& row, const Plot
   if (s.levels && row.lake >= 1 && row.lake <= s.levels->lakes()) {
     if (any_level(*s.levels, t, row.lake)) {
       o.put(",l:\"");
-      float days[kDayPlaces];
+      static const std::vector<float> none(kDayPlaces, std::nanf(""));
       for (int64_t iy = 1; iy <= t.years(); ++iy) {
-        level_year(*s.levels, row.lake, static_cast<int32_t>(t.START_YEAR + iy - 1), days);
-        put_year(o, days);
+        const float* days =
+            s.levels->year_levels(row.lake, static_cast<int32_t>(t.START_YEAR + iy - 1));
+        put_year(o, days ? days : none.data());
       }
       o.put('"');
     }
@@ -109,17 +113,6 @@ std::vector<int32_t> part_of_lakes(const CoverageTable& t) {
   for (std::size_t u = 0; u < part.size(); ++u)
     part[u] = static_cast<int32_t>(static_cast<int64_t>(u) / per_part + 1);
   return part;
-}
-
-void level_year(const series::LevelDays& levels, int32_t k, int32_t year, float* days) {
-  std::fill(days, days + kDayPlaces, std::nanf(""));
-  const std::vector<series::LevelDay>& list = levels.days(k);
-  auto it = std::lower_bound(list.begin(), list.end(), year,
-                             [](const series::LevelDay& d, int32_t y) { return d.year < y; });
-  for (; it != list.end() && it->year == year; ++it) {
-    const int32_t d = run_calendar::day_of_year(year, it->month, it->day);
-    if (d >= 1 && d <= static_cast<int32_t>(kDayPlaces)) days[d - 1] = it->level;
-  }
 }
 
 std::string part_file_name(int32_t part) {

@@ -32,12 +32,8 @@ std::string part_file_name(int32_t part);
 struct PlotSeries {
   const series::DailySeries& flows;  // OUTARRAY in output order (LakeRow::position)
   const flows::SymbolDays* symbols;  // in lake order (LakeRow::lake), or nullptr
-  const series::LevelDays* levels;   // the water levels kept, settled; or nullptr
+  const series::LevelDays* levels;   // the water levels kept (whole years), settled; or nullptr
 };
-
-/// Lake k's water levels of `year` at the run's day places 1 .. 366 (NaN
-/// for a day without one), as its flows are placed.
-void level_year(const series::LevelDays& levels, int32_t k, int32_t year, float* days);
 
 /// Writes the part files into `folder`, each into `set`. With levels, a
 /// lake's part holds its water levels, when it has any in the run's years,

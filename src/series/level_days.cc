@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/calendar.h"
+
 namespace zarvo::series {
 namespace {
 
@@ -22,6 +24,20 @@ LevelDays::LevelDays(int32_t lakes, int32_t START_YEAR, int32_t END_YEAR, bool w
       last_(END_YEAR),
       whole_years_(whole_years),
       lakes_(static_cast<std::size_t>(lakes > 0 ? lakes : 0)) {}
+
+void LevelDays::keep_day_place(int32_t k, int32_t year, int32_t month, int32_t day, float level) {
+  constexpr int32_t kPlaces = 366;
+  Lake& l = lake(k);
+  if (l.years.empty()) l.years.resize(static_cast<std::size_t>(last_ - first_ + 1));
+  std::unique_ptr<float[]>& places = l.years[static_cast<std::size_t>(year - first_)];
+  if (!places) {
+    places = std::make_unique<float[]>(kPlaces);
+    std::fill(places.get(), places.get() + kPlaces, std::nanf(""));
+  }
+  // Days 1 to 31 of months 1 to 12 fall on day places 1 to 366.
+  const int32_t d = run_calendar::day_of_year(year, month, day);
+  if (d >= 1 && d <= kPlaces) places[static_cast<std::size_t>(d - 1)] = level;
+}
 
 void LevelDays::settle() {
   auto before = [](const LevelDay& a, const LevelDay& b) { return date_key(a) < date_key(b); };

@@ -8,8 +8,9 @@
 // each year of the run (at most 31 a year), in a list of each lake's own:
 // memory holds the rows the files gave for those days and nothing for any
 // other day, year or lake. A run whose report plots the levels keeps every
-// day of the run's years as well (`whole_years`), still only the rows the
-// files gave.
+// day of the run's years as well (`whole_years`): the levels of a lake's year
+// at its 366 day places, placed as its flows are, for the years in which
+// the lake's file gave a level row, and nothing for the others.
 //
 // The nearest day is counted in days of the calendar the dates are written
 // in. The window never reaches February, so the run's calendar (every
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,9 +61,7 @@ class LevelDays {
   bool kept(int32_t year, int32_t month, int32_t day) const {
     if (whole_years_ && year >= first_ && year <= last_)
       return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-    if (month == 1) return day >= 1 && day <= 1 + kReach && year >= first_ && year <= last_;
-    if (month == 12) return day >= 32 - kReach && day <= 31 && year >= first_ - 1 && year < last_;
-    return false;
+    return near_new_year(year, month, day);
   }
 
   /// Keeps lake k's row of a kept date (`level` NaN for a row without a
@@ -69,6 +69,10 @@ class LevelDays {
   /// out). Each lake's list is its own: two threads may keep the rows of
   /// two different lakes at once.
   void keep(int32_t k, int32_t year, int32_t month, int32_t day, float level) {
+    if (whole_years_ && year >= first_ && year <= last_) {
+      keep_day_place(k, year, month, day, level);
+      if (!near_new_year(year, month, day)) return;
+    }
     std::vector<LevelDay>& list = lake(k).days;
     const LevelDay row{static_cast<int16_t>(year), static_cast<int8_t>(month),
                        static_cast<int8_t>(day), level};
@@ -89,7 +93,15 @@ class LevelDays {
   int32_t lakes() const { return static_cast<int32_t>(lakes_.size()); }
   int32_t first_year() const { return first_; }
   int32_t last_year() const { return last_; }
-  /// Lake k's kept days (in order of date after settle()).
+  /// With whole years: lake k's levels of `year` at the run's day places
+  /// 1 .. 366 (NaN for a day without one), or nullptr when its file gave no
+  /// level row of that year.
+  const float* year_levels(int32_t k, int32_t year) const {
+    const Lake& l = lakes_[static_cast<std::size_t>(k - 1)];
+    if (year < first_ || year > last_ || l.years.empty()) return nullptr;
+    return l.years[static_cast<std::size_t>(year - first_)].get();
+  }
+  /// Lake k's kept days near 1 January (in order of date after settle()).
   const std::vector<LevelDay>& days(int32_t k) const {
     return lakes_[static_cast<std::size_t>(k - 1)].days;
   }
@@ -104,9 +116,18 @@ class LevelDays {
   static bool same_date(const LevelDay& a, const LevelDay& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
   }
+  bool near_new_year(int32_t year, int32_t month, int32_t day) const {
+    if (month == 1) return day >= 1 && day <= 1 + kReach && year >= first_ && year <= last_;
+    if (month == 12) return day >= 32 - kReach && day <= 31 && year >= first_ - 1 && year < last_;
+    return false;
+  }
+  void keep_day_place(int32_t k, int32_t year, int32_t month, int32_t day, float level);
+
   struct Lake {
-    std::vector<LevelDay> days;
+    std::vector<LevelDay> days;  // near 1 January
     int64_t rows = 0;
+    // With whole years: per year of the run, its 366 day places or nullptr.
+    std::vector<std::unique_ptr<float[]>> years;
   };
   Lake& lake(int32_t k) { return lakes_[static_cast<std::size_t>(k - 1)]; }
 
