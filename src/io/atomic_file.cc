@@ -179,8 +179,8 @@ OutFile::~OutFile() {
   if (open_) discard();
 }
 
-void OutFile::close() {
-  if (!open_) return;
+bool OutFile::finish_writing() {
+  if (!open_) return false;
   try {
     out_.flush();
   } catch (...) {
@@ -188,6 +188,11 @@ void OutFile::close() {
     throw;
   }
   open_ = false;
+  return true;
+}
+
+void OutFile::close() {
+  if (!finish_writing()) return;
   int fd = out_.fd();
   if (temp_path_.empty()) {
     if (fd >= 0 && port::close(fd) != 0)
@@ -204,14 +209,7 @@ void OutFile::close() {
 }
 
 void OutFile::close_into(ReplacementSet& set) {
-  if (!open_) return;
-  try {
-    out_.flush();
-  } catch (...) {
-    discard();
-    throw;
-  }
-  open_ = false;
+  if (!finish_writing()) return;
   const int fd = out_.fd();
   port::start_sync(fd);
   set.hold(fd, temp_path_, path_, out_.name());

@@ -111,6 +111,10 @@ class OutFile {
   void discard();
 
  private:
+  /// Flushes what is buffered and marks the file closed; a flush that fails
+  /// discards the file and throws. False when it was closed already.
+  bool finish_writing();
+
   Out out_;
   std::string path_;
   std::string temp_path_;
