@@ -189,7 +189,8 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   test::TempFolder dir;
   {
     io::ReplacementSet set(1);
-    write_plot_data(dir.path().string(), t, {flows, &symbols, &levels}, set);
+    const TakenLevels taken(t, levels);
+    write_plot_data(dir.path().string(), t, {flows, &symbols, &levels, &taken}, set);
     set.put_in_place();
   }
   std::ifstream in(dir.path() / "part-001.js", std::ios::binary);

@@ -47,20 +47,19 @@ bool any_level(const series::LevelDays& levels, const CoverageTable& t, int32_t 
 }
 
 // The level each year's level file took, as [date, level] or 0 (none).
-void put_initial_levels(io::Out& o, const CoverageTable& t, const series::LevelDays& levels,
-                        int32_t lake) {
+void put_initial_levels(io::Out& o, const CoverageTable& t, const TakenLevels& taken,
+                        std::size_t u) {
   o.put(",i:[");
   for (int64_t iy = 1; iy <= t.years(); ++iy) {
     if (iy > 1) o.put(',');
-    const auto l = levels.initial_level(lake, static_cast<int32_t>(t.START_YEAR + iy - 1));
+    const std::optional<series::InitialLevel>& l = taken.at(u, iy);
     if (!l) {
       o.put('0');
       continue;
     }
-    char text[64];
-    const int n =
-        std::snprintf(text, sizeof text, "[\"%04d-%02d-%02d\",\"", l->year, l->month, l->day);
-    o.put(std::string_view(text, static_cast<std::size_t>(n)));
+    o.put("[\"");
+    put_date(o, l->year, l->month, l->day);
+    o.put("\",\"");
     put_float(o, l->level);
     o.put("\"]");
   }
@@ -76,7 +75,9 @@ bool any_symbol(const flows::SymbolDays& symbols, const CoverageTable& t, int32_
   return false;
 }
 
-void put_lake(io::Out& o, const CoverageTable& t, const LakeRow& row, const PlotSeries& s) {
+// The plot data of the table's lake u.
+void put_lake(io::Out& o, const CoverageTable& t, std::size_t u, const PlotSeries& s) {
+  const LakeRow& row = t.lakes[u];
   o.put("{n:");
   put_int(o, row.lake);
   o.put(",v:\"");
@@ -99,12 +100,26 @@ void put_lake(io::Out& o, const CoverageTable& t, const LakeRow& row, const Plot
       }
       o.put('"');
     }
-    put_initial_levels(o, t, *s.levels, row.lake);
+    if (s.taken) put_initial_levels(o, t, *s.taken, u);
   }
   o.put('}');
 }
 
 }  // namespace
+
+TakenLevels::TakenLevels(const CoverageTable& t, const series::LevelDays& levels)
+    : years_(t.years()), taken_(t.lakes.size() * static_cast<std::size_t>(t.years())) {
+  for (std::size_t u = 0; u < t.lakes.size(); ++u) {
+    const int32_t lake = t.lakes[u].lake;
+    if (lake < 1 || lake > levels.lakes()) continue;
+    for (int64_t iy = 1; iy <= years_; ++iy) {
+      std::optional<series::InitialLevel>& l =
+          taken_[u * static_cast<std::size_t>(years_) + static_cast<std::size_t>(iy - 1)];
+      l = levels.initial_level(lake, static_cast<int32_t>(t.START_YEAR + iy - 1));
+      if (l) ++recorded_;
+    }
+  }
+}
 
 std::vector<int32_t> part_of_lakes(const CoverageTable& t) {
   const int64_t per_lake = std::max<int64_t>(1, t.years() * static_cast<int64_t>(kDayPlaces));
@@ -149,7 +164,7 @@ void write_plot_data(const std::string& folder, const CoverageTable& t, const Pl
          u < first[static_cast<std::size_t>(p) + 1]; ++u) {
       check_interrupt();
       if (u > first[static_cast<std::size_t>(p)]) o.put(",\n");
-      put_lake(o, t, t.lakes[u], series);
+      put_lake(o, t, u, series);
     }
     o.put("]);\n");
     o.flush();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,30 @@ std::vector<int32_t> part_of_lakes(const CoverageTable& t);
 /// "part-007.js".
 std::string part_file_name(int32_t part);
 
+/// The level each lake-year's level file took (--initial-levels recorded),
+/// for the lakes and years of the table; none where it took coefficient 6.
+class TakenLevels {
+ public:
+  TakenLevels(const CoverageTable& t, const series::LevelDays& levels);
+  /// Of the table's lake u (0-based) in year iy (1-based).
+  const std::optional<series::InitialLevel>& at(std::size_t u, int64_t iy) const {
+    return taken_[u * static_cast<std::size_t>(years_) + static_cast<std::size_t>(iy - 1)];
+  }
+  /// The lake-years that took a recorded level.
+  int64_t recorded() const { return recorded_; }
+
+ private:
+  int64_t years_;
+  int64_t recorded_ = 0;
+  std::vector<std::optional<series::InitialLevel>> taken_;
+};
+
 /// What the plots show beside the flows.
 struct PlotSeries {
   const series::DailySeries& flows;  // OUTARRAY in output order (LakeRow::position)
   const flows::SymbolDays* symbols;  // in lake order (LakeRow::lake), or nullptr
   const series::LevelDays* levels;   // the water levels kept (whole years), settled; or nullptr
+  const TakenLevels* taken;          // with levels: what each level file took
 };
 
 /// Writes the part files into `folder`, each into `set`. With levels, a

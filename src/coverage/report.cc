@@ -38,14 +38,14 @@ int make_folders(const std::string& path) {
 // --------------------------------------------------------------------------
 // coverage.csv
 
-void write_csv(const std::string& path, const CoverageTable& t, const series::LevelDays* levels,
+void write_csv(const std::string& path, const CoverageTable& t, const TakenLevels* taken,
                io::ReplacementSet& set) {
   std::unique_ptr<io::OutFile> file = create_report_file(path);
   io::Out& o = file->out();
   o.put(
       "lake,station,year,days,with_value,missing,longest_gap_days,longest_gap_start,"
       "A,B,D,E,R,too_large");
-  o.put(levels ? ",initial_level_date,initial_level\r\n" : "\r\n");
+  o.put(taken ? ",initial_level_date,initial_level\r\n" : "\r\n");
   for (std::size_t u = 0; u < t.lakes.size(); ++u) {
     check_interrupt();
     const LakeRow& row = t.lakes[u];
@@ -74,18 +74,12 @@ void write_csv(const std::string& path, const CoverageTable& t, const series::Le
       }
       o.put(',');
       put_int(o, y.too_large);
-      if (levels) {
+      if (taken) {
         // The level the year's level file took, or two empty fields
         // (coefficient 6 of the rules table).
-        std::optional<series::InitialLevel> l;
-        if (row.lake >= 1 && row.lake <= levels->lakes())
-          l = levels->initial_level(row.lake, static_cast<int32_t>(year));
+        const std::optional<series::InitialLevel>& l = taken->at(u, iy);
         o.put(',');
-        if (l) {
-          char text[16];
-          std::snprintf(text, sizeof text, "%04d-%02d-%02d", l->year, l->month, l->day);
-          o.put(text);
-        }
+        if (l) put_date(o, l->year, l->month, l->day);
         o.put(',');
         if (l) put_float(o, l->level);
       }
@@ -156,19 +150,14 @@ void write_report(const std::string& dir, const CoverageTable& table, const flow
   const std::vector<int32_t> parts = part_of_lakes(table);
   io::ReplacementSet set(2 +
                          (plots && !parts.empty() ? static_cast<std::size_t>(parts.back()) : 0));
-  write_csv(port::join_path(folder, "coverage.csv"), table, levels, set);
-  if (plots) write_plot_data(lakes, table, {output_series, facts.symbols(), levels}, set);
+  std::optional<TakenLevels> taken;
+  if (levels) taken.emplace(table, *levels);
+  const TakenLevels* taken_levels = taken ? &*taken : nullptr;
+  write_csv(port::join_path(folder, "coverage.csv"), table, taken_levels, set);
+  if (plots)
+    write_plot_data(lakes, table, {output_series, facts.symbols(), levels, taken_levels}, set);
   RunFacts shown = run;
-  if (levels) {
-    shown.initial_recorded = 0;
-    for (const LakeRow& row : table.lakes) {
-      for (int64_t iy = 1; iy <= table.years(); ++iy) {
-        if (row.lake >= 1 && row.lake <= levels->lakes() &&
-            levels->initial_level(row.lake, static_cast<int32_t>(table.START_YEAR + iy - 1)))
-          ++shown.initial_recorded;
-      }
-    }
-  }
+  if (taken) shown.initial_recorded = taken->recorded();
   write_page(port::join_path(folder, "index.html"), table, facts, shown, warnings, parts, set);
   check_interrupt();
   set.put_in_place();

@@ -22,6 +22,12 @@ void put_int(io::Out& o, int64_t v) {
   o.commit(static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p));
 }
 
+void put_date(io::Out& o, int32_t year, int32_t month, int32_t day) {
+  char text[40];
+  const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  o.put(std::string_view(text, static_cast<std::size_t>(n)));
+}
+
 void put_float(io::Out& o, float v) {
   char* p = o.reserve(32);
   o.commit(static_cast<std::size_t>(std::to_chars(p, p + 32, v).ptr - p));

@@ -23,6 +23,8 @@ std::unique_ptr<io::OutFile> create_report_file(const std::string& path);
 void put_int(io::Out& o, int64_t v);
 /// The shortest text that reads back as the same float.
 void put_float(io::Out& o, float v);
+/// "YYYY-MM-DD" of a date as its parts give it.
+void put_date(io::Out& o, int32_t year, int32_t month, int32_t day);
 
 /// "YYYY-MM-DD" of day d of `year` in the run's calendar.
 std::string date_text(int64_t year, int32_t d);
