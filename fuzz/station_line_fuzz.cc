@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "flows/facts.h"
 #include "flows/station_line.h"
+#include "flows/station_lines.h"
 #include "fuzz_support.h"
 #include "support/station_fields.h"
 
@@ -28,6 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t b0 = in.byte();
   const flows::Pass pass = (b0 & 1) ? flows::Pass::kSecond : flows::Pass::kFirst;
   std::string line(in.rest().substr(0, 512));
+  // A data symbol the fast path sees on the line as read is the one the
+  // line holds.
+  if (line.size() >= 8) {
+    const flows::StationLines lines(Text<7>(std::string_view(line).substr(0, 7)), pass);
+    flows::StationFields f = test::starting_fields()[0];
+    std::optional<flows::Symbol> symbol;
+    lines.fast(line, f, false, &symbol);
+    if (symbol && *symbol != flows::line_symbol(line)) {
+      std::fprintf(stderr, "line [%s]: symbol %d seen, %d held\n", line.c_str(),
+                   static_cast<int>(*symbol), static_cast<int>(flows::line_symbol(line)));
+      std::abort();
+    }
+  }
   // The reader turns the pass's separator into commas before decoding.
   for (char& c : line)
     if (c == flows::date_separator(pass)) c = ',';

@@ -1,8 +1,10 @@
 #include "coverage/coverage_table.h"
 
 #include <set>
+#include <utility>
 
 #include "base/calendar.h"
+#include "base/threads.h"
 
 namespace zarvo::coverage {
 
@@ -24,6 +26,41 @@ int64_t CoverageTable::too_large() const {
   return n;
 }
 
+namespace {
+
+// The figures of the table's lake u, every year of the run.
+void measure_lake(CoverageTable& t, std::size_t u, const series::DailySeries& OUTARRAY,
+                  const flows::SymbolDays* symbols) {
+  const int32_t START_YEAR = t.START_YEAR;
+  LakeRow row = t.lakes[u];
+  for (int64_t iy = 1; iy <= t.years(); ++iy) {
+    const int32_t day_count = run_calendar::days_in_year(START_YEAR + iy - 1);
+    const float* days = OUTARRAY.days(iy, row.lake);
+    YearFigures y;
+    if (symbols) {
+      const uint8_t* year = symbols->year(iy, row.lake);
+      y = measure_year(
+          days, day_count, [&](int32_t d) { return flows::SymbolDays::day(year, d); }, &row.gap,
+          START_YEAR + iy - 1);
+    } else {
+      y = measure_year(
+          days, day_count, [](int32_t) { return flows::kNoSymbol; }, &row.gap, START_YEAR + iy - 1);
+    }
+    t.at(u, iy) = y;
+    if (y.too_large > 0 && row.too_large == 0) {
+      row.too_large_year = START_YEAR + iy - 1;
+      row.too_large_day = y.first_too_large;
+      row.too_large_flow = days[y.first_too_large - 1];
+    }
+    row.too_large += y.too_large;
+    row.with_value += y.with_value;
+    row.days += day_count;
+  }
+  t.lakes[u] = std::move(row);
+}
+
+}  // namespace
+
 CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& OUTARRAY,
                       const flows::SymbolDays* symbols, int32_t START_YEAR, int32_t END_YEAR) {
   CoverageTable t;
@@ -43,33 +80,15 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
   // The series holds the run's years (none when the range is reversed).
   if (OUTARRAY.years() != t.years()) return t;
   t.resize_cells();
-  for (std::size_t u = 0; u < t.lakes.size(); ++u) {
-    LakeRow& row = t.lakes[u];
-    for (int64_t iy = 1; iy <= t.years(); ++iy) {
-      const int32_t day_count = run_calendar::days_in_year(START_YEAR + iy - 1);
-      const float* days = OUTARRAY.days(iy, row.lake);
-      YearFigures y;
-      if (symbols) {
-        const uint8_t* year = symbols->year(iy, row.lake);
-        y = measure_year(
-            days, day_count, [&](int32_t d) { return flows::SymbolDays::day(year, d); }, &row.gap,
-            START_YEAR + iy - 1);
-      } else {
-        y = measure_year(
-            days, day_count, [](int32_t) { return flows::kNoSymbol; }, &row.gap,
-            START_YEAR + iy - 1);
-      }
-      t.at(u, iy) = y;
-      if (y.too_large > 0 && row.too_large == 0) {
-        row.too_large_year = START_YEAR + iy - 1;
-        row.too_large_day = y.first_too_large;
-        row.too_large_flow = days[y.first_too_large - 1];
-      }
-      row.too_large += y.too_large;
-      row.with_value += y.with_value;
-      row.days += day_count;
-    }
-  }
+  // Each lake's row and cells are its own: a helper thread measures the
+  // second half of the lakes while the run measures the first.
+  auto measure_lakes = [&](std::size_t first, std::size_t end) {
+    for (std::size_t u = first; u < end; ++u) measure_lake(t, u, OUTARRAY, symbols);
+  };
+  const std::size_t half = t.lakes.size() / 2;
+  HelperThread helper([&] { measure_lakes(half, t.lakes.size()); });
+  measure_lakes(0, half);
+  helper.join();
   return t;
 }
 

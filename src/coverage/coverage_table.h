@@ -118,6 +118,8 @@ YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_o
                          LongestGap* gap = nullptr, int64_t year = 0) {
   YearFigures y;
   int32_t run = 0;
+  // Counted by the symbol's value, kNoSymbol among them, without a branch.
+  std::array<uint16_t, 16> by_symbol{};
   for (int32_t d = 1; d <= day_count; ++d) {
     if (too_large_for_release(days[d - 1])) {
       if (y.too_large++ == 0) y.first_too_large = static_cast<uint16_t>(d);
@@ -136,8 +138,10 @@ YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_o
     run = 0;
     if (gap) gap->ended();
     ++y.with_value;
-    if (flows::Symbol s = symbol_of(d); s != flows::kNoSymbol) ++y.symbols[s - 1];
+    ++by_symbol[symbol_of(d) & 15];
   }
+  for (int s = 1; s <= flows::kSymbols; ++s)
+    y.symbols[static_cast<std::size_t>(s - 1)] = by_symbol[static_cast<std::size_t>(s)];
   return y;
 }
 

@@ -8,23 +8,6 @@ namespace zarvo::flows {
 
 namespace {
 
-Symbol symbol_of(char c) {
-  switch (c) {
-    case 'A':
-      return kA;
-    case 'B':
-      return kB;
-    case 'D':
-      return kD;
-    case 'E':
-      return kE;
-    case 'R':
-      return kR;
-    default:
-      return kNoSymbol;
-  }
-}
-
 // The commas among the eight bytes at p: 0x80 in the byte of each.
 uint64_t commas_in_eight(const char* p) {
   uint64_t w;
@@ -55,7 +38,7 @@ Symbol line_symbol(std::string_view line, bool padded) {
       if (const uint64_t m = commas_in_eight(p + 21); m != 0) {
         const std::size_t c = 21 + static_cast<std::size_t>(std::countr_zero(m)) / 8;
         if (c + 1 == line.size()) return kNoSymbol;
-        if (c + 2 == line.size()) return symbol_of(line[c + 1]);
+        if (c + 2 == line.size()) return symbol_of_letter(line[c + 1]);
       }
     }
     p += 21;
@@ -65,7 +48,7 @@ Symbol line_symbol(std::string_view line, bool padded) {
   if (commas < 4) return kNoSymbol;
   const char* q = p;
   while (q < end && *q != ',') ++q;
-  if (q - p == 1) return symbol_of(*p);
+  if (q - p == 1) return symbol_of_letter(*p);
   // Blanks and a pair of quotes around the letter.
   std::string_view field(p, static_cast<std::size_t>(q - p));
   auto trim = [](std::string_view s) {
@@ -77,7 +60,7 @@ Symbol line_symbol(std::string_view line, bool padded) {
   if (field.size() >= 2 && (field.front() == '"' || field.front() == '\'') &&
       field.back() == field.front())
     field = trim(field.substr(1, field.size() - 2));
-  return field.size() == 1 ? symbol_of(field[0]) : kNoSymbol;
+  return field.size() == 1 ? symbol_of_letter(field[0]) : kNoSymbol;
 }
 
 namespace {

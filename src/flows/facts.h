@@ -28,6 +28,24 @@ enum Symbol : uint8_t { kNoSymbol = 0, kA, kB, kD, kE, kR };
 inline constexpr int kSymbols = 5;
 inline constexpr char kSymbolLetters[kSymbols + 1] = "ABDER";
 
+/// The symbol a field of one letter stands for.
+inline Symbol symbol_of_letter(char c) {
+  switch (c) {
+    case 'A':
+      return kA;
+    case 'B':
+      return kB;
+    case 'D':
+      return kD;
+    case 'E':
+      return kE;
+    case 'R':
+      return kR;
+    default:
+      return kNoSymbol;
+  }
+}
+
 /// The symbol of a daily-flow export line as read (ID,PARAM,DATE,FLOW,SYM):
 /// its fifth comma-separated field, blanks and quotes around it passed over,
 /// when that is one of the letters A, B, D, E, R. `padded`: at least 16

@@ -22,7 +22,8 @@ void LineStore::keep_level(std::string_view rec) {
   state_.levels->keep(i_, f.YEAR, f.MONTH, f.DAY, level);
 }
 
-LineStore::Outcome LineStore::take(std::string_view rec, bool date_read, long line, bool dense_only,
+LineStore::Outcome LineStore::take(std::string_view rec, std::optional<Symbol> symbol,
+                                   bool date_read, long line, bool dense_only,
                                    std::size_t log_limit) {
   StationFields& f = state_.fields;
   // Water-level rows (PARAM 2) of web downloads are not discharges.
@@ -57,7 +58,7 @@ LineStore::Outcome LineStore::take(std::string_view rec, bool date_read, long li
     if (dense) {
       days_[d - 1] = f.FLOW;
       // The record comes from a line reader: bytes after it may be read.
-      if (state_.symbols) state_.symbols->set(iy, i_, d, line_symbol(rec, true));
+      if (state_.symbols) state_.symbols->set(iy, i_, d, symbol ? *symbol : line_symbol(rec, true));
     } else {
       OUTARRAY_.set(iy, d, i_, f.FLOW);
     }

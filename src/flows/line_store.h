@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "flows/station_file.h"
@@ -87,12 +88,14 @@ class LineStore {
   };
 
   /// The line `rec` (number `line`), whose fields stand decoded in the
-  /// state; `date_read` false when its record ended before the day. With
+  /// state; `symbol` its data symbol when the decoder saw it (else it is
+  /// read from the line when wanted); `date_read` false when its record
+  /// ended before the day. With
   /// `dense_only` a day place past 366 is not stored; with `log_limit` a
   /// new year is not begun once the log holds more bytes (the thread that
   /// reads ahead leaves such files to the run).
-  Outcome take(std::string_view rec, bool date_read, long line, bool dense_only = false,
-               std::size_t log_limit = SIZE_MAX);
+  Outcome take(std::string_view rec, std::optional<Symbol> symbol, bool date_read, long line,
+               bool dense_only = false, std::size_t log_limit = SIZE_MAX);
 
   /// The day place of the last line taken.
   int32_t day() const { return day_; }

@@ -32,11 +32,12 @@ bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTAR
     a.facts.station_name = station_name_of_title(rec, id.view());
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk || stop.load(std::memory_order_relaxed)) return false;
-    const StationLines::Kind kind = lines.fast(rec, f, true);
+    std::optional<Symbol> symbol;
+    const StationLines::Kind kind = lines.fast(rec, f, true, symbols ? &symbol : nullptr);
     if (kind == StationLines::Kind::kOther) continue;
     if (kind == StationLines::Kind::kGeneral) return false;
     decoded = true;
-    if (store.take(rec, true, in.line(), true, kRecordsLimit) != LineStore::Outcome::kDone)
+    if (store.take(rec, symbol, true, in.line(), true, kRecordsLimit) != LineStore::Outcome::kDone)
       return false;
   }
   if (decoded) a.fields_after = f;

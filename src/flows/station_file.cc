@@ -58,7 +58,8 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
       fail(place(in.name(), in.line() + 1), "read failed: " + port::error_text(st),
            io::read_failure_note(in.path(), st));
     }
-    const StationLines::Kind kind = lines.fast(rec, f, true);
+    std::optional<Symbol> symbol;
+    const StationLines::Kind kind = lines.fast(rec, f, true, state.symbols ? &symbol : nullptr);
     if (kind == StationLines::Kind::kOther) continue;
     bool date_read = true;  // the record went on past the day
     if (kind == StationLines::Kind::kGeneral) {
@@ -71,7 +72,7 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
       }
       date_read = r.done >= (pass == Pass::kFirst ? 5u : 4u);
     }
-    switch (store.take(rec, date_read, in.line())) {
+    switch (store.take(rec, symbol, date_read, in.line())) {
       case LineStore::Outcome::kBadMonth:
         fail(place(in.name(), in.line()),
              index_report("S_DAY", f.MONTH, "1 to 12", "month", f.MONTH),

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "flows/facts.h"
 #include "flows/station_line.h"
 #include "flows/station_lines.h"
 #include "support/station_fields.h"
@@ -44,6 +46,7 @@ bool reference_same_station(std::string_view line, const Text<7>& id, Pass pass)
 struct Tally {
   long lines = 0;
   long decoded_fast = 0;
+  long symbols_seen = 0;  // lines whose symbol the fast path saw
 };
 
 // One line, one pass, one identifier: the fast path and the reference.
@@ -72,7 +75,14 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
         {std::string_view(padded_prepared).substr(0, prepared.size()), true}};
     for (auto [form, padded] : forms) {
       StationFields fast = start;
-      StationLines::Kind kind = lines.fast(form, fast, padded);
+      std::optional<Symbol> symbol;
+      StationLines::Kind kind = lines.fast(form, fast, padded, &symbol);
+      // The symbol the fast path saw is the one the line holds.
+      if (symbol) {
+        ++tally.symbols_seen;
+        ASSERT_EQ(*symbol, line_symbol(form, padded)) << "[" << form << "]";
+        ASSERT_EQ(kind, StationLines::Kind::kDecoded) << "[" << form << "]";
+      }
       if (!belongs) {
         ASSERT_EQ(kind, StationLines::Kind::kOther) << "[" << form << "]";
         ASSERT_TRUE(same_fields(fast, start)) << "[" << form << "]";
@@ -185,6 +195,20 @@ TEST(StationLinePaths, AgreeOnEveryLineOfTheFixtureFiles) {
   // Each line is tried in both passes and decodes fast in one at most: more
   // than a quarter of the tries means more than half of the lines.
   EXPECT_GT(tally.decoded_fast, tally.lines / 4);
+  EXPECT_GT(tally.symbols_seen, 0);
+  // The common shapes show the fast path their symbol.
+  const std::pair<const char*, Symbol> shown[] = {{"04JD005,1,1968/01/01,4.64,B", kB},
+                                                  {"04JD005,1,1968/01/01,4.64,", kNoSymbol},
+                                                  {"04JD005,1,1968/01/01,4.64", kNoSymbol},
+                                                  {"04JD005,1,1968/01/01,,E", kE},
+                                                  {"04JD005,1,1968/01/01,4.64,A,x", kA}};
+  for (auto [line, want] : shown) {
+    std::optional<Symbol> symbol;
+    StationFields g = f;
+    EXPECT_EQ(StationLines(Text<7>("04JD005"), Pass::kFirst).fast(line, g, false, &symbol),
+              StationLines::Kind::kDecoded);
+    EXPECT_EQ(symbol, std::optional<Symbol>(want)) << line;
+  }
 }
 
 // A small deterministic generator.

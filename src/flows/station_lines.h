@@ -12,9 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "base/text.h"
+#include "flows/facts.h"
 #include "flows/station_line.h"
 
 namespace zarvo::flows {
@@ -40,13 +42,17 @@ class StationLines {
   /// kDecoded: decoded into the fields. kGeneral: a line of the station that decode_line must read;
   /// the fields are untouched. With `padded`, eight bytes after the line are
   /// readable (as after the records of a LineReader); they are looked at but
-  /// change nothing.
-  Kind fast(std::string_view line, StationFields& f, bool padded = false) const {
+  /// change nothing. With `symbol`, a first-pass line decoded here whose
+  /// shape shows its data symbol without a second look (ID,P,YYYY/MM/DD,
+  /// FLOW then the end, or a comma and one byte or none) has it set there,
+  /// as line_symbol gives it; otherwise it is left as it was.
+  Kind fast(std::string_view line, StationFields& f, bool padded = false,
+            std::optional<Symbol>* symbol = nullptr) const {
     if (head_ok_ && line.size() >= min_size_) {
       uint64_t head;
       std::memcpy(&head, line.data(), 8);
       if (head == head_ || head == head_upper_)
-        return common_shape(line, f, padded) ? Kind::kDecoded : Kind::kGeneral;
+        return common_shape(line, f, padded, symbol) ? Kind::kDecoded : Kind::kGeneral;
     }
     return same_station(line) ? Kind::kGeneral : Kind::kOther;
   }
@@ -58,13 +64,18 @@ class StationLines {
   bool comma(char c) const { return c == ',' || c == sep_; }
 
   // The line after the identifier and its comma, in the common shape.
-  bool common_shape(std::string_view line, StationFields& f, bool padded) const {
+  bool common_shape(std::string_view line, StationFields& f, bool padded,
+                    std::optional<Symbol>* symbol) const {
     const char* p = line.data() + 8;
     const char* end = line.data() + line.size();
     char text = 0;
+    // The line's commas are those of the shape, each where it stands, up to
+    // the flow's end: a comma after the PARAM, the date's own separators.
+    bool plain_commas = false;
     if (pass_ == Pass::kFirst) {
       if (!digit(p[0]) || !comma(p[1])) return false;
       text = p[0];
+      plain_commas = p[1] == ',';
       p += 2;
     }
     // The date, YYYY-MM-DD and a comma (slashes in the first pass, commas
@@ -77,6 +88,7 @@ class StationLines {
     std::memcpy(&last, p + 3, 8);
     const uint64_t marks = last & kMarks;
     if (marks != marks_ && marks != kCommaMarks) return false;
+    plain_commas = plain_commas && marks == marks_ && marks_ != kCommaMarks;
     const uint64_t a = (first & 0xFFFFFFFFull) | (kZeros & ~0xFFFFFFFFull);
     const uint64_t b = (last & ~kMarks) | (kZeros & kMarks);
     if ((((a & kHigh) ^ kZeros) | ((b & kHigh) ^ kZeros) | (((a + kSixes) & kHigh) ^ kZeros) |
@@ -90,8 +102,11 @@ class StationLines {
     p += 11;
     float flow = f.FLOW;
     if (p == end) return false;  // the record ends where a value is due
-    if (!comma(*p) && !(padded ? flow_eight_bytes(p, end, flow) : flow_bytewise(p, end, flow)))
+    const char* after = p;       // the byte after the flow
+    if (!comma(*p) &&
+        !(padded ? flow_eight_bytes(p, end, flow, after) : flow_bytewise(p, end, flow, after)))
       return false;
+    if (symbol && plain_commas) symbol_after_flow(after, end, *symbol);
     std::memcpy(f.station.data(), line.data(), 7);  // as the line spells it
     if (pass_ == Pass::kFirst) f.text = std::string_view(&text, 1);
     f.YEAR = static_cast<int16_t>(year);
@@ -106,7 +121,20 @@ class StationLines {
   // float goes to `flow`. m (below 2^24) and 10^decimals are floats exactly,
   // so one division rounds correctly, as std::from_chars does. False for
   // anything else.
-  bool flow_bytewise(const char* p, const char* end, float& flow) const {
+  // A data symbol after the flow that needs no second look: none at the
+  // line's end or after a last comma, the letter of a one-byte field.
+  static void symbol_after_flow(const char* after, const char* end, std::optional<Symbol>& s) {
+    if (after == end) {
+      s = kNoSymbol;
+    } else if (*after == ',') {
+      if (after + 1 == end)
+        s = kNoSymbol;
+      else if (after + 2 == end || after[2] == ',')
+        s = symbol_of_letter(after[1]);
+    }
+  }
+
+  bool flow_bytewise(const char* p, const char* end, float& flow, const char*& flow_end) const {
     const bool neg = *p == '-';
     p += neg ? 1 : 0;
     uint32_t m = 0;
@@ -121,6 +149,7 @@ class StationLines {
       }
     }
     if (n == 0 || (p < end && !comma(*p) && *p != ' ' && *p != '/')) return false;
+    flow_end = p;
     flow = static_cast<float>(m) / kPow10f[decimals];
     if (neg) flow = -flow;
     return true;
@@ -129,7 +158,7 @@ class StationLines {
   // The same, on eight bytes at once (readable past the line's end): the
   // digits and the point are found by their byte patterns, the point is
   // taken out and the digits are read as one number.
-  bool flow_eight_bytes(const char* p, const char* end, float& flow) const {
+  bool flow_eight_bytes(const char* p, const char* end, float& flow, const char*& flow_end) const {
     const bool neg = *p == '-';
     p += neg ? 1 : 0;
     const auto avail = static_cast<std::size_t>(end - p);
@@ -157,6 +186,7 @@ class StationLines {
       char c = p[stop];
       if (!comma(c) && c != ' ' && c != '/') return false;
     }
+    flow_end = p + stop;
     // The n digit values, right-aligned in eight bytes, as one number.
     uint64_t v = values << (8 * (8 - n));
     v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
