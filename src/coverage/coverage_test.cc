@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "base/calendar.h"
 #include "coverage/coverage_table.h"
+#include "coverage/day_values.h"
 #include "coverage/level_warnings.h"
 #include "coverage/plot_data.h"
 #include "coverage/report_text.h"
@@ -156,6 +158,95 @@ std::string key_of(const std::string& part, int n, const std::string& key) {
   return part.substr(from, part.find('"', from) - from);
 }
 
+// The day values of a part file's codes, read as doc/formats.md describes
+// them; `count` days.
+std::vector<float> day_values_decoded(std::string_view codes, std::size_t count) {
+  static const double pow10[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  std::vector<float> out;
+  std::size_t at = 0;
+  auto number = [&] {
+    uint64_t v = 0;
+    for (int shift = 0; at < codes.size(); shift += 7) {
+      const auto b = static_cast<unsigned char>(codes[at++]);
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) break;
+    }
+    return v;
+  };
+  auto signed_of = [](uint64_t z) {
+    return (z & 1) ? -static_cast<int64_t>((z + 1) / 2) : static_cast<int64_t>(z / 2);
+  };
+  int scale = 0;
+  int64_t m = 0;
+  while (at < codes.size()) {
+    const uint64_t c = number();
+    if (c % 2 == 0) {
+      m += signed_of(c / 2);
+      out.push_back(static_cast<float>(static_cast<double>(m) / pow10[scale]));
+    } else if (c <= 15) {
+      scale = static_cast<int>(c / 2);
+      m = signed_of(number());
+      out.push_back(static_cast<float>(static_cast<double>(m) / pow10[scale]));
+    } else if (c == 17) {
+      uint32_t bits = 0;
+      for (int k = 0; k < 4; ++k)
+        bits |= static_cast<uint32_t>(static_cast<unsigned char>(codes[at++])) << (8 * k);
+      out.push_back(std::bit_cast<float>(bits));
+    } else {
+      out.insert(out.end(), number(), std::numeric_limits<float>::quiet_NaN());
+    }
+  }
+  EXPECT_EQ(out.size(), count);
+  return out;
+}
+
+// Equal bit for bit, any NaN for a NaN.
+bool same_value(float a, float b) {
+  return std::isnan(a) ? std::isnan(b) : std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+TEST(Coverage, DayValuesGiveBackEveryFloatExactlyMostInOneByte) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<float> days;
+    std::size_t most_bytes;  // of the codes
+  };
+  const std::vector<Case> cases = {
+      {"short decimals near each other", {6.85f, 7.03f, 7.07f, 6.79f, -1.0f, -1.0f, 6.9f}, 14},
+      {"a change of scale and back", {7.0f, 7.125f, 7.25f, 0.0000001f, 1.2345678f, 91.8f}, 30},
+      {"whole numbers beyond the decimals",
+       {123456789.0f, 16777217.0f, 1.0e8f, 2147483520.0f, 4294967296.0f},
+       40},
+      {"values no short decimal gives",
+       {-0.0f, inf, -inf, 3.4e38f, 1e-40f, 0.1f + 1e-8f, std::nextafter(1.0f, 2.0f)},
+       40},
+      {"runs of days without a value", {nan, nan, nan, 1.5f, nan, 2.5f, nan, nan}, 14},
+      {"nothing", {}, 0},
+  };
+  for (const Case& c : cases) {
+    DayValues values;
+    values.add(c.days.data(), c.days.size());
+    const std::string& codes = values.finish();
+    EXPECT_LE(codes.size(), c.most_bytes) << c.what;
+    const std::vector<float> back = day_values_decoded(codes, c.days.size());
+    for (std::size_t d = 0; d < back.size() && d < c.days.size(); ++d)
+      EXPECT_TRUE(same_value(back[d], c.days[d])) << c.what << ", day " << d << ": " << back[d];
+  }
+  // A year of a gauge's flows: one byte a day, two where a day is far from
+  // the day before (each 40th) or the scale changes (at the start).
+  std::vector<float> year(366);
+  for (std::size_t d = 0; d < year.size(); ++d)
+    year[d] = static_cast<float>(500 + static_cast<int>(d % 40) - 20) / 100.0f;
+  DayValues values;
+  values.add(year.data(), year.size());
+  const std::string& codes = values.finish();
+  EXPECT_LE(codes.size(), 366u + 16);
+  const std::vector<float> back = day_values_decoded(codes, year.size());
+  EXPECT_TRUE(std::equal(back.begin(), back.end(), year.begin(), year.end(), same_value));
+}
+
 TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   // Output order 2, 1 over 2003-2004: lake 1 has symbols, lake 2 levels.
   CoverageTable t;
@@ -201,11 +292,11 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   ASSERT_TRUE(part.ends_with("}]);\n"));
   // Every day place of both years, exactly, in output order's series.
   for (int n : {1, 2}) {
-    const std::string v = base64_decoded(key_of(part, n, "v"));
-    ASSERT_EQ(v.size(), 2u * 366 * 4) << n;
+    const std::vector<float> v = day_values_decoded(base64_decoded(key_of(part, n, "v")), 2 * 366);
+    ASSERT_EQ(v.size(), 2u * 366) << n;
     const int32_t position = n == 2 ? 1 : 2;
     EXPECT_EQ(std::memcmp(v.data(), flows.days(1, position), 366 * 4), 0) << n;
-    EXPECT_EQ(std::memcmp(v.data() + 366 * 4, flows.days(2, position), 366 * 4), 0) << n;
+    EXPECT_EQ(std::memcmp(v.data() + 366, flows.days(2, position), 366 * 4), 0) << n;
   }
   // Symbols half a byte a day, day 1 in the low half; levels only for the
   // lake that has some.
@@ -215,10 +306,8 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   EXPECT_EQ(static_cast<unsigned char>(s[183 + 182]), flows::kR << 4);
   EXPECT_EQ(key_of(part, 2, "s"), "(none)");
   EXPECT_EQ(key_of(part, 1, "l"), "(none)");
-  const std::string l = base64_decoded(key_of(part, 2, "l"));
-  ASSERT_EQ(l.size(), 2u * 366 * 4);
-  std::vector<float> days(2 * 366);
-  std::memcpy(days.data(), l.data(), l.size());
+  const std::vector<float> days = day_values_decoded(base64_decoded(key_of(part, 2, "l")), 2 * 366);
+  ASSERT_EQ(days.size(), 2u * 366);
   for (std::size_t d = 0; d < days.size(); ++d) {
     if (d == 364)
       EXPECT_EQ(days[d], 7.5f);

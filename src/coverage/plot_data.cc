@@ -13,6 +13,7 @@
 #include "base/interrupt.h"
 #include "base/run_end.h"
 #include "base/threads.h"
+#include "coverage/day_values.h"
 #include "coverage/report_text.h"
 #include "port/platform.h"
 
@@ -22,18 +23,10 @@ namespace {
 constexpr std::size_t kDayPlaces = 366;
 constexpr std::size_t kSymbolBytes = kDayPlaces / 2;
 
-// A year's 366 day places as little-endian float32, in base64: 1464 bytes,
-// a multiple of 3, so that the years' texts join into one base64 text.
-void put_year(io::Out& o, const float* days) {
-  unsigned char bytes[kDayPlaces * 4];
-  std::memcpy(bytes, days, sizeof bytes);
-  if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t k = 0; k < sizeof bytes; k += 4) {
-      std::swap(bytes[k], bytes[k + 3]);
-      std::swap(bytes[k + 1], bytes[k + 2]);
-    }
-  }
-  put_base64(o, bytes, sizeof bytes);
+// Day values in their compact codes (coverage/day_values.h), in base64.
+void put_day_values(io::Out& o, DayValues& values) {
+  const std::string& codes = values.finish();
+  put_base64(o, reinterpret_cast<const unsigned char*>(codes.data()), codes.size());
 }
 
 // Whether lake k has a level on a day of a year of the run.
@@ -81,7 +74,12 @@ void put_lake(io::Out& o, const CoverageTable& t, std::size_t u, const PlotSerie
   o.put("{n:");
   put_int(o, row.lake);
   o.put(",v:\"");
-  for (int64_t iy = 1; iy <= t.years(); ++iy) put_year(o, s.flows.days(iy, row.position));
+  {
+    DayValues flows;
+    for (int64_t iy = 1; iy <= t.years(); ++iy)
+      flows.add(s.flows.days(iy, row.position), kDayPlaces);
+    put_day_values(o, flows);
+  }
   o.put('"');
   if (s.symbols && any_symbol(*s.symbols, t, row.lake)) {
     o.put(",s:\"");
@@ -93,11 +91,13 @@ void put_lake(io::Out& o, const CoverageTable& t, std::size_t u, const PlotSerie
     if (any_level(*s.levels, t, row.lake)) {
       o.put(",l:\"");
       static const std::vector<float> none(kDayPlaces, std::nanf(""));
+      DayValues levels;
       for (int64_t iy = 1; iy <= t.years(); ++iy) {
         const float* days =
             s.levels->year_levels(row.lake, static_cast<int32_t>(t.START_YEAR + iy - 1));
-        put_year(o, days ? days : none.data());
+        levels.add(days ? days : none.data(), kDayPlaces);
       }
+      put_day_values(o, levels);
       o.put('"');
     }
     if (s.taken) put_initial_levels(o, t, *s.taken, u);

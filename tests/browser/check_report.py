@@ -34,6 +34,7 @@ import json
 import os
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -150,6 +151,43 @@ def example_report(zarvo, example, work):
     return os.path.join(out, "report")
 
 
+# Values of lake 2 in April 2020 that the part files cannot write as a short
+# decimal near the day before: a change of scale, and values written as
+# their four bytes.
+ODD_FLOWS = {100: "1.2345678", 101: "12.5", 102: "0.00000123", 103: "1E-40",
+             104: "16777217", 105: "0.5"}
+
+
+def century_flows(sid, missing):
+    """The days of 1910-2020 and each one's value as the file writes it."""
+    day = datetime.date(1910, 1, 1)
+    while day.year <= 2020:
+        d = day.timetuple().tm_yday
+        value = "" if missing(day.year, d) else "%.1f" % (10 + d % 50)
+        if sid == "01BB002" and day.year == 2020 and d in ODD_FLOWS:
+            value = ODD_FLOWS[d]
+        yield day, value
+        day += datetime.timedelta(days=1)
+
+
+def float32(text):
+    return struct.unpack("<f", struct.pack("<f", float(text)))[0]
+
+
+def check_every_day(b, problems):
+    """Lake 2 of the century: every day plotted is the file's value."""
+    got = b.evaluate("""(() => { const g = zarvoPlots[2], a = [];
+        for (let r = 0; r < g.numRows(); ++r) a.push(g.getValue(r, 1)); return a; })()""")
+    want = [None if value == "" else float32(value)
+            for _, value in century_flows("01BB002", lambda y, d: y < 1925)]
+    if got != want:
+        wrong = [k for k in range(min(len(got), len(want))) if got[k] != want[k]]
+        problems.append("lake 2's plot holds %d days, %d of them not the file's value (first at"
+                        " row %r: %r, not %r)" % (len(got), len(wrong), wrong[:1],
+                                                  got[wrong[0]] if wrong else None,
+                                                  want[wrong[0]] if wrong else None))
+
+
 def century_report(zarvo, work):
     """A project of two lakes over 1910-2020: lake 1 has a value on every
     day but those of 1931-1950 and half of 1987, lake 2 on every day from
@@ -167,12 +205,8 @@ def century_report(zarvo, work):
             ("01BB002", "OTHER RIVER NEAR THE SECOND LAKE", lambda y, d: y < 1925)):
         lines = ["Daily Discharge (m3/s) (PARAM = 1) - %s - %s" % (sid, name),
                  " ID,PARAM,Date,Flow,SYM"]
-        day = datetime.date(1910, 1, 1)
-        while day.year <= 2020:
-            d = day.timetuple().tm_yday
-            value = "" if missing(day.year, d) else "%.1f" % (10 + d % 50)
+        for day, value in century_flows(sid, missing):
             lines.append("%s,1,%s,%s," % (sid, day.strftime("%Y/%m/%d"), value))
-            day += datetime.timedelta(days=1)
         with open(os.path.join(wsc, sid + "_Daily_Flow_ts.csv"), "w", newline="") as f:
             f.write("\r\n".join(lines) + "\r\n")
     run_zarvo(zarvo, wsc, "../../../report", 1910, 2020, work)
@@ -459,9 +493,11 @@ def main():
             open_page(b, os.path.join(century_dir, "index.html"))
             check_common(b, century_dir, ["LONG RIVER AT THE FIRST LAKE",
                                           "OTHER RIVER NEAR THE SECOND LAKE"], problems)
-            if open_plot(b, 2, problems) and b.evaluate("zarvoPlots[2].numRows()") != 40543:
-                problems.append("lake 2's plot over 1910-2020 has %r rows, not 40543"
-                                % b.evaluate("zarvoPlots[2].numRows()"))
+            if open_plot(b, 2, problems):
+                if b.evaluate("zarvoPlots[2].numRows()") != 40543:
+                    problems.append("lake 2's plot over 1910-2020 has %r rows, not 40543"
+                                    % b.evaluate("zarvoPlots[2].numRows()"))
+                check_every_day(b, problems)
             check_events(b, "file://" + os.path.realpath(century_dir) + "/", problems)
         finally:
             b.close()

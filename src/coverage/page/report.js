@@ -285,7 +285,7 @@ heat.addEventListener('click', function(ev) {
 });
 
 // ---- A lake's plot. Its data: every day place of the run (366 a year),
-// the flows and levels as little-endian float32 in base64 (a negative flow
+// the flows and levels in their compact codes in base64 (a negative flow
 // or a NaN level is a day without one), the symbols half a byte a day.
 const loaded = {}, waiting = {}, plots = {};
 window.zarvoPlots = plots;  // the dygraphs of the lakes opened
@@ -393,9 +393,43 @@ document.querySelectorAll('button.open').forEach(function(b) {
 });
 
 
-function floatsOf(base64) {
-  const bytes = bytesOf(base64);
-  return new Float32Array(bytes.buffer, 0, bytes.length >> 2);
+// The day values of a part file (flows, levels) from their codes: count
+// float32 numbers (doc/formats.md, "Day values"). Whole numbers are read
+// by arithmetic, not by bit operations, which would cut them to 32 bits.
+const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7];
+function valuesOf(base64, count) {
+  const b = bytesOf(base64), out = new Float32Array(count);
+  const raw = new DataView(b.buffer);
+  let at = 0, i = 0, scale = 0, m = 0;
+  function number() {
+    let v = 0, unit = 1, x;
+    do {
+      x = b[at++];
+      v += (x & 127) * unit;
+      unit *= 128;
+    } while (x & 128);
+    return v;
+  }
+  function signed(z) {
+    return z % 2 === 0 ? z / 2 : -(z + 1) / 2;
+  }
+  while (i < count && at < b.length) {
+    const c = number();
+    if (c % 2 === 0) {
+      m += signed(c / 2);
+      out[i++] = m / POW10[scale];
+    } else if (c <= 15) {
+      scale = (c - 1) / 2;
+      m = signed(number());
+      out[i++] = m / POW10[scale];
+    } else if (c === 17) {
+      out[i++] = raw.getFloat32(at, true);
+      at += 4;
+    } else {
+      for (let n = number(); n > 0 && i < count; --n) out[i++] = NaN;
+    }
+  }
+  return out;
 }
 // The shortest text that gives back the same single-precision number.
 function f32text(v) {
@@ -407,7 +441,7 @@ function f32text(v) {
 }
 // The rows of the plot: one per day of the run, with the day's place.
 function rowsOf(p) {
-  const flows = floatsOf(p.v), levels = p.l ? floatsOf(p.l) : null;
+  const flows = valuesOf(p.v, Y * 366), levels = p.l ? valuesOf(p.l, Y * 366) : null;
   const symbols = p.s ? bytesOf(p.s) : null;
   const rows = [], where = [];
   for (let iy = 0; iy < Y; ++iy) {
