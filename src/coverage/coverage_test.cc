@@ -161,7 +161,7 @@ std::string key_of(const std::string& part, int n, const std::string& key) {
 // The day values of a part file's codes, read as doc/formats.md describes
 // them; `count` days.
 std::vector<float> day_values_decoded(std::string_view codes, std::size_t count) {
-  static const double pow10[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  static const double tenths[8] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
   std::vector<float> out;
   std::size_t at = 0;
   auto number = [&] {
@@ -182,11 +182,11 @@ std::vector<float> day_values_decoded(std::string_view codes, std::size_t count)
     const uint64_t c = number();
     if (c % 2 == 0) {
       m += signed_of(c / 2);
-      out.push_back(static_cast<float>(static_cast<double>(m) / pow10[scale]));
+      out.push_back(static_cast<float>(static_cast<double>(m) * tenths[scale]));
     } else if (c <= 15) {
       scale = static_cast<int>(c / 2);
       m = signed_of(number());
-      out.push_back(static_cast<float>(static_cast<double>(m) / pow10[scale]));
+      out.push_back(static_cast<float>(static_cast<double>(m) * tenths[scale]));
     } else if (c == 17) {
       uint32_t bits = 0;
       for (int k = 0; k < 4; ++k)
@@ -233,6 +233,18 @@ TEST(Coverage, DayValuesGiveBackEveryFloatExactlyMostInOneByte) {
     const std::vector<float> back = day_values_decoded(codes, c.days.size());
     for (std::size_t d = 0; d < back.size() && d < c.days.size(); ++d)
       EXPECT_TRUE(same_value(back[d], c.days[d])) << c.what << ", day " << d << ": " << back[d];
+  }
+  // Runs and changes of scale across the pieces the writer takes (256 days):
+  // a NaN run over two of them, a scale kept into the next.
+  std::vector<float> long_run(600, nan);
+  long_run.insert(long_run.end(), 300, 2.5f);
+  long_run.insert(long_run.end(), {2.25f, nan, 7.0f});
+  {
+    DayValues values;
+    values.add(long_run.data(), 100);
+    values.add(long_run.data() + 100, long_run.size() - 100);
+    const std::vector<float> back = day_values_decoded(values.finish(), long_run.size());
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), long_run.begin(), long_run.end(), same_value));
   }
   // A year of a gauge's flows: one byte a day, two where a day is far from
   // the day before (each 40th) or the scale changes (at the start).

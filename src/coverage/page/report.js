@@ -396,7 +396,7 @@ document.querySelectorAll('button.open').forEach(function(b) {
 // The day values of a part file (flows, levels) from their codes: count
 // float32 numbers (doc/formats.md, "Day values"). Whole numbers are read
 // by arithmetic, not by bit operations, which would cut them to 32 bits.
-const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7];
+const TENTHS = [1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7];
 function valuesOf(base64, count) {
   const b = bytesOf(base64), out = new Float32Array(count);
   const raw = new DataView(b.buffer);
@@ -417,11 +417,11 @@ function valuesOf(base64, count) {
     const c = number();
     if (c % 2 === 0) {
       m += signed(c / 2);
-      out[i++] = m / POW10[scale];
+      out[i++] = m * TENTHS[scale];
     } else if (c <= 15) {
       scale = (c - 1) / 2;
       m = signed(number());
-      out[i++] = m / POW10[scale];
+      out[i++] = m * TENTHS[scale];
     } else if (c === 17) {
       out[i++] = raw.getFloat32(at, true);
       at += 4;
