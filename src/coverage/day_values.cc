@@ -13,6 +13,9 @@ constexpr double kPow10[DayValues::kMaxScale + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e
 constexpr double kTenths[DayValues::kMaxScale + 1] = {1e0,  1e-1, 1e-2, 1e-3,
                                                       1e-4, 1e-5, 1e-6, 1e-7};
 
+// The largest whole number written.
+constexpr double kLargest = 2147483520.0;
+
 // The most bytes one day's codes take: the end of a NaN run (one byte and
 // a number of up to ten), then a change of scale (one byte and a number of
 // up to five).
@@ -62,9 +65,12 @@ void DayValues::add(const float* days, std::size_t n) {
     const float* piece = days + at;
     const double up = kPow10[scale_], down = kTenths[scale_];
     for (std::size_t k = 0; k < count; ++k) {
+      // Held within the whole numbers written (a NaN becomes the lower
+      // end), rounded half away from zero.
       double x = static_cast<double>(piece[k]) * up;
-      x = std::fabs(x) < 2147483647.0 ? x : 0.0;  // NaN and infinities too
-      const auto w = static_cast<int32_t>(x + (x < 0 ? -0.5 : 0.5));
+      x = x < kLargest ? x : kLargest;
+      x = x > -kLargest ? x : -kLargest;
+      const auto w = static_cast<int32_t>(x + std::copysign(0.5, x));
       whole[k] = w;
       exact[k] = std::bit_cast<uint32_t>(static_cast<float>(static_cast<double>(w) * down)) ==
                  std::bit_cast<uint32_t>(piece[k]);

@@ -20,8 +20,9 @@ namespace {
 // --------------------------------------------------------------------------
 // Folders and files.
 
-// Creates `path` and the folders above it that are missing.
-int make_folders(const std::string& path) {
+// Creates `path` and the folders above it that are missing; those it
+// created go on `made`, in order.
+int make_folders(const std::string& path, std::vector<std::string>& made) {
   bool folder = false;
   int err = port::probe(path, folder);
   if (err == 0) return folder ? 0 : ENOTDIR;
@@ -29,9 +30,10 @@ int make_folders(const std::string& path) {
   std::string parent, name;
   port::split_path(path, parent, name);
   if (parent != path && parent != "." && !name.empty()) {
-    if (int e = make_folders(parent)) return e;
+    if (int e = make_folders(parent, made)) return e;
   }
   err = port::make_folder(path);
+  if (err == 0) made.push_back(path);
   return err == EEXIST ? 0 : err;
 }
 
@@ -134,34 +136,84 @@ std::string period_sentence(const CoverageTable& t, int32_t percent) {
          "), the longest such period.";
 }
 
-void write_report(const std::string& dir, const CoverageTable& table, const flows::Facts& facts,
-                  const RunFacts& run, const std::vector<Warning>& warnings,
-                  const series::DailySeries& output_series, const series::LevelDays* levels) {
-  const std::string folder = port::native_path(dir);
-  const std::string lakes = port::join_path(folder, "lakes");
-  for (const std::string& f : {folder, lakes}) {
-    if (int err = make_folders(f))
-      fail(f, std::string("cannot create the folder: ") + port::error_text(err));
-  }
+struct ReportWriter::Files {
+  std::string folder, lakes;
+  const CoverageTable& table;
+  const series::LevelDays* levels;
+  std::vector<int32_t> parts;
+  bool plots = false;
+  std::optional<TakenLevels> taken;
   // The files replace the earlier report as one set: every one is complete
   // before any goes in place, so that a failure (a full disk) or an
   // interruption leaves the earlier report whole.
-  const bool plots = output_series.years() == table.years();
-  const std::vector<int32_t> parts = part_of_lakes(table);
-  io::ReplacementSet set(2 +
-                         (plots && !parts.empty() ? static_cast<std::size_t>(parts.back()) : 0));
-  std::optional<TakenLevels> taken;
-  if (levels) taken.emplace(table, *levels);
-  const TakenLevels* taken_levels = taken ? &*taken : nullptr;
-  write_csv(port::join_path(folder, "coverage.csv"), table, taken_levels, set);
-  if (plots)
-    write_plot_data(lakes, table, {output_series, facts.symbols(), levels, taken_levels}, set);
+  std::optional<io::ReplacementSet> set;
+  // The folders it made, which a report that does not go in place takes
+  // away again (with its files).
+  std::vector<std::string> made;
+  bool in_place = false;
+
+  Files(const std::string& dir, const CoverageTable& t, const series::LevelDays* l)
+      : folder(port::native_path(dir)),
+        lakes(port::join_path(folder, "lakes")),
+        table(t),
+        levels(l),
+        parts(part_of_lakes(t)) {
+    set.emplace(2 + (parts.empty() ? 0 : static_cast<std::size_t>(parts.back())));
+    for (const std::string& f : {folder, lakes}) {
+      if (int err = make_folders(f, made)) {
+        remove_made();
+        fail(f, std::string("cannot create the folder: ") + port::error_text(err));
+      }
+    }
+    if (levels) taken.emplace(table, *levels);
+  }
+  ~Files() {
+    if (in_place) return;
+    set.reset();  // its files first
+    remove_made();
+  }
+  void remove_made() {
+    for (auto f = made.rbegin(); f != made.rend(); ++f) port::remove_empty_folder(*f);
+  }
+};
+
+ReportWriter::ReportWriter(const std::string& dir, const CoverageTable& table,
+                           const series::LevelDays* levels)
+    : files_(std::make_unique<Files>(dir, table, levels)) {}
+
+ReportWriter::~ReportWriter() = default;
+
+void ReportWriter::write_plots(const series::DailySeries& output_series,
+                               const flows::SymbolDays* symbols) {
+  Files& f = *files_;
+  f.plots = output_series.years() == f.table.years();
+  if (f.plots) {
+    write_plot_data(f.lakes, f.table,
+                    {output_series, symbols, f.levels, f.taken ? &*f.taken : nullptr}, *f.set);
+  }
+}
+
+void ReportWriter::finish(const flows::Facts& facts, const RunFacts& run,
+                          const std::vector<Warning>& warnings) {
+  Files& f = *files_;
+  const TakenLevels* taken = f.taken ? &*f.taken : nullptr;
+  write_csv(port::join_path(f.folder, "coverage.csv"), f.table, taken, *f.set);
   RunFacts shown = run;
   if (taken) shown.initial_recorded = taken->recorded();
-  write_page(port::join_path(folder, "index.html"), table, facts, shown, warnings, parts, set);
+  write_page(port::join_path(f.folder, "index.html"), f.table, facts, shown, warnings, f.parts,
+             *f.set);
   check_interrupt();
-  set.put_in_place();
-  remove_stale_plot_data(lakes, plots ? parts : std::vector<int32_t>{});
+  f.set->put_in_place();
+  f.in_place = true;
+  remove_stale_plot_data(f.lakes, f.plots ? f.parts : std::vector<int32_t>{});
+}
+
+void write_report(const std::string& dir, const CoverageTable& table, const flows::Facts& facts,
+                  const RunFacts& run, const std::vector<Warning>& warnings,
+                  const series::DailySeries& output_series, const series::LevelDays* levels) {
+  ReportWriter writer(dir, table, levels);
+  writer.write_plots(output_series, facts.symbols());
+  writer.finish(facts, run, warnings);
 }
 
 }  // namespace zarvo::coverage

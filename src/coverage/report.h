@@ -16,6 +16,7 @@
 #define ZARVO_COVERAGE_REPORT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,30 @@ inline constexpr int32_t kCompletePercent = 95;
 /// "Every lake has at least 95% of its days with a value in 1975-1998 (24
 /// years), the longest such period." or that no year has.
 std::string period_sentence(const CoverageTable& t, int32_t percent);
+
+/// The report being written, in two steps: the plots' part files (which
+/// may be written while the year loop runs, when it leaves the series as
+/// it is), then coverage.csv and the page, and every file in place. The
+/// files of a writer that does not finish are removed.
+class ReportWriter {
+ public:
+  /// Makes `dir` and its lakes/ folder (see write_report).
+  ReportWriter(const std::string& dir, const CoverageTable& table,
+               const series::LevelDays* levels = nullptr);
+  ~ReportWriter();
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+
+  /// The part files, from `output_series` (output position j holding lake
+  /// NEW_LAKE(j)); none when it does not hold the run's years.
+  void write_plots(const series::DailySeries& output_series, const flows::SymbolDays* symbols);
+  /// coverage.csv and the page; then the whole report goes in place.
+  void finish(const flows::Facts& facts, const RunFacts& run, const std::vector<Warning>& warnings);
+
+ private:
+  struct Files;
+  std::unique_ptr<Files> files_;
+};
 
 /// Writes the report into `dir` (created, with its lakes/ folder, when
 /// missing; every file written under a temporary name, and renamed over the

@@ -8,6 +8,7 @@
 
 #include "base/interrupt.h"
 #include "base/run_end.h"
+#include "base/threads.h"
 #include "coverage/coverage_table.h"
 #include "coverage/level_warnings.h"
 #include "coverage/report.h"
@@ -181,6 +182,19 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   };
 
   io::Out& log = units.writer(io::kUnitLog);
+  // With the lakes written in their own order, the year loop only reads the
+  // series: the report's plots are written meanwhile, on a helper thread
+  // (its failure is the run's once the loop is over, as if the report had
+  // been written after it). Otherwise after the loop, from the series in
+  // output order.
+  std::optional<coverage::ReportWriter> report;
+  std::optional<HelperThread> plots_beside_the_loop;
+  if (cov.report && lakes::output_in_lake_order(table)) {
+    plots_beside_the_loop.emplace([&] {
+      report.emplace(*cov.report, measured, levels ? &*levels : nullptr);
+      report->write_plots(OUTARRAY, facts.symbols());
+    });
+  }
   try {
     WritingFiles writing;
     for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
@@ -209,8 +223,13 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
     // yearly file goes in place.
     Ending e = run_guarded([&] {
       log.flush();
-      coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY,
-                             levels ? &*levels : nullptr);
+      if (plots_beside_the_loop) {
+        plots_beside_the_loop->join();
+        report->finish(facts, facts_of_run, warnings);
+      } else {
+        coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY,
+                               levels ? &*levels : nullptr);
+      }
       return 0;
     });
     if (e.status != 0) {

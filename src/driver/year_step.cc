@@ -64,10 +64,7 @@ ensim::Year year_step(int32_t year, int32_t START_YEAR, lakes::LakeTable& table,
   textio::free_form(log, "year_now=", year);
   y.start_date = start_date_text(year);
   y.day_count = run_calendar::days_in_year(year);
-  bool identity = true;
-  for (int32_t j = 1; j <= table.lake_count; ++j)
-    if (table.NEW_LAKE[lakes::LakeTable::at(j)] != j) identity = false;
-  if (!identity) {
+  if (!lakes::output_in_lake_order(table)) {
     order_year(OUTARRAY, table, y.index, y.day_count);
     if (year == START_YEAR) order_lake_table(table);
   }

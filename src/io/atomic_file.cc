@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,7 +15,10 @@
 namespace zarvo::io {
 namespace {
 
-std::set<std::string> g_cleaned;  // folders whose leftovers are gone
+// Folders whose leftovers are gone; files are opened on more than one
+// thread (the report's plots beside the year loop).
+std::set<std::string> g_cleaned;
+std::mutex g_cleaned_mutex;
 
 constexpr std::string_view kMark = ".zarvo-";
 constexpr std::size_t kHex = 16;
@@ -89,6 +93,12 @@ void remove_leftovers(const std::string& folder, bool set_aside_too) {
     else if (set_aside_too && is_leftover(name, "old"))
       port::remove(port::join_path(folder, name));
   }
+}
+
+// The first time a folder is met, its leftovers are removed.
+void clean_once(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(g_cleaned_mutex);
+  if (g_cleaned.insert(folder).second) remove_leftovers(folder, false);
 }
 
 CloseBehind::CloseBehind() { start(); }
@@ -295,7 +305,7 @@ int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
   bool is_folder = false;
   if (port::probe(path, is_folder) == 0 && is_folder) return EISDIR;
   const std::string folder = folder_of(path);
-  if (g_cleaned.insert(folder).second) remove_leftovers(folder, false);
+  clean_once(folder);
   // A name that exists already (a random part met twice) is never opened:
   // another is taken.
   for (int attempt = 0;; ++attempt) {

@@ -17,6 +17,12 @@ const std::vector<float>& LakeTable::coeff(int c) const {
   return const_cast<LakeTable*>(this)->coeff(c);
 }
 
+bool output_in_lake_order(const LakeTable& t) {
+  for (int32_t j = 1; j <= t.lake_count; ++j)
+    if (t.NEW_LAKE[LakeTable::at(j)] != j) return false;
+  return true;
+}
+
 LakeTable create_lake_table(int32_t lakes) {
   const char* kStop = "Warning: error with allocation of area12a arrays in spl9";
   std::size_t n = lakes > 0 ? static_cast<std::size_t>(lakes) : 0;

@@ -40,6 +40,10 @@ struct LakeTable {
   static std::size_t at(int32_t k) { return static_cast<std::size_t>(k - 1); }
 };
 
+/// Whether output position j takes lake j for every position: the year
+/// loop then leaves the series and the table in their order.
+bool output_in_lake_order(const LakeTable& t);
+
 /// Creates every per-lake array at its final size, elements zero and texts
 /// blank; ends the run with the allocation stop when they cannot be held.
 LakeTable create_lake_table(int32_t lakes);

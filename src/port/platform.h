@@ -102,6 +102,8 @@ int sync_folder(const std::string& folder);
 int replace(const std::string& from, const std::string& to);
 /// Removes a file, quietly.
 void remove(const std::string& path);
+/// Removes a folder when it is empty, quietly.
+void remove_empty_folder(const std::string& path);
 /// A number that tells this process from others running at the same time.
 unsigned long process_number();
 /// 64 bits that differ from one call to the next and from one process to

@@ -183,6 +183,8 @@ int replace(const std::string& from, const std::string& to) {
 
 void remove(const std::string& path) { ::unlink(path.c_str()); }
 
+void remove_empty_folder(const std::string& path) { ::rmdir(path.c_str()); }
+
 unsigned long process_number() { return static_cast<unsigned long>(::getpid()); }
 
 namespace {

@@ -265,6 +265,8 @@ int replace(const std::string& from, const std::string& to) {
 
 void remove(const std::string& path) { DeleteFileA(path.c_str()); }
 
+void remove_empty_folder(const std::string& path) { RemoveDirectoryA(path.c_str()); }
+
 unsigned long process_number() { return GetCurrentProcessId(); }
 
 void* map_memory(std::size_t bytes) {
