@@ -19,7 +19,7 @@
 namespace zarvo::coverage {
 
 /// Lake-days (366 day places a year) a part file holds at most, unless one
-/// lake alone has more: about 5.5 MB of text, which a browser reads in a
+/// lake alone has more: about 2.5 MB of text, which a browser reads in a
 /// fraction of a second.
 inline constexpr int64_t kPartDayPlaces = int64_t{1} << 20;
 
