@@ -877,19 +877,23 @@ TEST(TemporaryNames, AreNeverTheNameOfALeftover) {
 TEST(TemporaryNames, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
   if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
   Project p;
-  p.write("lake_rules.csv", rules_table(lake_rows(50)));
+  p.write("lake_rules.csv", rules_table(lake_rows(100)));
   p.write("Flow_L000001.csv", crlf({"h", "L000001,2001-01-06,6.5"}));
+  // Each run is killed once the first of its hundred years is written:
+  // long before its end, however late the kill comes on a busy machine (the
+  // leftovers of the last kill are those that stay; each run removes the
+  // earlier ones).
   for (int k = 0; k < 5; ++k) {
     RunOptions o;
     o.signal = SIGKILL;
     o.signal_when = " year_now=        2001\r\n";
-    RunResult r = p.run(answers(2001, 2030), o);
+    RunResult r = p.run(answers(2001, 2100), o);
     EXPECT_TRUE(r.killed_by_signal);
   }
   // A run killed while writing leaves its temporary file (no program can
   // help that); the kills above left some.
   ASSERT_FALSE(temporary_files(p).empty());
-  RunResult r = p.run(answers(2001, 2030));
+  RunResult r = p.run(answers(2001, 2100));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(temporary_files(p), std::vector<std::string>());
   EXPECT_FALSE(fs::exists(p.wsc() / ".zarvo.lock"));
@@ -910,7 +914,7 @@ TEST(TemporaryNames, LeftoversAreRemovedWhateverTheWorkingFolderAndItsPermission
                         Case{"a project moved after the kills", false, true}}) {
     SCOPED_TRACE(c.what);
     Project p;
-    p.write("lake_rules.csv", rules_table(lake_rows(50)));
+    p.write("lake_rules.csv", rules_table(lake_rows(100)));
     p.write("Flow_L000001.csv", crlf({"h", "L000001,2001-01-06,6.5"}));
     RunOptions base;
     if (c.read_only) {
@@ -921,7 +925,7 @@ TEST(TemporaryNames, LeftoversAreRemovedWhateverTheWorkingFolderAndItsPermission
       RunOptions o = base;
       o.signal = SIGKILL;
       o.signal_when = " year_now=        2001\r\n";
-      RunResult r = p.run(answers(2001, 2030), o);
+      RunResult r = p.run(answers(2001, 2100), o);
       if (r.status == 127 || r.status == 125)
         GTEST_SKIP() << "the program cannot be run as an ordinary user here";
       EXPECT_TRUE(r.killed_by_signal);
@@ -933,7 +937,7 @@ TEST(TemporaryNames, LeftoversAreRemovedWhateverTheWorkingFolderAndItsPermission
       fs::rename(p.root(), top);
     }
     RunResult r =
-        run_program({ZARVO_BINARY}, top / "resrl" / "WSC_data", answers(2001, 2030), base);
+        run_program({ZARVO_BINARY}, top / "resrl" / "WSC_data", answers(2001, 2100), base);
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(top))

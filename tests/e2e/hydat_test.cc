@@ -559,12 +559,15 @@ TEST_F(HydatExport, AFileSizeLimitEndsTheRunWithTheWriteFailedReport) {
 
 TEST_F(HydatExport, AHangUpRemovesTheFileBeingWrittenAndKeepsTheFinishedOnes) {
   if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
+  // Enough stations that the hang-up comes long before the last is
+  // written, however late it comes on a busy machine.
+  constexpr int kStations = 200;
   {
     FixtureDb db(p.root() / "Hydat.sqlite3", false);
-    fill_many(db, 60, 40);
+    fill_many(db, kStations, 40);
   }
   std::vector<std::string> args{kHydat, "--db", db_path(), "09ZZ999"};
-  for (int k = 0; k < 60; ++k) {
+  for (int k = 0; k < kStations; ++k) {
     char id[8];
     std::snprintf(id, sizeof id, "08AA%03d", k);
     args.emplace_back(id);
@@ -584,7 +587,7 @@ TEST_F(HydatExport, AHangUpRemovesTheFileBeingWrittenAndKeepsTheFinishedOnes) {
   ASSERT_EQ(err.size(), 2u) << r.err;
   EXPECT_EQ(err[1], "zarvo-hydat: interrupted by SIGHUP; the file being written was removed");
   std::vector<std::string> written = files_in(p.wsc());
-  EXPECT_LT(written.size(), 60u);
+  EXPECT_LT(written.size(), static_cast<std::size_t>(kStations));
   for (const std::string& name : written) {
     EXPECT_EQ(name.find(".zarvo-"), std::string::npos) << name;
     EXPECT_EQ(lines_of(p.read(name)).size(), 1u + 40 * 12 * 28) << name;
