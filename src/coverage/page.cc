@@ -261,6 +261,11 @@ void put_data(io::Out& o, const CoverageTable& t, const flows::Facts& facts, con
     put_js_string(o, t.lakes[u].station);
     o.put(",name:");
     put_js_string(o, station_name(facts, t.lakes[u].lake));
+    if (const int32_t k = t.lakes[u].lake;
+        k >= 1 && k <= facts.lakes() && !facts.lake(k).daily.level_datum.empty()) {
+      o.put(",datum:");
+      put_js_string(o, facts.lake(k).daily.level_datum);
+    }
     o.put(",part:");
     put_js_string(o, "lakes/" + part_file_name(parts[u]));
     o.put('}');

@@ -305,13 +305,18 @@ std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, con
     const std::size_t shown = per_lake && end - k > kShownPerKind ? kShownPerKind : end - k;
     for (std::size_t i = k; i < k + shown; ++i) lines.push_back(warnings[i].text);
     if (shown < end - k) {
-      const char* what = kind == WarningKind::kNoIdentifier ? "without a station identifier"
-                         : kind == WarningKind::kNoFile     ? "without a station file"
-                         : kind == WarningKind::kNoValue    ? "whose station files gave no value"
-                         : kind == WarningKind::kBadDates   ? "with dates that do not read"
-                         : kind == WarningKind::kNoLevel
-                             ? "with level files that take coefficient 6"
-                             : "with flows too large for the release files";
+      const char* what =
+          kind == WarningKind::kNoIdentifier   ? "without a station identifier"
+          : kind == WarningKind::kNoFile       ? "without a station file"
+          : kind == WarningKind::kNoValue      ? "whose station files gave no value"
+          : kind == WarningKind::kBadDates     ? "with dates that do not read"
+          : kind == WarningKind::kNoLevel      ? "with level files that take coefficient 6"
+          : kind == WarningKind::kTooWideLevel ? "with recorded levels too wide for the level files"
+          : kind == WarningKind::kMixedLevels
+              ? "whose level files mix recorded levels and coefficient 6"
+          : kind == WarningKind::kTooWideField
+              ? "with values too wide for their fields in the yearly files"
+              : "with flows too large for the release files";
       lines.push_back(count(static_cast<int64_t>(end - k - shown), "more lake", "more lakes") +
                       " " + what +
                       (run.report_dir.empty() ? " (--report DIR lists them all)"

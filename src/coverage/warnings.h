@@ -35,7 +35,10 @@ enum class WarningKind {
   kTooLarge,  // flows the release files' field cannot hold
   kYears,
   kSummary,
-  kNoLevel,  // --initial-levels recorded: level files that take coefficient 6
+  kNoLevel,       // --initial-levels recorded: level files that take coefficient 6
+  kTooWideLevel,  // recorded levels the level files' field cannot hold
+  kMixedLevels,   // recorded levels and a coefficient 6 of another datum
+  kTooWideField,  // coordinates or coefficients their fields in the yearly files cannot hold
 };
 
 struct Warning {

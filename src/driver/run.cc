@@ -10,6 +10,7 @@
 #include "base/run_end.h"
 #include "base/threads.h"
 #include "coverage/coverage_table.h"
+#include "coverage/field_warnings.h"
 #include "coverage/level_warnings.h"
 #include "coverage/report.h"
 #include "coverage/warnings.h"
@@ -161,9 +162,14 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   // (and the lake table) into output order.
   coverage::CoverageTable measured =
       coverage::measure(table, OUTARRAY, facts.symbols(), s.START_YEAR, s.END_YEAR);
-  const std::vector<coverage::Warning> level_warnings =
-      levels ? coverage::level_warnings(measured, table, *levels)
+  std::vector<coverage::Warning> level_warnings =
+      levels ? coverage::level_warnings(measured, table, *levels, facts)
              : std::vector<coverage::Warning>();
+  {
+    const std::vector<coverage::Warning> wide = coverage::field_warnings(
+        measured, table, ensim::lat_long_coordinates(texts), levels ? &*levels : nullptr);
+    level_warnings.insert(level_warnings.end(), wide.begin(), wide.end());
+  }
   auto all_warnings = [&](const coverage::RunFacts& r) {
     std::vector<coverage::Warning> w = coverage::coverage_warnings(measured, facts, r);
     w.insert(w.end(), level_warnings.begin(), level_warnings.end());

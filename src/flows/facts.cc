@@ -90,14 +90,35 @@ std::size_t find_word(std::string_view s, std::string_view id) {
   return std::string_view::npos;
 }
 
-}  // namespace
+constexpr std::string_view kLevelsIn = "; water levels in ";
+constexpr std::string_view kRelease = "; HYDAT ";
 
-std::string station_name_of_title(std::string_view title, std::string_view id) {
-  id = trim(id);
+// The title as written, byte-order marks, blanks and a pair of quotes
+// around it taken off.
+std::string_view bare_title(std::string_view title) {
   while (title.substr(0, 3) == "\xEF\xBB\xBF") title.remove_prefix(3);
   title = trim(title, " \t\r\n");
   if (title.size() >= 2 && title.front() == '"' && title.back() == '"')
     title = trim(title.substr(1, title.size() - 2));
+  return title;
+}
+
+std::string without_control_bytes(std::string_view s, std::size_t most) {
+  std::string text(s.substr(0, most));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return text;
+}
+
+}  // namespace
+
+std::string station_name_of_title(std::string_view title, std::string_view id) {
+  id = trim(id);
+  title = bare_title(title);
+  // What zarvo-hydat adds after the name (the datum of the levels, the
+  // release of HYDAT) is no part of it.
+  title = title.substr(0, std::min(title.find(kLevelsIn), title.find(kRelease)));
+  title = trim(title);
   const std::size_t at = id.empty() ? std::string_view::npos : find_word(title, id);
   if (at == std::string_view::npos) return "";
   const bool in_parentheses = at > 0 && title[at - 1] == '(' && at + id.size() < title.size() &&
@@ -111,10 +132,16 @@ std::string station_name_of_title(std::string_view title, std::string_view id) {
       name = name.substr(dash + 3);
     name = trim(name);
   }
-  std::string text(name.substr(0, kStationNameBytes));
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  return text;
+  return without_control_bytes(name, kStationNameBytes);
+}
+
+std::string level_datum_of_title(std::string_view title) {
+  title = bare_title(title);
+  const std::size_t at = title.find(kLevelsIn);
+  if (at == std::string_view::npos) return "";
+  std::string_view datum = title.substr(at + kLevelsIn.size());
+  datum = trim(datum.substr(0, datum.find(kRelease)));
+  return without_control_bytes(datum, kStationNameBytes);
 }
 
 void FileFacts::first_bad_date(int32_t year, int32_t month, int32_t day, long line_number,

@@ -61,9 +61,18 @@ Symbol line_symbol(std::string_view line, bool padded = false);
 /// ':' or ','  ("... - 05AA008 - OLDMAN RIVER NEAR WALDRON'S CORNER"); when
 /// nothing follows "(ID)", what stands before it, from the title's start or
 /// its last " - " ("OLDMAN RIVER NEAR WALDRON'S CORNER (05AA008)"). Control
-/// bytes become blanks; a name is cut after kStationNameBytes bytes.
+/// bytes become blanks; a name is cut after kStationNameBytes bytes. What
+/// zarvo-hydat writes after the name, from "; water levels in " or
+/// "; HYDAT " on, is not part of it.
 std::string station_name_of_title(std::string_view title, std::string_view id);
 inline constexpr std::size_t kStationNameBytes = 120;
+
+/// The datum of the water levels that a title line written by zarvo-hydat
+/// names: what follows "; water levels in ", up to "; HYDAT " or the
+/// title's end ("GEODETIC SURVEY OF CANADA DATUM (datum 35)"); an empty
+/// text when it names none. Control bytes become blanks; a datum is cut
+/// after kStationNameBytes bytes.
+std::string level_datum_of_title(std::string_view title);
 
 /// What the reading of one station file saw.
 struct FileFacts {
@@ -71,6 +80,7 @@ struct FileFacts {
   int open_error = 0;        // 0 opened; ENOENT not found; else why it could not be opened
   std::string name;          // the name looked for, or the name found on disk
   std::string station_name;  // the station's name in the file's title line, or empty
+  std::string level_datum;   // the datum of its water levels the title line names, or empty
 
   int64_t lines = 0;               // lines of the station (decoded)
   int64_t level_rows = 0;          // of them water-level rows (PARAM 2), never stored

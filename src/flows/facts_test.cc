@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace zarvo::flows {
 namespace {
@@ -28,6 +29,21 @@ TEST(Facts, TheTitleLineNamesTheStationWhereItHoldsANameBesideTheIdentifier) {
            Case{"Daily Discharge - OLDMAN RIVER NEAR WALDRON'S CORNER (05AA008)", "05AA008",
                 "OLDMAN RIVER NEAR WALDRON'S CORNER"},
            Case{"  A - B (05AA008)  ", "05AA008", "B"},
+           // What zarvo-hydat writes after the name: the datum of the levels
+           // and the release of HYDAT.
+           Case{"Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - CROWSNEST RIVER AT FRANK; water "
+                "levels in GEODETIC SURVEY OF CANADA DATUM (datum 35); HYDAT 1.0 of 2022-07-21",
+                "05AA008", "CROWSNEST RIVER AT FRANK"},
+           Case{"Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - CROWSNEST RIVER AT FRANK; HYDAT "
+                "1.0 of 2022-07-21\r",
+                "05AA008", "CROWSNEST RIVER AT FRANK"},
+           Case{"Daily Discharge (m3/s) (PARAM = 1) - 05AA008; HYDAT 1.0 of 2022-07-21", "05AA008",
+                ""},
+           Case{"Daily Discharge (m3/s) (PARAM = 1) - 05AA008; water levels in ASSUMED DATUM "
+                "(datum 10); HYDAT 1.0 of 2022-07-21",
+                "05AA008", ""},
+           Case{"CROWSNEST RIVER AT FRANK (05AA008); HYDAT 1.0 of 2022-07-21", "05AA008",
+                "CROWSNEST RIVER AT FRANK"},
            // An identifier shorter than seven characters, padded in the table.
            Case{"Flows of 05AB1 LAKE", "05AB1  ", "LAKE"},
            // A name with control bytes keeps its place; a long one is cut.
@@ -50,6 +66,26 @@ TEST(Facts, TheTitleLineNamesTheStationWhereItHoldsANameBesideTheIdentifier) {
   }
   const std::string long_title = "05AA008 " + std::string(300, 'N');
   EXPECT_EQ(station_name_of_title(long_title, "05AA008"), std::string(kStationNameBytes, 'N'));
+}
+
+TEST(Facts, TheTitleLineNamesTheDatumOfTheLevelsWhereZarvoHydatWroteIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - CROWSNEST RIVER AT FRANK; water levels in "
+       "GEODETIC SURVEY OF CANADA DATUM (datum 35); HYDAT 1.0 of 2022-07-21\r",
+       "GEODETIC SURVEY OF CANADA DATUM (datum 35)"},
+      {"\"Daily Discharge (m3/s) (PARAM = 1) - 05AA008; water levels in ASSUMED DATUM (datum "
+       "10)\"",
+       "ASSUMED DATUM (datum 10)"},
+      {"Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - A; water levels in X\x1B[2J; HYDAT 1.0",
+       "X [2J"},
+      // No levels, no datum named, a download's title, a header.
+      {"Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - CROWSNEST RIVER AT FRANK; HYDAT 1.0 of "
+       "2022-07-21",
+       ""},
+      {"Daily Discharge (m3/s) (PARAM = 1) and Daily Water Level (m) (PARAM = 2)", ""},
+      {" ID,PARAM,Date,Flow,SYM", ""},
+  };
+  for (const auto& [title, want] : cases) EXPECT_EQ(level_datum_of_title(title), want) << title;
 }
 
 TEST(Facts, TheSymbolIsTheFifthFieldOfTheLine) {

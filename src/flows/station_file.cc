@@ -46,8 +46,10 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
   std::string_view rec;
   // The first line is a header, whatever it holds; a title line may name
   // the station.
-  if (in.next(rec) == io::kStatusOk && state.facts)
+  if (in.next(rec) == io::kStatusOk && state.facts) {
     state.facts->station_name = station_name_of_title(rec, id.view());
+    state.facts->level_datum = level_datum_of_title(rec);
+  }
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk) {
       // A read error is never the end of the file: the log records the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/calendar.h"
+#include "textio/numbers.h"
 
 namespace zarvo::series {
 namespace {
@@ -18,6 +19,12 @@ int32_t date_key(const LevelDay& d) { return date_key(d.year, d.month, d.day); }
 int32_t distance(const LevelDay& d) { return d.month == 1 ? d.day - 1 : 32 - d.day; }
 
 }  // namespace
+
+bool LevelDay::fits() const {
+  char field[12];
+  textio::format_f(field, level, 12, 3);
+  return field[0] != '*';
+}
 
 LevelDays::LevelDays(int32_t lakes, int32_t START_YEAR, int32_t END_YEAR, bool whole_years)
     : first_(START_YEAR),
@@ -67,7 +74,7 @@ std::optional<InitialLevel> LevelDays::initial_level(int32_t k, int32_t year) co
   const LevelDay* best = nullptr;
   for (; it != list.end() && date_key(*it) <= to; ++it) {
     // In order of date, so the earlier of two days as near is found first.
-    if (it->has_level() && (!best || distance(*it) < distance(*best))) best = &*it;
+    if (it->has_level() && it->fits() && (!best || distance(*it) < distance(*best))) best = &*it;
   }
   if (!best) return std::nullopt;
   return InitialLevel{best->level, best->year, best->month, best->day};

@@ -37,6 +37,9 @@ struct LevelDay {
   float level;
 
   bool has_level() const { return !std::isnan(level); }
+  /// A level the level file's InitialElevation field (F12.3) can hold:
+  /// one that rounds to 99999999.999 or less, and to -9999999.999 or more.
+  bool fits() const;
 };
 
 /// The level a year's level file takes for a lake, and the day it was
@@ -109,7 +112,8 @@ class LevelDays {
   int64_t rows(int32_t k) const { return lakes_[static_cast<std::size_t>(k - 1)].rows; }
   /// The level lake k's level file of `year` takes (after settle()): that of
   /// 1 January, or else of the nearest day with one within 15 days (the
-  /// earlier of two as near); none when no such day has a level.
+  /// earlier of two as near); none when no such day has a level. A level
+  /// too wide for the level file's field (!fits()) counts as none.
   std::optional<InitialLevel> initial_level(int32_t k, int32_t year) const;
 
  private:

@@ -272,10 +272,16 @@ TEST(InitialLevels, TheLevelFilesTakeTheRecordedLevelOfTheFirstOfJanuaryOrTheNea
   // The warnings: a lake once (lake 1 too, though written twice), naming
   // the years that take coefficient 6; nothing else changes on standard
   // error.
-  std::vector<std::string> added;
+  std::vector<std::string> added, mixed;
   for (const std::string& w : b.warnings)
-    if (w.find("InitialElevation") != std::string::npos) added.push_back(w);
-  EXPECT_EQ(b.warnings.size(), a.warnings.size() + added.size());
+    if (w.find("InitialElevation mixes") != std::string::npos)
+      mixed.push_back(w);
+    else if (w.find("InitialElevation") != std::string::npos)
+      added.push_back(w);
+  EXPECT_EQ(b.warnings.size(), a.warnings.size() + added.size() + mixed.size());
+  // Every lake but those without a level takes levels of some metres in
+  // some years and a coefficient 6 of hundreds in the others.
+  EXPECT_EQ(mixed.size(), 5u) << b.err;
   EXPECT_EQ(b.specified_err, a.specified_err);
   ASSERT_EQ(added.size(), 7u) << b.err;
   EXPECT_EQ(added[0],
@@ -398,6 +404,112 @@ TEST(InitialLevels, ANaturalFlowsRunReadsTheExportsForTheirLevelsAlone) {
   EXPECT_EQ(log, plain.read("Zarvo_info.txt"));
   EXPECT_EQ(without_creation_date(release_file(recorded, 2018)),
             without_creation_date(release_file(plain, 2018)));
+}
+
+// A small project of station files as zarvo-hydat writes them (the title
+// naming the station, the datum of its levels and the release of HYDAT) and
+// as the survey's downloads are (no datum named), over 2001-2004.
+struct DatumLake {
+  std::string id, title, coeff6;
+  std::vector<std::pair<int, const char*>> levels;  // 1 January of the year, level
+};
+
+const std::vector<DatumLake> kDatumLakes = {
+    {"05AA008",
+     "Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - CROWSNEST RIVER AT FRANK; water levels in "
+     "GEODETIC SURVEY OF CANADA DATUM (datum 35); HYDAT 1.0 of 2022-07-21",
+     "40.000",
+     {{2001, "1269.512"}, {2002, "1269.6"}, {2004, "1269.7"}}},
+    // Coefficient 6 within a metre of the levels: the same datum.
+    {"05AA009",
+     "Daily Discharge (m3/s) (PARAM = 1) - 05AA009; water levels in ASSUMED DATUM (datum 10); "
+     "HYDAT 1.0 of 2022-07-21",
+     "4.800",
+     {{2001, "3.814"}, {2002, "3.9"}, {2003, "3.85"}}},
+    // A download's title: the datum is not named.
+    {"05AA010",
+     "Daily Discharge (m3/s) (PARAM = 1) and Daily Water Level (m) (PARAM = 2)",
+     "1269.000",
+     {{2001, "1.3"}, {2003, "1.31"}, {2004, "1.29"}}},
+    // A recorded level every year: coefficient 6 is never written.
+    {"05AA011",
+     "Daily Discharge (m3/s) (PARAM = 1) - 05AA011 - LAKE X; HYDAT 1.0 of 2022-07-21",
+     "999.000",
+     {{2001, "2.5"}, {2002, "2.5"}, {2003, "2.5"}, {2004, "2.5"}}},
+};
+
+void write_datum_project(const Project& p) {
+  std::vector<std::string> rows;
+  for (std::size_t k = 0; k < kDatumLakes.size(); ++k) {
+    const DatumLake& l = kDatumLakes[k];
+    rows.push_back("-114." + std::to_string(k) + ",49.5," + std::to_string(k + 1) + "," + l.id +
+                   ",0,0,0,0,0," + l.coeff6 + ",0,2.5");
+    std::vector<std::string> lines = {l.title, " ID,PARAM,Date,Flow,SYM"};
+    for (int year = 2001; year <= 2004; ++year)
+      lines.push_back(l.id + ",1," + std::to_string(year) + "/06/01,12.5,");
+    for (const auto& [year, level] : l.levels)
+      lines.push_back(l.id + ",2," + std::to_string(year) + "/01/01," + level + ",");
+    p.write(l.id + "_Daily_Flow_ts.csv", crlf(lines));
+  }
+  p.write("lake_rules.csv", rules_table(rows));
+}
+
+// A lake whose level files take recorded levels in some years and a
+// coefficient 6 of another datum in others is warned about, with the years
+// of each, both values and the datum its title line names; the report names
+// the station without what zarvo-hydat adds to the title, and the datum.
+TEST(InitialLevels, ALakeWhoseLevelFilesMixRecordedLevelsAndAFarCoefficient6IsWarnedAbout) {
+  Project p;
+  write_datum_project(p);
+  RunResult r =
+      run_with(p, {"--initial-levels", "recorded", "--report", "report"}, answers(2001, 2004));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // What the level files take, as before.
+  EXPECT_EQ(rows_of(level_file(p, 2002))[0].substr(31, 12), "    1269.600");
+  EXPECT_EQ(rows_of(level_file(p, 2003))[0].substr(31, 12), "      40.000");
+  EXPECT_EQ(rows_of(level_file(p, 2002))[2].substr(31, 12), "    1269.000");
+  std::vector<std::string> mixed;
+  for (const std::string& w : r.warnings)
+    if (w.find("mixes") != std::string::npos) mixed.push_back(w);
+  EXPECT_EQ(mixed,
+            (std::vector<std::string>{
+                "lake 1 (05AA008): InitialElevation mixes two datums: the level files of "
+                "2001-2002, 2004 take the recorded levels, 1269.512 to 1269.700, in GEODETIC "
+                "SURVEY OF CANADA DATUM (datum 35), and that of 2003 coefficient 6, 40.000, more "
+                "than a metre from their range: give coefficient 6 in the datum of the recorded "
+                "levels",
+                "lake 3 (05AA010): InitialElevation mixes two datums: the level files of 2001, "
+                "2003-2004 take the recorded levels, 1.290 to 1.310, in the datum of its "
+                "daily-flow export (which its title line does not name), and that of 2002 "
+                "coefficient 6, 1269.000, more than a metre from their range: give coefficient "
+                "6 in the datum of the recorded levels"}))
+      << r.err;
+  // Lake 2's coefficient 6 is within a metre of its levels: its year without
+  // one is warned about as before, and no more.
+  EXPECT_NE(std::find(r.warnings.begin(), r.warnings.end(),
+                      "lake 2 (05AA009): no water level recorded within 15 days of 1 January "
+                      "2004 among the 3 water-level rows of its daily-flow export, so "
+                      "InitialElevation in the level file of that year is coefficient 6, 4.800"),
+            r.warnings.end())
+      << r.err;
+
+  // The report: the warnings; the station names without the datum and the
+  // release; the datum of the levels of each lake whose title names one.
+  const std::string page = p.read("report/index.html");
+  EXPECT_NE(page.find("in GEODETIC SURVEY OF CANADA DATUM (datum 35), and that of 2003"),
+            std::string::npos);
+  for (const char* cell :
+       {"<td class=\"name\">CROWSNEST RIVER AT FRANK</td>",
+        "<tr id=\"lake-2\"><td>2</td><td class=\"station\">05AA009</td>"
+        "<td class=\"name\"></td>",
+        "<td class=\"name\">LAKE X</td>",
+        "{n:1,id:\"05AA008\",name:\"CROWSNEST RIVER AT FRANK\",datum:"
+        "\"GEODETIC SURVEY OF CANADA DATUM (datum 35)\",part:",
+        "{n:2,id:\"05AA009\",name:\"\",datum:\"ASSUMED DATUM (datum 10)\","
+        "part:",
+        "{n:3,id:\"05AA010\",name:\"\",part:", "{n:4,id:\"05AA011\",name:\"LAKE X\",part:"})
+    EXPECT_NE(page.find(cell), std::string::npos) << cell;
+  EXPECT_EQ(page.find("HYDAT 1.0"), std::string::npos);
 }
 
 }  // namespace

@@ -517,8 +517,9 @@ function drawMarks(canvas, data, g) {
   canvas.dataset.runs = String(runs);
 }
 // What each year's level file took as the lake's initial level: the level
-// recorded on a day near 1 January, or coefficient 6 of the rules table.
-function initialLevels(taken) {
+// recorded on a day near 1 January, or coefficient 6 of the rules table;
+// the datum of the recorded levels when the station file names it.
+function initialLevels(taken, datum) {
   const box = document.createElement('details'), head = document.createElement('summary');
   box.className = 'initial';
   const recorded = taken
@@ -528,7 +529,8 @@ function initialLevels(taken) {
                        .length;
   head.textContent = 'Initial level in the level files: recorded in ' + recorded + ' of ' +
       taken.length + (taken.length === 1 ? ' year' : ' years') +
-      (recorded < taken.length ? ', coefficient 6 of the rules table in the others' : '');
+      (recorded < taken.length ? ', coefficient 6 of the rules table in the others' : '') +
+      (datum ? '; recorded levels in ' + datum : '');
   box.appendChild(head);
   const list = document.createElement('ul');
   for (let iy = 0; iy < taken.length;) {
@@ -572,7 +574,7 @@ function drawPlot(div, n, p) {
   [title, graph, strips, marks, readout].forEach(function(e) {
     div.appendChild(e);
   });
-  if (p.i) div.appendChild(initialLevels(p.i));
+  if (p.i) div.appendChild(initialLevels(p.i, lake.datum));
   const labels = ['Date', 'Flow'].concat(data.levels ? ['Level'] : []);
   const g = new Dygraph(graph, data.rows, {
     labels: labels,
