@@ -69,10 +69,12 @@ std::vector<Warning> field_warnings(const CoverageTable& table, const lakes::Lak
         wide.push_back(std::string(name) + ", " + shortest(v) + ", in the level files (F12.3)");
     }
     if (wide.empty()) continue;
+    const bool one = wide.size() == 1;
     std::string text = "lake " + std::to_string(row.lake) + " (" +
                        (row.station.empty() ? std::string("no identifier") : row.station) +
-                       "): too wide for " + (wide.size() == 1 ? "its field" : "their fields") +
-                       ", so written as asterisks: ";
+                       "): " + (one ? "a value" : std::to_string(wide.size()) + " values") +
+                       " too wide for " + (one ? "its field" : "their fields") +
+                       " in the yearly files, written there as asterisks: ";
     for (std::size_t k = 0; k < wide.size(); ++k) text += (k == 0 ? "" : "; ") + wide[k];
     w.push_back({WarningKind::kTooWideField, text});
   }

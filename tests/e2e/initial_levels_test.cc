@@ -512,5 +512,68 @@ TEST(InitialLevels, ALakeWhoseLevelFilesMixRecordedLevelsAndAFarCoefficient6IsWa
   EXPECT_EQ(page.find("HYDAT 1.0"), std::string::npos);
 }
 
+// A recorded level too wide for the level file's F12.3 field is never
+// taken (it would be written as asterisks): the nearest day with a level
+// the field holds stands for 1 January, or coefficient 6, written as a run
+// without recorded levels writes it; the run says so and the report agrees.
+TEST(InitialLevels, ALevelTooWideForItsFieldIsPassedOverAsADayWithoutALevel) {
+  Project recorded, table;
+  for (const Project* p : {&recorded, &table}) {
+    p->write("lake_rules.csv", rules_table({"-114.5,49.5,1,05AB001,0,0,0,0,0,6,0,2.5"}));
+    p->write("05AB001_Daily_Flow_ts.csv",
+             crlf({"Daily Discharge (m3/s) (PARAM = 1) - 05AB001 - A LAKE; water levels in "
+                   "ASSUMED DATUM (datum 10); HYDAT 1.0 of 2022-07-21",
+                   " ID,PARAM,Date,Flow,SYM", "05AB001,1,2001/06/01,12.5,",
+                   "05AB001,2,2001/01/01,123456789,", "05AB001,2,2001/01/03,6.5,",
+                   "05AB001,2,2002/01/01,-12345678,", "05AB001,2,2003/01/01,6.25,"}));
+  }
+  RunResult r = run_with(recorded, {"--initial-levels", "recorded", "--report", "report"},
+                         answers(2001, 2003));
+  RunResult t = table.run(answers(2001, 2003));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(t.status, 0) << t.err;
+  EXPECT_EQ(rows_of(level_file(recorded, 2001))[0].substr(31, 12), "       6.500");
+  EXPECT_EQ(without_creation_date(level_file(recorded, 2002)),
+            without_creation_date(level_file(table, 2002)));
+  EXPECT_EQ(rows_of(level_file(recorded, 2003))[0].substr(31, 12), "       6.250");
+  for (int year = 2001; year <= 2003; ++year)
+    EXPECT_EQ(level_file(recorded, year).find('*'), std::string::npos) << year;
+  const std::string log = recorded.read("Zarvo_info.txt");
+  EXPECT_NE(
+      log.find(" Recorded level of lake           1 05AB001 on 2001/01/03   6.500000    \r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("2002/01/01"), std::string::npos) << log;
+
+  std::vector<std::string> levels;
+  for (const std::string& w : r.warnings)
+    if (w.find("level") != std::string::npos) levels.push_back(w);
+  EXPECT_EQ(levels,
+            (std::vector<std::string>{
+                "lake 1 (05AB001): no water level that the level file can hold recorded within "
+                "15 days of 1 January 2002 among the 4 water-level rows of its daily-flow "
+                "export, so InitialElevation in the level file of that year is coefficient 6, "
+                "6.000",
+                "lake 1 (05AB001): 2 water levels recorded near 1 January are too wide for the "
+                "level file's 12-column field (F12.3), which would write them as ************, "
+                "and are passed over as days without a level (the first: 2001-01-01, "
+                "123456792)"}))
+      << r.err;
+
+  // The report: only the levels the files took count as recorded.
+  const std::vector<std::string> csv = lines_of(recorded.read("report/coverage.csv"));
+  ASSERT_EQ(csv.size(), 4u);
+  EXPECT_TRUE(csv[1].ends_with(",2001-01-03,6.5")) << csv[1];
+  EXPECT_TRUE(csv[2].ends_with(",0,,")) << csv[2];
+  EXPECT_TRUE(csv[3].ends_with(",2003-01-01,6.25")) << csv[3];
+  const std::string page = recorded.read("report/index.html");
+  EXPECT_NE(page.find("the recorded water level near 1 January in 2 of 3 lake-years"),
+            std::string::npos);
+  const std::string part = recorded.read("report/lakes/part-001.js");
+  EXPECT_NE(part.find("i:[[\"2001-01-03\",\"6.5\"],0,[\"2003-01-01\",\"6.25\"]]"),
+            std::string::npos)
+      << part;
+}
+
 }  // namespace
 }  // namespace zarvo::test

@@ -369,5 +369,44 @@ TEST(YearlyFiles, AnExistingFileIsReplacedWhole) {
   EXPECT_EQ(names, std::vector<std::string>{"20050101_ill.pt2"});  // no temporary file left
 }
 
+// Coordinates and coefficients too wide for their fields are written as
+// asterisks, as specified, and the run says which value of which lake each
+// field stands for; a run without such a value says nothing more.
+TEST(YearlyFiles, ValuesTooWideForTheirFieldsAreWarnedAbout) {
+  Project p;
+  p.write("lake_rules.csv",
+          rules_table({"-97.1234,49.8765,4,01AB001,0,0,0,0,0,254,250,5",
+                       "-101.5,123456.7,31,01AB002,2.5,1.5,0.125,-0.0001,1e-5,1e9,-12345678,6.5"}));
+  RunResult r = p.run(answers(2005, 2005));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> level = lines_of(p.read(p.root() / "level" / "20050101_ill.pt2"));
+  ASSERT_FALSE(level.empty());
+  EXPECT_EQ(level.back(), " -101.5000********** \"01AB002\" ************************       6.500");
+  // y fits the release files' F12.4.
+  EXPECT_NE(p.read(p.root() / "resrl" / "20050101_rel.tb0")
+                .find(":ColumnLocationY      49.8765 123456.7031\r\n"),
+            std::string::npos);
+  // The lakes have no station files: those warnings come first.
+  auto too_wide = [](const RunResult& run) {
+    std::vector<std::string> w;
+    for (const std::string& line : run.warnings)
+      if (line.find("too wide") != std::string::npos) w.push_back(line);
+    return w;
+  };
+  EXPECT_EQ(too_wide(r),
+            (std::vector<std::string>{
+                "lake 2 (01AB002): 3 values too wide for their fields in the yearly files, "
+                "written there as asterisks: y, 123456.7, in the level files (F10.4); "
+                "coefficient 6 (InitialElevation), 1e+09, in the level file of 2005 (F12.3); "
+                "coefficient 7 (Datum), -12345678, in the level files (F12.3)"}))
+      << r.err;
+
+  p.write("lake_rules.csv", kTwoLakes);
+  r = p.run(answers(2005, 2005));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.warnings.size(), 3u) << r.err;
+  EXPECT_EQ(too_wide(r), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace zarvo::test
