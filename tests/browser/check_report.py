@@ -379,8 +379,14 @@ def levels_report(zarvo, example, work):
             value = "" if day.year == 2004 and 100 <= d < 110 else "%g" % (100 + d / 100)
             rows.append("05PE006,2,%s,%s,\r\n" % (day.strftime("%Y/%m/%d"), value))
         day += datetime.timedelta(days=1)
-    with open(os.path.join(work, wsc, "05PE006_Daily_Flow_ts.csv"), "a", newline="") as f:
-        f.write("".join(rows))
+    # Its title line names the datum of the levels, as zarvo-hydat writes it.
+    path = os.path.join(work, wsc, "05PE006_Daily_Flow_ts.csv")
+    with open(path, "rb") as f:
+        title, rest = f.read().split(b"\r\n", 1)
+    added = b"; water levels in ASSUMED DATUM (datum 10); HYDAT 1.0 of 2022-07-21"
+    title = title[:-1] + added + b'"' if title.endswith(b'"') else title + added
+    with open(path, "wb") as f:
+        f.write(title + b"\r\n" + rest + "".join(rows).encode())
     run_zarvo(zarvo, wsc, "../../../../report", 2004, 2005, work, "--initial-levels", "recorded")
     return os.path.join(out, "report")
 
@@ -402,7 +408,8 @@ def check_levels(b, problems):
         return d ? [d.querySelector('summary').textContent].concat(
             Array.from(d.querySelectorAll('li'), (li) => li.textContent)) : null; })()""")
     want = ["Initial level in the level files: recorded in 1 of 2 years, coefficient 6 of the "
-            "rules table in the others", "2004: 100.01 m, recorded on 2004-01-01",
+            "rules table in the others; recorded levels in ASSUMED DATUM (datum 10)",
+            "2004: 100.01 m, recorded on 2004-01-01",
             "2005: coefficient 6 (no level recorded within 15 days of 1 January)"]
     if taken != want:
         problems.append("the initial levels below the plot are %r, not %r" % (taken, want))
