@@ -154,7 +154,8 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
 // own (so that the supplementary files are read as without it), leaving no
 // trace in the console or the run log. A file that cannot be opened is
 // passed over (the warnings about the initial levels name the lakes left
-// without one).
+// without one). Of what the reading saw only the datum its title line
+// names is kept, for the warnings about the levels.
 void levels_pass(PassContext& c, int32_t n) {
   ReaderState own;
   own.levels = c.levels;
@@ -165,8 +166,12 @@ void levels_pass(PassContext& c, int32_t n) {
     const int unit = io::kUnitStationBase + i;
     const io::FileName& name = c.units.FLN(i);
     if (c.units.open_old(unit, name.trimmed()) != 0) continue;
+    FileFacts seen;
+    own.facts = c.facts ? &seen : nullptr;
     read_station_file(i, Pass::kFirst, c.table.IDSTA[lakes::LakeTable::at(i)], c.OUTARRAY, c.years,
                       c.units.reader(unit), nowhere, name, own);
+    own.facts = nullptr;
+    if (c.facts) c.facts->lake(i).daily.level_datum = std::move(seen.level_datum);
     c.units.close(unit);
   }
 }

@@ -510,6 +510,18 @@ TEST(InitialLevels, ALakeWhoseLevelFilesMixRecordedLevelsAndAFarCoefficient6IsWa
         "{n:3,id:\"05AA010\",name:\"\",part:", "{n:4,id:\"05AA011\",name:\"LAKE X\",part:"})
     EXPECT_NE(page.find(cell), std::string::npos) << cell;
   EXPECT_EQ(page.find("HYDAT 1.0"), std::string::npos);
+
+  // A natural-flows run reads the exports for their levels alone, and their
+  // title lines for the datum.
+  r = run_with(p, {"--initial-levels", "recorded"}, "y\n2001\n2004\n1\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  mixed.clear();
+  for (const std::string& w : r.warnings)
+    if (w.find("mixes") != std::string::npos) mixed.push_back(w);
+  ASSERT_EQ(mixed.size(), 2u) << r.err;
+  EXPECT_NE(mixed[0].find("1269.512 to 1269.700, in GEODETIC SURVEY OF CANADA DATUM (datum 35), "),
+            std::string::npos)
+      << mixed[0];
 }
 
 // A recorded level too wide for the level file's F12.3 field is never
