@@ -62,7 +62,9 @@ TEST(UnicodeNames, TheRunWritesIntoTheFoldersNamedAndNeverIntoLookAlikes) {
   // A station identifier of seven bytes (a stroked L and five characters)
   // names its file; Lukasz and ??? are what code page 1252 makes of the
   // other folders.
-  const Case cases[] = {{"plain", "", "\xC5\x81" "A0001"},
+  const Case cases[] = {{"plain", "",
+                         "\xC5\x81"
+                         "A0001"},
                         {"\xC5\x81ukasz", "Lukasz", "05AB001"},
                         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "", "05AB001"}};
   for (const Case& c : cases) {
@@ -82,7 +84,10 @@ TEST(UnicodeNames, TheRunWritesIntoTheFoldersNamedAndNeverIntoLookAlikes) {
     }
     // The report's folder and its parent are made by the run; through the
     // ANSI code page the parent would be "L\xF3dz".
-    const fs::path report = top / "\xC5\x81\xC3\xB3" "d\xC5\xBA" / "raport";
+    const fs::path report = top /
+                            "\xC5\x81\xC3\xB3"
+                            "d\xC5\xBA" /
+                            "raport";
     RunResult got = run_in(wsc, top, {"--report", report.string()});
     ASSERT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, want.out);
@@ -95,7 +100,7 @@ TEST(UnicodeNames, TheRunWritesIntoTheFoldersNamedAndNeverIntoLookAlikes) {
     EXPECT_TRUE(written == expected);
     // The station's file was read (the reference run, too): its first day.
     EXPECT_NE(written["20010101_rel.tb0"].find(":endHeader                              \r\n"
-                                                 "                           5.500\r\n"),
+                                               "                           5.500\r\n"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(wsc / "Zarvo_info.txt"));
     EXPECT_TRUE(fs::is_regular_file(report / "index.html"));
@@ -107,7 +112,9 @@ TEST(UnicodeNames, TheRunWritesIntoTheFoldersNamedAndNeverIntoLookAlikes) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(top)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    std::vector<std::string> meant{"reference", c.folder, "\xC5\x81\xC3\xB3" "d\xC5\xBA"};
+    std::vector<std::string> meant{"reference", c.folder,
+                                   "\xC5\x81\xC3\xB3"
+                                   "d\xC5\xBA"};
     if (!c.decoy.empty()) meant.push_back(c.decoy);
     std::sort(meant.begin(), meant.end());
     EXPECT_EQ(names, meant);
@@ -123,8 +130,12 @@ TEST(UnicodeNames, WindowsRefusesAnArgumentThatLostACharacterOnTheWay) {
   p.write("lake_rules.csv", rules_table({"-97.1,49.8,1,05AB001,0,0,0,0,0,254,250,5"}));
   const std::map<std::string, std::string> before = tree_contents(p.top());
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{ZARVO_BINARY, "-C", "ab\xFF" "cd"},
-        std::vector<std::string>{ZARVO_BINARY, "--recorded", "--report", "ab\xFF" "cd"}}) {
+       {std::vector<std::string>{ZARVO_BINARY, "-C",
+                                 "ab\xFF"
+                                 "cd"},
+        std::vector<std::string>{ZARVO_BINARY, "--recorded", "--report",
+                                 "ab\xFF"
+                                 "cd"}}) {
     RunResult r = run_program(args, p.wsc(), "n\n\n2001\n2001\n1\n\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
