@@ -8,10 +8,12 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -299,7 +301,81 @@ std::ptrdiff_t read(int fd, char* buf, std::size_t n) {
   return got;
 }
 
+namespace {
+
+// Text for a console: the program's UTF-8, which a console would show in its
+// own code page (437, 850...) as other characters. Text of characters
+// outside ASCII goes through WriteConsoleW; a character cut between two
+// writes waits for its other bytes. Bytes that are not UTF-8 go as they are,
+// as does everything written to a file or a pipe.
+std::mutex g_console_lock;
+std::string g_console_pending[3];  // by standard descriptor
+
+// The bytes at the end of `text` that begin a character without ending it.
+std::size_t cut_short(std::string_view text) {
+  std::size_t back = 0;
+  while (back < 3 && back < text.size() &&
+         (static_cast<unsigned char>(text[text.size() - 1 - back]) & 0xC0) == 0x80)
+    ++back;
+  if (back == text.size()) return 0;
+  const unsigned char lead = static_cast<unsigned char>(text[text.size() - 1 - back]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length > back + 1 ? back + 1 : 0;
+}
+
+// True when the text was written (all of it) to the console.
+bool write_console(HANDLE h, int fd, const char* data, std::size_t n, bool& failed) {
+  std::lock_guard<std::mutex> hold(g_console_lock);
+  std::string& pending = g_console_pending[fd];
+  bool outside_ascii = !pending.empty();
+  for (std::size_t i = 0; i < n && !outside_ascii; ++i)
+    outside_ascii = static_cast<unsigned char>(data[i]) >= 0x80;
+  if (!outside_ascii) return false;
+  std::string text = pending;
+  text.append(data, n);
+  const std::size_t cut = cut_short(text);
+  std::u16string wide_text;
+  if (!utf16_from_utf8(std::string_view(text).substr(0, text.size() - cut), wide_text)) {
+    // Not UTF-8: the bytes held back go first, as they are.
+    if (!pending.empty()) _write(fd, pending.data(), static_cast<unsigned>(pending.size()));
+    pending.clear();
+    return false;
+  }
+  pending = text.substr(text.size() - cut);
+  for (std::size_t at = 0; at < wide_text.size();) {
+    std::size_t k = std::min<std::size_t>(wide_text.size() - at, 4096);
+    // A surrogate pair stays in one call.
+    if (at + k < wide_text.size() && wide_text[at + k - 1] >= 0xD800 &&
+        wide_text[at + k - 1] <= 0xDBFF)
+      --k;
+    DWORD put = 0;
+    if (!WriteConsoleW(h, wide_text.data() + at, static_cast<DWORD>(k), &put, nullptr) ||
+        put == 0) {
+      failed = true;
+      return true;
+    }
+    at += put;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::ptrdiff_t write(int fd, const char* data, std::size_t n) {
+  if (n > kMaxTransfer) n = kMaxTransfer;
+  if ((fd == kStdOut || fd == kStdErr) && n > 0) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode;
+    bool failed = false;
+    if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) &&
+        write_console(h, fd, data, n, failed)) {
+      if (failed) {
+        errno = EIO;
+        return -1;
+      }
+      return static_cast<std::ptrdiff_t>(n);
+    }
+  }
   int put = _write(fd, data, static_cast<unsigned>(n < kMaxTransfer ? n : kMaxTransfer));
   if (put == 0 && n > 0) {
     // A write that moves nothing on Windows means the disk is full.
