@@ -155,7 +155,7 @@ std::vector<std::string> program_arguments(int argc, char** argv, std::string& w
     if (!narrow(args[i], text)) {
       if (wrong.empty())
         wrong = "argument " + std::to_string(i) +
-                " is not Unicode (it holds an unpaired surrogate): no file can be named by it";
+                " is not Unicode (it holds an unpaired surrogate): it cannot be taken as a name";
       continue;
     }
     if (wrong.empty() && text.find("\xEF\xBF\xBD") != std::string::npos)
