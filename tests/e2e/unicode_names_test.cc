@@ -121,6 +121,34 @@ TEST(UnicodeNames, TheRunWritesIntoTheFoldersNamedAndNeverIntoLookAlikes) {
   }
 }
 
+TEST(UnicodeNames, WindowsReadsANameThatIsNotUtf8InTheAnsiCodePage) {
+  // A rules table saved in the ANSI code page: its station identifier holds
+  // the byte E9, an e with an acute accent in the code pages of Western and
+  // Central Europe (Wine takes 1252 in the C and English locales). The file
+  // of that station, listed by Windows in UTF-16, is the UTF-8 name on Linux.
+  if (linux_build()) GTEST_SKIP() << "the Windows build's code page";
+  TempFolder scratch{"zarvo-test"};
+  const std::string id =
+      "\xE9"
+      "AB0001";
+  const fs::path wsc = scratch.path() / "proj" / "resrl" / "WSC_data";
+  fs::create_directories(wsc);
+  fs::create_directories(scratch.path() / "proj" / "level");
+  write_file(wsc / "lake_rules.csv",
+             rules_table({"-97.1234,49.8765,1," + id + ",0,0,0,0,0,254,250,5"}));
+  write_file(wsc /
+                 "\xC3\xA9"
+                 "AB0001_Daily_Flow_ts.csv",
+             crlf({"h", id + ",1,2001/01/01,5.5,B"}));
+  RunResult r = run_in(wsc, scratch.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(wsc.parent_path() / "20010101_rel.tb0")
+                .find(":endHeader                              \r\n"
+                      "                           5.500\r\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(UnicodeNames, WindowsRefusesAnArgumentThatLostACharacterOnTheWay) {
   // Under Wine a byte that is not UTF-8 comes as U+FFFD, the replacement
   // character (an unpaired surrogate cannot be passed from Linux); on Linux
