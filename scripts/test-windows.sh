@@ -90,6 +90,27 @@ python3 tests/golden/run_golden.py "$work/zarvo" || golden=$?
 [ "$golden" = 0 ] || [ "$golden" = 77 ] || status=1
 echo "End-to-end tests, zarvo.exe${hydat_exe:+ and zarvo-hydat.exe} under Wine:"
 ZARVO_PROGRAM="$work/zarvo" "$e2e" --gtest_brief=1 || status=1
+echo "An argument that is not Unicode (an unpaired surrogate, which only a Windows program" \
+  "can pass), refused:"
+x86_64-w64-mingw32-gcc-posix -O1 -static -municode tests/windows/unpaired_argument.c \
+  -o "$work/unpaired_argument.exe"
+for program in "$exe" $hydat_exe; do
+  name=$(basename "$program" .exe)
+  option=-C
+  [ "$name" = zarvo ] || option=--out
+  got=0
+  "$wine" "$work/unpaired_argument.exe" "Z:$(printf '%s' "$program" | tr / '\\')" "$option" \
+    >"$work/unpaired.out" 2>"$work/unpaired.err" </dev/null || got=$?
+  first=$(head -n 1 "$work/unpaired.err")
+  want="$name: argument 2 is not Unicode (it holds an unpaired surrogate): it cannot be taken as a name"
+  if [ "$got" = 2 ] && [ "$first" = "$want" ] && [ ! -s "$work/unpaired.out" ]; then
+    echo "PASS $name $option a<U+D800>b"
+  else
+    echo "FAIL $name $option a<U+D800>b: status $got, standard error:" >&2
+    cat "$work/unpaired.err" >&2
+    status=1
+  fi
+done
 echo "zarvo.exe${hydat_exe:+ and zarvo-hydat.exe} under Wine against the Linux build, then" \
   "zarvo.exe interrupted (Ctrl-C):"
 # shellcheck disable=SC2086

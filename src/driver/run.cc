@@ -251,8 +251,13 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 
 int main_entry(int argc, char** argv) {
   port::prepare_standard_streams();
-  ParsedOptions parsed =
-      parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  std::string unreadable;
+  const std::vector<std::string> args = port::program_arguments(argc, argv, unreadable);
+  if (!unreadable.empty()) {
+    write_stream(port::kStdErr, "zarvo: " + printable(unreadable) + "\n" + kUsageLine);
+    return kExitError;
+  }
+  ParsedOptions parsed = parse_options(args);
   const Options& o = parsed.options;
   if (o.help) {
     write_stream(port::kStdOut, kHelp);

@@ -127,7 +127,14 @@ int main_entry(int argc, char** argv) {
   // is a failed write, not a signal.
   port::prepare_standard_streams();
   set_program(kProgram, "\n");
-  Parsed p = parse_command(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  std::string unreadable;
+  const std::vector<std::string> args = port::program_arguments(argc, argv, unreadable);
+  if (!unreadable.empty()) {
+    write_stream(port::kStdErr,
+                 std::string(kProgram) + ": " + printable(unreadable) + "\n" + kUsage);
+    return kExitError;
+  }
+  Parsed p = parse_command(args);
   if (p.command.help) {
     write_stream(port::kStdOut, kUsage);
     return 0;

@@ -23,6 +23,20 @@ inline constexpr int kStdIn = 0;
 inline constexpr int kStdOut = 1;
 inline constexpr int kStdErr = 2;
 
+/// The program's arguments after its name, in UTF-8 as every path and text
+/// inside the program is. On POSIX the bytes of argv. On Windows the
+/// command line's own UTF-16, converted (argv, in the ANSI code page, would
+/// have changed every character outside it: a stroked L becomes a plain L,
+/// and a folder of that name is another folder). `wrong` names an argument that cannot be converted
+/// faithfully (an unpaired surrogate, or U+FFFD, the mark of a character lost before the program
+/// got it) and is empty when all are.
+std::vector<std::string> program_arguments(int argc, char** argv, std::string& wrong);
+/// UTF-16 as UTF-8, or false for an unpaired surrogate.
+bool utf8_from_utf16(std::u16string_view in, std::string& out);
+/// UTF-8 as UTF-16, or false for bytes that are not UTF-8 (an overlong form,
+/// an encoded surrogate, a sequence cut short).
+bool utf16_from_utf8(std::string_view in, std::u16string& out);
+
 /// A path composed with backslashes as the local system takes it: '/' for
 /// '\' on POSIX, unchanged on Windows.
 std::string native_path(std::string_view composed);

@@ -21,6 +21,11 @@
 
 namespace zarvo::port {
 
+std::vector<std::string> program_arguments(int argc, char** argv, std::string& wrong) {
+  wrong.clear();
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 std::string native_path(std::string_view composed) {
   std::string p(composed);
   for (char& c : p)

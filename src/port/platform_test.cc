@@ -188,5 +188,31 @@ TEST(Platform, ClockReadingShape) {
   EXPECT_GT(memory_available(), 0u);
 }
 
+// The conversions at the Windows boundary: every character both ways,
+// and what is not Unicode refused rather than turned into another name.
+TEST(Platform, Utf8AndUtf16ConvertEveryCharacterAndRefuseWhatIsNotUnicode) {
+  const std::string utf8 =
+      "L\xC5\x81\xC3\xB3"
+      "d\xC5\xBA \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+  const std::u16string utf16 = u"L\u0141\u00F3d\u017A \u65E5\u672C \U0001F600";
+  std::u16string w;
+  std::string n;
+  ASSERT_TRUE(utf16_from_utf8(utf8, w));
+  EXPECT_TRUE(w == utf16);
+  ASSERT_TRUE(utf8_from_utf16(utf16, n));
+  EXPECT_EQ(n, utf8);
+  // Unpaired surrogates: high at the end, high before a letter, low alone.
+  for (std::u16string bad :
+       {std::u16string(u"a") + char16_t(0xD83D), std::u16string(1, char16_t(0xD83D)) + u"x",
+        std::u16string(u"x") + char16_t(0xDE00) + u"y"})
+    EXPECT_FALSE(utf8_from_utf16(bad, n));
+  // Bytes that are not UTF-8: a lone continuation, a sequence cut short, an
+  // overlong slash, an encoded surrogate, past U+10FFFF, a byte of the ANSI
+  // code pages.
+  for (const char* bad : {"\x80", "a\xC5", "\xE6\x97", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",
+                          "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xA3ukasz"})
+    EXPECT_FALSE(utf16_from_utf8(bad, w)) << testing::PrintToString(std::string(bad));
+}
+
 }  // namespace
 }  // namespace zarvo::port

@@ -8,15 +8,27 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "port/platform.h"
+
+// The C run-time's own splitting of the command line, which it calls
+// before wmain.
+struct StartupInfo {
+  int newmode;
+};
+extern "C" int __wgetmainargs(int* count, wchar_t*** args, wchar_t*** environment,
+                              int expand_wildcards, StartupInfo* startup);
 
 namespace zarvo::port {
 namespace {
@@ -52,6 +64,40 @@ int error_number(DWORD code) {
     default:
       return EIO;
   }
+}
+
+// A path as the wide-character calls take it. Each name in it is UTF-8, as
+// the command line gives names and the program composes them; a name that
+// is not (read from a file written in the ANSI code page) is taken in that
+// code page, as the ANSI calls took every name.
+std::wstring wide(std::string_view path) {
+  std::wstring out;
+  std::u16string name16;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = start;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    const std::string_view name = path.substr(start, end - start);
+    if (utf16_from_utf8(name, name16)) {
+      out.append(name16.begin(), name16.end());
+    } else {
+      const int n =
+          MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+      const std::size_t at = out.size();
+      out.resize(at + static_cast<std::size_t>(n > 0 ? n : 0));
+      if (n > 0)
+        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &out[at], n);
+    }
+    if (end < path.size()) out += static_cast<wchar_t>(path[end]);
+    start = end + 1;
+  }
+  return out;
+}
+
+// A name or path from the system in UTF-8; false for one that is not
+// Unicode (an unpaired surrogate, which NTFS allows).
+bool narrow(std::wstring_view in, std::string& out) {
+  return utf8_from_utf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(in.data()), in.size()), out);
 }
 
 // At most this many bytes go to one _read or _write (their count is an int).
@@ -93,6 +139,34 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
+std::vector<std::string> program_arguments(int argc, char** argv, std::string& wrong) {
+  wrong.clear();
+  // The C run-time splits the UTF-16 command line by the same rules as the
+  // ANSI one it gave main (no wildcards expanded).
+  int count = 0;
+  wchar_t** args = nullptr;
+  wchar_t** environment = nullptr;
+  StartupInfo startup = {0};
+  if (__wgetmainargs(&count, &args, &environment, 0, &startup) < 0 || !args)
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> given;
+  for (int i = 1; i < count; ++i) {
+    std::string text;
+    if (!narrow(args[i], text)) {
+      if (wrong.empty())
+        wrong = "argument " + std::to_string(i) +
+                " is not Unicode (it holds an unpaired surrogate): it cannot be taken as a name";
+      continue;
+    }
+    if (wrong.empty() && text.find("\xEF\xBF\xBD") != std::string::npos)
+      wrong = "argument " + std::to_string(i) + " '" + text +
+              "' holds U+FFFD, the mark of a character lost before the program got it: give "
+              "the name as it is written";
+    given.push_back(std::move(text));
+  }
+  return given;
+}
+
 std::string native_path(std::string_view composed) { return std::string(composed); }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
@@ -101,7 +175,7 @@ char separator() { return '\\'; }
 
 int probe(const std::string& path, bool& folder, uint64_t* size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+  if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data))
     return error_number(GetLastError());
   folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (size) *size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
@@ -109,11 +183,11 @@ int probe(const std::string& path, bool& folder, uint64_t* size) {
 }
 
 int make_folder(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) ? 0 : error_number(GetLastError());
+  return CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : error_number(GetLastError());
 }
 
 int change_folder(const std::string& path) {
-  return SetCurrentDirectoryA(path.c_str()) ? 0 : error_number(GetLastError());
+  return SetCurrentDirectoryW(wide(path).c_str()) ? 0 : error_number(GetLastError());
 }
 
 std::vector<std::string> list_folder(const std::string& folder) {
@@ -121,12 +195,15 @@ std::vector<std::string> list_folder(const std::string& folder) {
   std::string pattern = folder;
   if (!pattern.empty() && !is_separator(pattern.back())) pattern += '\\';
   pattern += '*';
-  WIN32_FIND_DATAA entry;
-  HANDLE h = FindFirstFileA(pattern.c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  HANDLE h = FindFirstFileW(wide(pattern).c_str(), &entry);
   if (h == INVALID_HANDLE_VALUE) return names;
+  std::string name;
   do {
-    names.emplace_back(entry.cFileName);
-  } while (FindNextFileA(h, &entry));
+    // A name that is not Unicode cannot be written in UTF-8: no lookup
+    // finds it.
+    if (narrow(entry.cFileName, name)) names.push_back(name);
+  } while (FindNextFileW(h, &entry));
   FindClose(h);
   return names;
 }
@@ -137,7 +214,7 @@ int open_read(const std::string& path) {
     errno = EISDIR;
     return -1;
   }
-  int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return -1;
   // A device (NUL, CON, a serial port) or a pipe is not a file to read.
   if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
@@ -149,9 +226,9 @@ int open_read(const std::string& path) {
 }
 
 int open_write(const std::string& path, bool fresh) {
-  return _open(path.c_str(),
-               _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | (fresh ? _O_EXCL : _O_TRUNC),
-               _S_IREAD | _S_IWRITE);
+  return _wopen(wide(path).c_str(),
+                _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | (fresh ? _O_EXCL : _O_TRUNC),
+                _S_IREAD | _S_IWRITE);
 }
 
 namespace {
@@ -170,7 +247,7 @@ bool lock_byte(HANDLE h) {
 int create_owned(const std::string& path) {
   // Shared for deleting, so that the file can be renamed over its target
   // while it is still open and locked.
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE,
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -196,7 +273,7 @@ int create_owned(const std::string& path) {
 }
 
 void remove_if_unowned(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | DELETE,
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | DELETE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
@@ -224,7 +301,81 @@ std::ptrdiff_t read(int fd, char* buf, std::size_t n) {
   return got;
 }
 
+namespace {
+
+// Text for a console: the program's UTF-8, which a console would show in its
+// own code page (437, 850...) as other characters. Text of characters
+// outside ASCII goes through WriteConsoleW; a character cut between two
+// writes waits for its other bytes. Bytes that are not UTF-8 go as they are,
+// as does everything written to a file or a pipe.
+std::mutex g_console_lock;
+std::string g_console_pending[3];  // by standard descriptor
+
+// The bytes at the end of `text` that begin a character without ending it.
+std::size_t cut_short(std::string_view text) {
+  std::size_t back = 0;
+  while (back < 3 && back < text.size() &&
+         (static_cast<unsigned char>(text[text.size() - 1 - back]) & 0xC0) == 0x80)
+    ++back;
+  if (back == text.size()) return 0;
+  const unsigned char lead = static_cast<unsigned char>(text[text.size() - 1 - back]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length > back + 1 ? back + 1 : 0;
+}
+
+// True when the text was written (all of it) to the console.
+bool write_console(HANDLE h, int fd, const char* data, std::size_t n, bool& failed) {
+  std::lock_guard<std::mutex> hold(g_console_lock);
+  std::string& pending = g_console_pending[fd];
+  bool outside_ascii = !pending.empty();
+  for (std::size_t i = 0; i < n && !outside_ascii; ++i)
+    outside_ascii = static_cast<unsigned char>(data[i]) >= 0x80;
+  if (!outside_ascii) return false;
+  std::string text = pending;
+  text.append(data, n);
+  const std::size_t cut = cut_short(text);
+  std::u16string wide_text;
+  if (!utf16_from_utf8(std::string_view(text).substr(0, text.size() - cut), wide_text)) {
+    // Not UTF-8: the bytes held back go first, as they are.
+    if (!pending.empty()) _write(fd, pending.data(), static_cast<unsigned>(pending.size()));
+    pending.clear();
+    return false;
+  }
+  pending = text.substr(text.size() - cut);
+  for (std::size_t at = 0; at < wide_text.size();) {
+    std::size_t k = std::min<std::size_t>(wide_text.size() - at, 4096);
+    // A surrogate pair stays in one call.
+    if (at + k < wide_text.size() && wide_text[at + k - 1] >= 0xD800 &&
+        wide_text[at + k - 1] <= 0xDBFF)
+      --k;
+    DWORD put = 0;
+    if (!WriteConsoleW(h, wide_text.data() + at, static_cast<DWORD>(k), &put, nullptr) ||
+        put == 0) {
+      failed = true;
+      return true;
+    }
+    at += put;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::ptrdiff_t write(int fd, const char* data, std::size_t n) {
+  if (n > kMaxTransfer) n = kMaxTransfer;
+  if ((fd == kStdOut || fd == kStdErr) && n > 0) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode;
+    bool failed = false;
+    if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) &&
+        write_console(h, fd, data, n, failed)) {
+      if (failed) {
+        errno = EIO;
+        return -1;
+      }
+      return static_cast<std::ptrdiff_t>(n);
+    }
+  }
   int put = _write(fd, data, static_cast<unsigned>(n < kMaxTransfer ? n : kMaxTransfer));
   if (put == 0 && n > 0) {
     // A write that moves nothing on Windows means the disk is full.
@@ -254,7 +405,8 @@ int replace(const std::string& from, const std::string& to) {
   // A virus scanner or indexer may hold the file that was just closed for a
   // moment: try again a few times before giving up.
   for (int attempt = 0;; ++attempt) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return 0;
     DWORD code = GetLastError();
     if (attempt == 5 || (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION))
@@ -263,9 +415,9 @@ int replace(const std::string& from, const std::string& to) {
   }
 }
 
-void remove(const std::string& path) { DeleteFileA(path.c_str()); }
+void remove(const std::string& path) { DeleteFileW(wide(path).c_str()); }
 
-void remove_empty_folder(const std::string& path) { RemoveDirectoryA(path.c_str()); }
+void remove_empty_folder(const std::string& path) { RemoveDirectoryW(wide(path).c_str()); }
 
 unsigned long process_number() { return GetCurrentProcessId(); }
 
@@ -292,10 +444,16 @@ uint64_t random_number() {
 }
 
 std::string real_path(const std::string& folder) {
-  char full[MAX_PATH * 4];
-  DWORD n = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full) return folder;
-  return std::string(full, n);
+  const std::wstring given = wide(folder);
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD n = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n >= full.size()) {
+    full.resize(n);
+    n = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  std::string text;
+  if (n == 0 || n >= full.size() || !narrow(std::wstring_view(full.data(), n), text)) return folder;
+  return text;
 }
 
 std::string absolute_path(const std::string& path) { return real_path(path.empty() ? "." : path); }
@@ -307,7 +465,7 @@ int folder_writable(const std::string& folder) {
   std::snprintf(name, sizeof name, ".zarvo-probe-%016llx.tmp",
                 static_cast<unsigned long long>(random_number()));
   const std::string path = join_path(folder, name);
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) return error_number(GetLastError());
   CloseHandle(h);
@@ -319,7 +477,7 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     // Shared for deleting too, so that the holder can remove the file while
     // another process has it open.
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -376,7 +534,7 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
 }
 
 void unlock_file(const std::string& path, int fd) {
-  DeleteFileA(path.c_str());
+  DeleteFileW(wide(path).c_str());
   _close(fd);
 }
 

@@ -184,6 +184,28 @@ TEST_F(HydatExport, YearsAndOutputFolder) {
   EXPECT_EQ(hydat({"--db", db_path(), "--out", "nowhere", "01AA001"}).status, 2);
 }
 
+TEST_F(HydatExport, NamesOutsideAsciiNameTheDatabaseTablesAndFoldersMeant) {
+  // Through the ANSI code page of Windows the stroked L would become a
+  // plain one (another folder, here a decoy kept empty) and the ideographs
+  // question marks.
+  const fs::path from = p.top() /
+                        "\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA";
+  fs::create_directories(from);
+  fs::copy_file(db_path(), from / "Hydat.sqlite3");
+  write_file(from / "lake_rules.csv", rules_table({"-94.5,49.7,1,01AA001,0,0,0,0,0,1,1,1"}));
+  fs::create_directories(p.top() / "Lukasz");
+  for (const char* out : {"\xC5\x81ukasz", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}) {
+    SCOPED_TRACE(out);
+    fs::create_directories(p.top() / out);
+    RunResult r = hydat({"--db", (from / "Hydat.sqlite3").string(), "--rules",
+                         (from / "lake_rules.csv").string(), "--out", (p.top() / out).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(p.top() / out / "01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+    EXPECT_EQ(files_in(p.top() / "Lukasz"), std::vector<std::string>{});
+  }
+}
+
 TEST_F(HydatExport, StationsWithoutFlowsAreWarnedAboutAndTheOthersWritten) {
   std::string before = read_file(db_path());
   RunResult r = hydat({"--db", db_path(), "09ZZ999", "01AA001", "02BB002", "05XX001", "01AA001"});
