@@ -76,8 +76,8 @@ TEST(RulesTable, TablesThatRead) {
   for (const Case& c : cases) {
     Project p;
     p.write("lake_rules.csv", c.table);
-    RunResult r = p.run(answers(2001, 2000));
-    ASSERT_EQ(r.status, 0) << c.what << r.specified_err;
+    RunResult r = p.run(answers(2001, 2000));  // no year: no yearly file
+    ASSERT_EQ(r.status, 1) << c.what << r.specified_err;
     EXPECT_TRUE(has_lines(
         r.out, {" no locations found =" + std::string(11 - std::to_string(c.lakes).size(), ' ') +
                 " " + std::to_string(c.lakes)}))
@@ -89,8 +89,8 @@ TEST(RulesTable, TablesThatRead) {
 TEST(RulesTable, EchoOfTheHeaderAndOfEachRow) {
   Project p;
   p.write("lake_rules.csv", crlf({"\"first value, quoted\",y", kRow1}));
-  RunResult r = p.run(answers(2001, 2000));
-  ASSERT_EQ(r.status, 0) << r.specified_err;
+  RunResult r = p.run(answers(2001, 2000));  // no year: no yearly file
+  ASSERT_EQ(r.status, 1) << r.specified_err;
   std::string header = "first value, quoted";
   EXPECT_TRUE(has_lines(
       r.out, {" lake_count           1", " " + header + std::string(60 - header.size(), ' '),
@@ -106,8 +106,8 @@ TEST(RulesTable, EchoOfTheHeaderAndOfEachRow) {
 TEST(RulesTable, AHeaderWithAnEmptyFirstValueEchoesWhatTheScratchTextHeld) {
   Project p;
   p.write("lake_rules.csv", crlf({",y,z", kRow1, kRow2}));
-  RunResult r = p.run(answers(2001, 2000));
-  ASSERT_EQ(r.status, 0) << r.specified_err;
+  RunResult r = p.run(answers(2001, 2000));  // no year: no yearly file
+  ASSERT_EQ(r.status, 1) << r.specified_err;
   EXPECT_TRUE(has_lines(r.out, {" lake_count           2", " -70.2" + std::string(55, ' ')}));
 }
 
