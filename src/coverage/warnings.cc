@@ -217,8 +217,8 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
       w.push_back({WarningKind::kNoIdentifier,
                    "lake " + std::to_string(row.lake) + " (line " + std::to_string(row.row_line) +
                        " of " + run.table_name +
-                       ") has no station identifier: an empty row (a spreadsheet's row of "
-                       "commas) is read as a lake at 0,0 with no station files"});
+                       ") has no station identifier (its fourth value is empty): it has no "
+                       "station files"});
   }
   if (table.years() == 0) {
     w.push_back({WarningKind::kYears, "the first year, " + std::to_string(run.START_YEAR) +

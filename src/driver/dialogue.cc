@@ -100,6 +100,12 @@ std::string table_unreadable_note(std::string_view name, int ios) {
          "): give yourself read permission (chmod u+r " + path + ")";
 }
 
+std::string reversed_years_note(int32_t START_YEAR, int32_t END_YEAR) {
+  return "the first year, " + std::to_string(START_YEAR) + ", is after the last year, " +
+         std::to_string(END_YEAR) + ": no yearly file was written; run again with the earlier " +
+         "year first";
+}
+
 bool any_table_here() {
   io::FolderCache here;
   for (const char* name : kTableNames)
@@ -137,10 +143,10 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answ
   free_form(con, name.first(50), "file found");
   console.checkpoint();
   // The output folders are checked now, so that the user hears of a missing
-  // one before every station file is read.
-  for (const ensim::OutputFolders* folders : {&ensim::kReleaseFolders, &ensim::kLevelFolders}) {
-    std::string problem = ensim::folder_problem(*folders, s.CHOICE);
-    if (!problem.empty()) warn(problem + "; the run will stop at the first yearly file");
+  // one before every station file is read (a run of no year writes none).
+  if (s.START_YEAR <= s.END_YEAR) {
+    std::string problem = ensim::output_folders_problem(s.CHOICE);
+    if (!problem.empty()) warn(problem + "; the run will stop before the first yearly file");
   }
 
   int ios = units.open_old(io::kUnitRules, name.trimmed());

@@ -33,6 +33,8 @@ inline constexpr const char* kTableNames[3] = {"lake_rules.csv", "lake_rules_mrb
 std::string table_missing_note(int32_t CHOICE);
 /// The note after the rules table `name` could not be opened (`ios`).
 std::string table_unreadable_note(std::string_view name, int ios);
+/// The note after a run whose first year is after its last.
+std::string reversed_years_note(int32_t START_YEAR, int32_t END_YEAR);
 /// Whether the working folder holds any of the three rules tables.
 bool any_table_here();
 

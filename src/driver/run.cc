@@ -79,7 +79,8 @@ bool cr_line_ends_only(const std::string& path) {
 // A run without a lake to write would replace every yearly file of its
 // years by a header without a lake: it stops before any station file is read
 // and before any yearly file is touched.
-void stop_without_lakes(const lakes::LakeTable& table, io::FileUnits& units, int32_t CHOICE) {
+void stop_without_lakes(const lakes::LakeTable& table, io::FileUnits& units, int32_t CHOICE,
+                        bool empty_rows) {
   if (table.lakes > 0 && table.lake_count > 0) return;
   const char* kept = "; no yearly file was touched";
   if (table.lakes == 0) {
@@ -92,7 +93,9 @@ void stop_without_lakes(const lakes::LakeTable& table, io::FileUnits& units, int
                    "old Mac programs save them), so the whole table reads as one line, its "
                    "header" +
                    kept + "\nsave the table with CR LF or LF line ends and run again");
-    stop("", path + " holds no lake: there is no row after its header line" + kept +
+    stop("", path + " holds no lake: there is no row " +
+                 (empty_rows ? "with a value (rows of empty fields are no lakes) " : "") +
+                 "after its header line" + kept +
                  "\nadd one row per lake (x, y, station number, station identifier, "
                  "coefficients 1 to 8) and run again");
   }
@@ -135,11 +138,11 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   // a header that begins with a comma echoes the first value of the table's
   // last row (RulesTable.AHeaderWithAnEmptyFirstValueEchoesWhatTheScratchTextHeld).
   Line LINE;
-  const int32_t lakes_read = lakes::count_lakes(units, console, LINE);
-  lakes::LakeTable table = lakes::create_lake_table(lakes_read);
+  const lakes::RowCount rows = lakes::count_lakes(units, console, LINE);
+  lakes::LakeTable table = lakes::create_lake_table(rows.lakes);
   lakes::read_sub_basin_list(table, units, console);
-  lakes::read_lake_table(table, s.CHOICE, units, console, LINE);
-  stop_without_lakes(table, units, s.CHOICE);
+  lakes::read_lake_table(table, s.CHOICE, rows.last_line, units, console, LINE);
+  stop_without_lakes(table, units, s.CHOICE, rows.empty_rows > 0);
   lakes::settle_coordinate_system(table, console, given.coord_system, texts.COORDSYS_TEMP);
   console.checkpoint();
   series::DailySeries OUTARRAY;
@@ -208,6 +211,9 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
       ensim::Year y =
           year_step(static_cast<int32_t>(year), s.START_YEAR, table, OUTARRAY, log, console);
       console.checkpoint();
+      // A level file that cannot be written stops the run before the
+      // year's release file is, not with half a year written.
+      ensim::check_level_file(y.year, s.CHOICE, units, con, LINE);
       ensim::write_rel_tb0(y, texts, s.CHOICE, s.natural, valid_flow, table, OUTARRAY, units,
                            console, LINE);
       console.checkpoint();
@@ -247,6 +253,12 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   }
   con.flush();
   show_warnings(warnings, facts_of_run);
+  // A reversed year range has written no yearly file: the run went its
+  // whole way, as a run of no year does, and ends as a failure.
+  if (s.START_YEAR > s.END_YEAR) {
+    console.checkpoint();  // a quiet run shows nothing more
+    stop("", reversed_years_note(s.START_YEAR, s.END_YEAR));
+  }
 }
 
 int main_entry(int argc, char** argv) {
@@ -311,10 +323,8 @@ Ending check_before_reading(const Answers& a) {
     return {kExitStop, "program aborted @ 166", table_unreadable_note(*table, err)};
   }
   port::close(fd);
-  for (const ensim::OutputFolders* folders : {&ensim::kReleaseFolders, &ensim::kLevelFolders}) {
-    std::string problem = ensim::folder_problem(*folders, CHOICE);
-    if (!problem.empty()) return {kExitStop, "in write_r2c @ 83", problem};
-  }
+  std::string problem = ensim::output_folders_problem(CHOICE);
+  if (!problem.empty()) return {kExitStop, "in write_r2c @ 83", problem};
   return {};
 }
 

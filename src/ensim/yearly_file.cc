@@ -70,6 +70,11 @@ std::string folder_problem(const OutputFolders& folders, int32_t CHOICE) {
   return {};
 }
 
+std::string output_folders_problem(int32_t CHOICE) {
+  std::string problem = folder_problem(kReleaseFolders, CHOICE);
+  return problem.empty() ? folder_problem(kLevelFolders, CHOICE) : problem;
+}
+
 void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, int32_t CHOICE,
                   int32_t year, std::string_view suffix) {
   static const textio::FieldList path1("(A12, I4, A12)");
@@ -84,19 +89,51 @@ void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, 
   slot = LINE.up_to_blank();
 }
 
+namespace {
+
+// The records of a yearly file that cannot be opened, and the stop.
+[[noreturn]] void open_failed(int unit, const OutputFolders& folders, int32_t CHOICE, int32_t year,
+                              const io::FileName& name, int ios, const char* folder_question,
+                              io::Out& con) {
+  textio::free_form(con, "Error opening ", name, " on unit=", unit);
+  textio::free_form(con, "ios = ", ios);
+  if (folder_question) textio::free_form(con, folder_question);
+  textio::free_form(con);
+  stop("in write_r2c @ 83", open_failure_note(folders, CHOICE, year, name, ios));
+}
+
+// What an open of the composed path would meet in its folder: the error
+// number of a missing, unreachable or unwritable folder, or of a folder in
+// the file's place; 0 when nothing there keeps it from being written.
+int open_problem(const OutputFolders& folders, int32_t CHOICE, const io::FileName& name) {
+  const std::string local = local_folder(chosen_folder(folders, CHOICE));
+  bool is_folder = false;
+  if (int err = port::probe(local, is_folder)) return err;
+  if (!is_folder) return ENOTDIR;
+  if (int err = port::folder_writable(local)) return err;
+  return port::probe(port::native_path(name.trimmed()), is_folder) == 0 && is_folder ? EISDIR : 0;
+}
+
+}  // namespace
+
+void check_level_file(int32_t year, int32_t CHOICE, io::FileUnits& units, io::Out& con,
+                      Line& LINE) {
+  if (!four_digit_year(year)) return;  // the release file's open refuses it first
+  if (!folder_problem(kReleaseFolders, CHOICE).empty()) return;  // as does its missing folder
+  const int unit = io::kUnitLevel;
+  io::FileName& name = units.FLN(unit);
+  compose_path(name, LINE, kLevelFolders, CHOICE, year, "0101_ill.pt2");
+  if (int ios = open_problem(kLevelFolders, CHOICE, name))
+    open_failed(unit, kLevelFolders, CHOICE, year, name, ios, nullptr, con);
+}
+
 io::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE, int32_t year,
                           std::string_view suffix, const char* folder_question,
                           io::FileUnits& units, io::Out& con, Line& LINE) {
   io::FileName& name = units.FLN(unit);
   compose_path(name, LINE, folders, CHOICE, year, suffix);
   int ios = four_digit_year(year) ? units.open_new(unit, name.trimmed()) : EINVAL;
-  if (ios != 0) {
-    textio::free_form(con, "Error opening ", name, " on unit=", unit);
-    textio::free_form(con, "ios = ", ios);
-    if (folder_question) textio::free_form(con, folder_question);
-    textio::free_form(con);
-    stop("in write_r2c @ 83", open_failure_note(folders, CHOICE, year, name, ios));
-  }
+  if (ios != 0) open_failed(unit, folders, CHOICE, year, name, ios, folder_question, con);
   textio::free_form(con);
   textio::free_form(con, "Opened unit=", unit, " filename=", name.first(40));
   return units.writer(unit);

@@ -46,6 +46,8 @@ std::string year_digits_note(int64_t year);
 /// CHOICE picks (it is missing, not a folder, or not writable), in the
 /// user's words with its absolute path and the fix; empty when nothing does.
 std::string folder_problem(const OutputFolders& folders, int32_t CHOICE);
+/// folder_problem() of the release files' folder, else of the level files'.
+std::string output_folders_problem(int32_t CHOICE);
 
 /// Composes folder + year (I4) + suffix in LINE and puts it, up to its first
 /// blank, into FLN(slot).
@@ -62,6 +64,14 @@ void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, 
 io::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE, int32_t year,
                           std::string_view suffix, const char* folder_question,
                           io::FileUnits& units, io::Out& con, Line& LINE);
+
+/// Before the year's release file: when the level file of `year` could not
+/// be opened in its folder (the folder missing, a file, not writable, or a
+/// folder in the file's place), the records of that failed open and the
+/// stop "in write_r2c @ 83" come now, so that no release file is written
+/// without its level file. Nothing when the release file's own open would
+/// fail first.
+void check_level_file(int32_t year, int32_t CHOICE, io::FileUnits& units, io::Out& con, Line& LINE);
 
 /// The close report: "Closed unit ", the unit, " Filename=  " and the first
 /// `name_chars` characters of the file's name; run log, then console.

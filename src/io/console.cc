@@ -15,7 +15,13 @@ Console::Console(bool quiet)
       in_(own_in_.get()),
       quiet_(quiet) {
   // Progress shows at once on a terminal; piped output goes in big writes.
-  if (!quiet && port::is_terminal(port::kStdOut)) out_->set_flush_each(true);
+  // On a terminal the bytes of outside text in the records are shown as
+  // reports show them, so that they cannot steer it; piped output keeps
+  // every byte.
+  if (!quiet && port::is_terminal(port::kStdOut)) {
+    out_->set_flush_each(true);
+    out_->set_terminal_text(true);
+  }
 }
 
 Console::Console(Out& out, RecordSource& input) : out_(&out), in_(&input) {}
@@ -61,7 +67,12 @@ void Console::checkpoint() {
 void Console::show_held() {
   if (!quiet_) return;
   std::string_view held = out_->contents();
-  port::write_all(port::kStdOut, held.data(), held.size());
+  if (port::is_terminal(port::kStdOut)) {
+    const std::string shown = terminal_text(held);
+    port::write_all(port::kStdOut, shown.data(), shown.size());
+  } else {
+    port::write_all(port::kStdOut, held.data(), held.size());
+  }
   out_->clear();
 }
 

@@ -157,8 +157,33 @@ void Out::flush() {
   if (size_ == 0) return;
   std::size_t n = size_;
   size_ = 0;
-  if (int err = port::write_all(fd_, buf_.get(), n)) write_failed(err);
+  int err = 0;
+  if (terminal_text_) {
+    const std::string shown = terminal_text(std::string_view(buf_.get(), n));
+    err = port::write_all(fd_, shown.data(), shown.size());
+  } else {
+    err = port::write_all(fd_, buf_.get(), n);
+  }
+  if (err) write_failed(err);
   written_ += n;
+}
+
+std::string terminal_text(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(bytes.size());
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    const unsigned char u = static_cast<unsigned char>(bytes[k]);
+    const bool record_end = u == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n';
+    if ((u >= 0x20 && u < 0x7f) || u == '\n' || record_end) {
+      s += static_cast<char>(u);
+    } else {
+      s += "\\x";
+      s += kHex[u >> 4];
+      s += kHex[u & 15];
+    }
+  }
+  return s;
 }
 
 void Out::make_room(std::size_t n) {

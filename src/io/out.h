@@ -58,6 +58,13 @@ class WriteBehind final : Worker {
   std::deque<Job*> queue_;
 };
 
+/// The bytes as a terminal is to show them: record ends (CR LF) and line
+/// feeds as they are, every other byte outside printable ASCII written as
+/// \xNN, as reports show it (base/report.h: printable). The records of our
+/// own are printable ASCII; only text from outside (a rules table's
+/// identifiers and header, names composed of them) changes.
+std::string terminal_text(std::string_view bytes);
+
 class Out {
  public:
   /// Output kept in memory (for text variables and tests).
@@ -110,6 +117,9 @@ class Out {
   void settle();
   /// Flush after every record (for a terminal).
   void set_flush_each(bool on) { flush_each_ = on; }
+  /// Written as terminal_text() (for a terminal): the bytes of outside text
+  /// in the records cannot steer it.
+  void set_terminal_text(bool on) { terminal_text_ = on; }
 
   /// Everything written so far, for output kept in memory in one buffer
   /// (the last buffer's bytes for output in the pool's buffers).
@@ -171,6 +181,7 @@ class Out {
   std::vector<Block> chain_;  // full buffers of output kept in the pool's buffers
   int fd_ = -1;
   bool flush_each_ = false;
+  bool terminal_text_ = false;
   unsigned long long written_ = 0;
   std::string name_;
   std::string path_;

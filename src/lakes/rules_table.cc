@@ -47,9 +47,14 @@ std::string bad_row_note(const io::LineReader& in, int32_t k, const textio::Read
          "station identifier and coefficients 1 to 8; correct the row and run again";
 }
 
+// A row of empty fields: nothing but commas and blanks.
+bool empty_fields_only(std::string_view record) {
+  return record.find_first_not_of(", ") == std::string_view::npos;
+}
+
 }  // namespace
 
-int32_t count_lakes(io::FileUnits& units, io::Console& console, Line& LINE) {
+RowCount count_lakes(io::FileUnits& units, io::Console& console, Line& LINE) {
   io::LineReader& in = units.reader(kUnitRules);
   // The header, whatever it holds.
   if (textio::ReadResult r = textio::read_free(in, {}); !r.ok())
@@ -59,20 +64,34 @@ int32_t count_lakes(io::FileUnits& units, io::Console& console, Line& LINE) {
                    " is empty or holds blank lines only: a rules table holds a header line, "
                    "then one row per lake"
              : io::read_failure_note(in.path(), r.error));
-  int32_t count = 0;
+  RowCount count;
+  long first_empty = 0;  // the first row of empty fields since the last lake
   for (;;) {
     textio::ReadResult r = textio::read_free(in, {LINE});
     if (r.outcome == textio::ReadOutcome::kEnd) break;
     if (!r.ok()) fail(place(in.name(), r.line), r.cause, io::read_failure_note(in.path(), r.error));
-    ++count;
+    if (empty_fields_only(in.last())) {
+      if (first_empty == 0) first_empty = in.line();
+      ++count.empty_rows;
+      continue;
+    }
+    if (first_empty != 0)
+      stop("", "line " + std::to_string(first_empty) + " of " + port::absolute_path(in.path()) +
+                   " is a row of empty fields (commas only) before the lake of line " +
+                   std::to_string(in.line()) +
+                   ": it would be read as a lake at 0,0 without a station, and the lakes after "
+                   "it would take other numbers; no yearly file was touched\ndelete the row, or "
+                   "fill it in, and run again");
+    ++count.lakes;
+    count.last_line = in.line();
   }
-  free_form(console.out(), "no locations found =", count);
+  free_form(console.out(), "no locations found =", count.lakes);
   units.close(kUnitRules);
   return count;
 }
 
-void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units, io::Console& console,
-                     Line& LINE) {
+void read_lake_table(LakeTable& t, int32_t choice, long last_line, io::FileUnits& units,
+                     io::Console& console, Line& LINE) {
   io::Out& con = console.out();
   console.checkpoint();  // a quiet run shows only the records of a failure below
   io::FileName& name = units.FLN(choice);
@@ -104,6 +123,10 @@ void read_lake_table(LakeTable& t, int32_t choice, io::FileUnits& units, io::Con
     // A row that cannot be read at all is a file error, not a bad row.
     if (r.outcome == textio::ReadOutcome::kReadError)
       fail(place(in.name(), r.line), r.cause, io::read_failure_note(in.path(), r.error));
+    // The rows of empty fields after the last lake are not there: a row
+    // short of values that reads on into them meets the end of the table
+    // (their empty fields left the items as they were, as the end does).
+    if (r.ok() && in.line() > last_line) r.outcome = textio::ReadOutcome::kEnd;
     echo_lake(con, t, k, &STA_NO);
     if (!r.ok()) {
       free_form(con);

@@ -52,6 +52,11 @@ RunResult run_warned(const Project& p, int first, int last,
 
 std::string warning(const std::string& text) { return "zarvo: warning: " + text + "\r\n"; }
 
+// The note that ends a run of the years 2002 to 2001.
+const std::string kReversedNote =
+    "zarvo: note: the first year, 2002, is after the last year, 2001: no yearly file was "
+    "written; run again with the earlier year first\r\n";
+
 // `text` with <wsc> standing for the absolute path of the project's WSC_data.
 std::string in_dir(std::string text, const Project& p) {
   const std::string dir = shown_path(p.wsc());
@@ -235,13 +240,19 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
         "and were passed over",
         "364 of 730 lake-days in 2001 (49.9%) have no value (-1.000 in the release files); "
         "--report DIR shows where"}},
-      {"a rules row of empty values",
+      {"a rules row of empty values after the last lake: no lake",
        {row("01AA001", 1), ",,,,,,,,,,,,"},
        {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))}},
        2001,
        2001,
-       {"lake 2 (line 3 of lake_rules.csv) has no station identifier: an empty row (a "
-        "spreadsheet's row of commas) is read as a lake at 0,0 with no station files",
+       {}},
+      {"a rules row without its identifier",
+       {row("01AA001", 1), "-97.1,49.8,2,,0,0,0,0,0,254,250,5"},
+       {{"01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)}))}},
+       2001,
+       2001,
+       {"lake 2 (line 3 of lake_rules.csv) has no station identifier (its fourth value is "
+        "empty): it has no station files",
         "365 of 730 lake-days in 2001 (50.0%) have no value (-1.000 in the release files); "
         "--report DIR shows where"}},
       {"a reversed year range",
@@ -269,9 +280,12 @@ TEST(CoverageWarnings, EverySilentGapIsNamed) {
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{}, std::vector<std::string>{"--warnings"}}) {
       RunResult r = run_warned(p, c.first, c.last, extra);
-      ASSERT_EQ(r.status, 0) << r.err;
+      // A reversed range writes no yearly file: the run fails, with its note.
+      const bool reversed = c.first > c.last;
+      ASSERT_EQ(r.status, reversed ? 1 : 0) << r.err;
       std::string want;
       for (const std::string& w : c.err) want += warning(in_dir(w, p));
+      if (reversed) want += kReversedNote;
       EXPECT_EQ(r.err, want);
     }
   }
@@ -332,7 +346,8 @@ TEST(CoverageWarnings, NaturalFlowsWarnOnlyOfTheRulesAndTheYears) {
   // Said as soon as the years are given, before anything is read.
   r = run_program({ZARVO_BINARY}, p.wsc(), "y\n2002\n2001\n1\n\n");
   EXPECT_EQ(r.err, warning("the first year, 2002, is after the last year, 2001: no yearly "
-                           "file will be written; give the earlier year first"));
+                           "file will be written; give the earlier year first") +
+                       kReversedNote);
 }
 
 TEST(CoverageWarnings, AStopInTheYearLoopComesAfterTheWarnings) {
@@ -420,7 +435,7 @@ TEST(CoverageReport, AFolderThatCannotBeOneIsRefusedBeforeAnythingIsWritten) {
   }
   // A folder several levels down is made; a reversed range gives the header.
   RunResult r = run_program({ZARVO_BINARY, "--report", "x/y/z"}, p.wsc(), answers(2002, 2001));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;  // no yearly file: a failure, its report written
   EXPECT_EQ(p.read("x/y/z/coverage.csv"), crlf({kHeader}));
 }
 

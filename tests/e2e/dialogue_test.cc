@@ -165,6 +165,111 @@ TEST(Dialogue, BadAnswersAndTheEndOfInputExitWithStatusTwo) {
   }
 }
 
+// A missing output folder, said right after the table answer, stops a run
+// that asks its questions at the first year, before its first yearly file:
+// the yearly file of the other kind (the user's, from an earlier run) is
+// left as it was.
+TEST(Dialogue, AMissingOutputFolderStopsBeforeAnyYearlyFileIsTouched) {
+  struct Case {
+    const char* what;
+    int choice;
+    const char* missing;  // the folder taken away, below the project
+    const char* kept;     // the yearly file of the other kind already there
+  };
+  const Case cases[] = {
+      {"no level folder", 1, "level", "resrl/20010101_rel.tb0"},
+      {"no resrl_mrbhm folder", 2, "resrl_mrbhm", "level_mrbhm/20010101_ill.pt2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    p.write("lake_rules.csv", kOneLake);
+    p.write("lake_rules_mrbhm.csv", kOneLake);
+    for (const char* dir : {"resrl_mrbhm", "level_mrbhm"}) fs::create_directories(p.root() / dir);
+    fs::remove_all(p.root() / c.missing);
+    const std::string earlier = "the user's own yearly file\r\n";
+    p.write(p.root() / c.kept, earlier);
+    p.write("05DD004_Daily_Flow_ts.csv", crlf({"h", "05DD004,1,2001/01/01,5.5,"}));
+    const auto before = tree_contents(p.root().parent_path());
+    RunResult r = p.run(answers(2001, 2001, c.choice));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.specified_err, "in write_r2c @ 83\r\n");
+    const std::string folder = shown_path(p.root() / c.missing);
+    const std::string problem = "the output folder " + folder +
+                                " does not exist: create it (mkdir " + folder +
+                                "), or run zarvo in the project's resrl/WSC_data folder";
+    ASSERT_FALSE(r.warnings.empty());
+    EXPECT_EQ(r.warnings[0], problem + "; the run will stop before the first yearly file");
+    EXPECT_EQ(r.notes, std::vector<std::string>{problem});
+    // The records of the open that cannot be, and no yearly file opened.
+    const std::string folder_text = c.choice == 1 ? "..\\..\\level\\" : "..\\..\\resrl_mrbhm\\";
+    EXPECT_NE(r.out.find(" Error opening " + folder_text + "20010101_"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find(" Opened unit=         900"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\r\n\r\n")) << r.out;
+    // Everything as it was but the run log.
+    auto after = tree_contents(p.root().parent_path());
+    const std::string log = after[(p.wsc() / "Zarvo_info.txt").string()];
+    EXPECT_NE(log.find("year_now=        2001"), std::string::npos);
+    EXPECT_EQ(log.find("Closed unit"), std::string::npos);
+    after.erase((p.wsc() / "Zarvo_info.txt").string());
+    EXPECT_EQ(after, before);
+  }
+}
+
+// A folder taken away while the station files are read (here at the pause
+// after them) stops the run before the first yearly file too.
+TEST(Dialogue, AnOutputFolderTakenAwayDuringTheRunStopsBeforeTheFirstYearlyFile) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  const std::string earlier = "the user's own release file\r\n";
+  p.write(p.root() / "resrl" / "20010101_rel.tb0", earlier);
+  RunOptions o;
+  o.keep_input_open = true;
+  o.signal_when = " is this ok?\r\nHit enter to continue\n";
+  o.when_shown = [&](int) { fs::remove_all(p.root() / "level"); };
+  o.input_when_shown = "\n";
+  o.close_input_when_shown = true;
+  RunResult r = p.run("n\n\n2001\n2001\n1\n", o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.specified_err, "in write_r2c @ 83\r\n");
+  const std::string folder = shown_path(p.root() / "level");
+  EXPECT_EQ(r.notes, std::vector<std::string>{"the output folder " + folder +
+                                              " does not exist: create it (mkdir " + folder +
+                                              "), or run zarvo in the project's "
+                                              "resrl/WSC_data folder"});
+  // It was there when the table was chosen.
+  for (const std::string& w : r.warnings) EXPECT_EQ(w.find("output folder"), std::string::npos);
+  EXPECT_EQ(r.out.find(" Opened unit=         900"), std::string::npos);
+  EXPECT_EQ(p.read(p.root() / "resrl" / "20010101_rel.tb0"), earlier);
+}
+
+// A reversed year range goes the whole way of the run, with every record
+// of a run of no year, and ends as a failure: no yearly file was written.
+TEST(Dialogue, AReversedYearRangeEndsWithStatusOneAfterTheClosingBanner) {
+  Project p;
+  p.write("lake_rules.csv", kOneLake);
+  RunResult r = p.run(answers(2001, 2000));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.specified_err, "");  // no stop message of its own: the note says it
+  EXPECT_EQ(r.warnings, std::vector<std::string>{
+                            "the first year, 2001, is after the last year, 2000: no yearly file "
+                            "will be written; give the earlier year first"});
+  EXPECT_EQ(r.notes, std::vector<std::string>{
+                         "the first year, 2001, is after the last year, 2000: no yearly file "
+                         "was written; run again with the earlier year first"});
+  // The records of the run: the station pass and its pause, then the
+  // closing banner at once.
+  EXPECT_TRUE(has_lines(r.out, {"Hit enter to continue\n ng =           1", " is this ok?",
+                                " " + std::string(56, '*')}));
+  EXPECT_TRUE(
+      has_lines(r.out, {banner_row("*  Write yyymmdd_ill.pt2 files                         *")}));
+  EXPECT_TRUE(r.out.ends_with(" " + std::string(56, '*') + "\r\n\r\n"));
+  EXPECT_EQ(r.out.find("year_now"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(p.root() / "level"));
+  EXPECT_NE(p.read("Zarvo_info.txt").find(" Lake rules:\r\n"), std::string::npos);
+}
+
 TEST(Dialogue, ASecondRunReplacesTheRunLog) {
   Project p;
   p.write("lake_rules.csv", kOneLake);

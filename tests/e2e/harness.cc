@@ -91,13 +91,15 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   if (drop_root && !options.chown_tree.empty()) give_tree_to_nobody(options.chown_tree);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
-  if (options.stderr_terminal) {
-    close(err_pipe[0]);
-    close(err_pipe[1]);
+  for (auto [on, ends] : {std::pair{options.stderr_terminal, err_pipe},
+                          std::pair{options.stdout_terminal, out_pipe}}) {
+    if (!on) continue;
+    close(ends[0]);
+    close(ends[1]);
     struct termios raw;
     std::memset(&raw, 0, sizeof raw);
     cfmakeraw(&raw);
-    if (openpty(&err_pipe[0], &err_pipe[1], nullptr, &raw, nullptr) != 0)
+    if (openpty(&ends[0], &ends[1], nullptr, &raw, nullptr) != 0)
       throw std::runtime_error("openpty");
   }
   int in_file = -1;

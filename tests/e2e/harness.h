@@ -74,6 +74,8 @@ struct RunOptions {
   /// Standard error is a terminal: a pseudo-terminal (in raw mode, so the
   /// bytes are those written) whose output is read into `err`.
   bool stderr_terminal = false;
+  /// Standard output is a terminal in the same way, read into `out`.
+  bool stdout_terminal = false;
 };
 
 /// The zarvo that the tests run: the one built beside them, or the program

@@ -432,8 +432,10 @@ TEST_F(HydatExport, NamesFromTheDatabaseNeverBreakALineNorSteerTheTerminal) {
   }
   RunOptions o;
   o.stderr_terminal = true;
+  o.stdout_terminal = true;
   RunResult r = run_program({kHydat, "--db", db_path(), "01AA001", "02BB002"}, p.wsc(), "", o);
   EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.out, "");  // standard output carries nothing of HYDAT's
   EXPECT_EQ(r.err, "zarvo-hydat: reading the daily flows of 2 stations from " + db_path() +
                        "\n"
                        "[1/2] 01AA001 FIRST\\x1B]0;owned\\x07\\x0Azarvo-hydat: all stations "

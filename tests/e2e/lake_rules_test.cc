@@ -2,6 +2,8 @@
 // daily series, end to end with the real binary.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "e2e/harness.h"
 
 namespace zarvo::test {
@@ -76,8 +78,8 @@ TEST(RulesTable, TablesThatRead) {
   for (const Case& c : cases) {
     Project p;
     p.write("lake_rules.csv", c.table);
-    RunResult r = p.run(answers(2001, 2000));
-    ASSERT_EQ(r.status, 0) << c.what << r.specified_err;
+    RunResult r = p.run(answers(2001, 2000));  // no year: no yearly file
+    ASSERT_EQ(r.status, 1) << c.what << r.specified_err;
     EXPECT_TRUE(has_lines(
         r.out, {" no locations found =" + std::string(11 - std::to_string(c.lakes).size(), ' ') +
                 " " + std::to_string(c.lakes)}))
@@ -89,8 +91,8 @@ TEST(RulesTable, TablesThatRead) {
 TEST(RulesTable, EchoOfTheHeaderAndOfEachRow) {
   Project p;
   p.write("lake_rules.csv", crlf({"\"first value, quoted\",y", kRow1}));
-  RunResult r = p.run(answers(2001, 2000));
-  ASSERT_EQ(r.status, 0) << r.specified_err;
+  RunResult r = p.run(answers(2001, 2000));  // no year: no yearly file
+  ASSERT_EQ(r.status, 1) << r.specified_err;
   std::string header = "first value, quoted";
   EXPECT_TRUE(has_lines(
       r.out, {" lake_count           1", " " + header + std::string(60 - header.size(), ' '),
@@ -106,8 +108,8 @@ TEST(RulesTable, EchoOfTheHeaderAndOfEachRow) {
 TEST(RulesTable, AHeaderWithAnEmptyFirstValueEchoesWhatTheScratchTextHeld) {
   Project p;
   p.write("lake_rules.csv", crlf({",y,z", kRow1, kRow2}));
-  RunResult r = p.run(answers(2001, 2000));
-  ASSERT_EQ(r.status, 0) << r.specified_err;
+  RunResult r = p.run(answers(2001, 2000));  // no year: no yearly file
+  ASSERT_EQ(r.status, 1) << r.specified_err;
   EXPECT_TRUE(has_lines(r.out, {" lake_count           2", " -70.2" + std::string(55, ' ')}));
 }
 
@@ -132,6 +134,9 @@ TEST(RulesTable, RowsThatCannotBeRead) {
        kLastLake1, 1},
       {"blank first record", crlf({"", kHeader, kRow1, kRow2, kRow3}), kLastLake3, 3},
       {"the first row fails", crlf({kHeader, "x,y"}), {""}, 0},
+      {"one value too few in the last row, before rows of empty fields: it meets the end there",
+       crlf({kHeader, kRow1, "-70.2,45.2,2,01AA002,0,0,2,2,2,20,19", ",,,,,,,,,,,,"}), kLastLake1,
+       1},
   };
   for (const Case& c : cases) {
     Project p;
@@ -148,6 +153,83 @@ TEST(RulesTable, RowsThatCannotBeRead) {
     for (int k = 1; k <= c.logged; ++k)
       log.push_back(lines_of(p.read("Zarvo_info.txt"))[static_cast<std::size_t>(k)]);
     EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")), log) << c.what;
+  }
+}
+
+// The rows of empty fields that a spreadsheet leaves below a table (commas,
+// with or without blanks) are no lakes: the run is the one of the table
+// without them, on the console, in the run log and in every yearly file.
+TEST(RulesTable, RowsOfEmptyFieldsAfterTheLastLakeAreNoLakes) {
+  auto yearly = [](const Project& p, const char* file) {
+    static const std::regex creation(":CreationDate +[0-9 :-]+\r\n");
+    return std::regex_replace(p.read(p.root() / file), creation, ":CreationDate <clock>\r\n");
+  };
+  Project reference;
+  reference.write("lake_rules.csv", crlf({kHeader, kRow1, kRow2}));
+  RunResult want = reference.run(answers(2001, 2001));
+  ASSERT_EQ(want.status, 0) << want.err;
+  const std::vector<std::string> tails[] = {
+      {",,,,,,,,,,,,"},
+      {",,,,,,,,,,,,", ",,,,,,,,,,,,", "", ",,,,,,,,,,,,,,,,,,,,"},
+      {" , , , , , , , , , , , ", "   ", ",,"},
+  };
+  for (const std::vector<std::string>& tail : tails) {
+    SCOPED_TRACE(tail[0]);
+    std::vector<std::string> lines{kHeader, kRow1, kRow2};
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    Project p;
+    p.write("lake_rules.csv", crlf(lines));
+    RunResult r = p.run(answers(2001, 2001));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, want.out);
+    // The same warnings, of the other folder.
+    std::string err = r.err;
+    const std::string here = shown_path(p.wsc()), there = shown_path(reference.wsc());
+    for (std::size_t at; (at = err.find(here)) != std::string::npos;)
+      err.replace(at, here.size(), there);
+    EXPECT_EQ(err, want.err);
+    EXPECT_EQ(p.read("Zarvo_info.txt"), reference.read("Zarvo_info.txt"));
+    for (const char* file : {"resrl/20010101_rel.tb0", "level/20010101_ill.pt2"})
+      EXPECT_EQ(yearly(p, file), yearly(reference, file)) << file;
+  }
+}
+
+// An empty row before a lake would shift the numbers of the lakes after it:
+// the run stops before it reads a station file, with a note; a table of
+// empty rows alone holds no lake.
+TEST(RulesTable, ARowOfEmptyFieldsBeforeALakeStopsTheRun) {
+  struct Case {
+    std::vector<std::string> rows;
+    std::string note;
+  };
+  const Case cases[] = {
+      {{kRow1, ",,,,,,,,,,,,", "", kRow2},
+       "line 3 of <table> is a row of empty fields (commas only) before the lake of line 5: it "
+       "would be read as a lake at 0,0 without a station, and the lakes after it would take other "
+       "numbers; no yearly file was touched"},
+      {{" , , ,", kRow1},
+       "line 2 of <table> is a row of empty fields (commas only) before the lake of line 3: it "
+       "would be read as a lake at 0,0 without a station, and the lakes after it would take other "
+       "numbers; no yearly file was touched"},
+      {{",,,,,,,,,,,,", ",,,,,,,,,,,,"},
+       "<table> holds no lake: there is no row with a value (rows of empty fields are no lakes) "
+       "after its header line; no yearly file was touched"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    Project p;
+    std::vector<std::string> lines{kHeader};
+    lines.insert(lines.end(), c.rows.begin(), c.rows.end());
+    p.write("lake_rules.csv", crlf(lines));
+    RunResult r = p.run(answers(2001, 2001));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.specified_err, "");  // no stop message of its own: the note says it
+    std::string note = c.note;
+    note.replace(note.find("<table>"), 7, shown_path(p.wsc() / "lake_rules.csv"));
+    ASSERT_FALSE(r.notes.empty()) << r.err;
+    EXPECT_EQ(r.notes[0], note);
+    EXPECT_EQ(r.out.find(" Opened unit=         101"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(p.root() / "level"));
   }
 }
 

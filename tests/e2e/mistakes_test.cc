@@ -96,10 +96,11 @@ TEST(Mistakes, AreSaidInPlainWordsWithThePathAndTheFix) {
        [](Project&) {},
        {},
        answers(2016, 2006),
-       0,
+       1,
        {"the first year, 2016, is after the last year, 2006: no yearly file will be written; give "
         "the earlier year first"},
-       {},
+       {"the first year, 2016, is after the last year, 2006: no yearly file was written; run "
+        "again with the earlier year first"},
        false,
        true},
       {"a lake without any value in a piped dialogue run",
@@ -200,9 +201,12 @@ TEST(Mistakes, AreSaidInPlainWordsWithThePathAndTheFix) {
        answers(2001, 2001),
        1,
        {"the output folder <proj>/level does not exist: create it (mkdir <proj>/level), or run "
-        "zarvo in the project's resrl/WSC_data folder; the run will stop at the first yearly "
+        "zarvo in the project's resrl/WSC_data folder; the run will stop before the first yearly "
         "file"},
-       {"the output folder <proj>/level does not exist: create it (mkdir <proj>/level)"}},
+       {"the output folder <proj>/level does not exist: create it (mkdir <proj>/level), or run "
+        "zarvo in the project's resrl/WSC_data folder"},
+       false,
+       true},
       {"the level folder is missing, every answer given: nothing is written",
        [](Project& p) { fs::remove_all(p.root() / "level"); },
        scripted(2001, 2001),

@@ -110,6 +110,105 @@ TEST(OutsideText, IsShownOnStandardErrorAsTheErrorReportsShowIt) {
   }
 }
 
+// Where the first byte of `text` stands that a terminal would take as a
+// control (all but printable ASCII, the line feed and a carriage return
+// before one), or npos.
+std::size_t raw_control(const std::string& text) {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    if (c >= 0x20 && c < 0x7f) continue;
+    if (c == '\n' || (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) continue;
+    return k;
+  }
+  return std::string::npos;
+}
+
+// On a terminal, no byte of an input reaches it raw, on standard output as
+// on standard error: the echo of the rules table (its header, identifiers),
+// the station files' names composed of them, the records a quiet run shows
+// after a stop; a typed coordinate system with a control character is
+// refused, as the option is. Piped, the console keeps the specified bytes,
+// and the run log always does.
+TEST(OutsideText, NoControlByteOfAnInputReachesATerminalRaw) {
+  if (program_under_test() != ZARVO_BINARY) GTEST_SKIP() << "a terminal of this system only";
+  const std::string title = "\x1b]0;P\x07";  // sets the window title
+  const std::string clear = "\x1b[2J";       // clears the screen
+  struct Case {
+    const char* what;
+    std::string table;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string shown;  // what the terminal shows of it
+    std::string raw;    // the bytes piped output holds instead ("": none)
+  };
+  const Case cases[] = {
+      {"identifiers that set the title and clear the screen",
+       rules_table({"-97.1,49.8,1,\"" + title + "\",0,0,0,0,0,254,250,5",
+                    "-97.2,49.9,2,\"" + clear + "\",0,0,0,0,0,254,250,5"}),
+       {},
+       answers(2001, 2001),
+       0,
+       "1 \\x1B]0;P\\x07   0.0000000E+00",
+       "1 " + title + "   0.0000000E+00"},
+      {"a header that goes back to the start of the line, and an 8-bit control",
+       crlf({"\"h\x1b[31m\rzarvo:\x9b\",y", "-97.1,49.8,1,05AB001,0,0,0,0,0,254,250,5"}),
+       {},
+       answers(2001, 2001),
+       0,
+       " h\\x1B[31m\\x0Dzarvo:\\x9B",
+       " h\x1b[31m\rzarvo:\x9b"},
+      {"a quiet run shows the records of its stop",
+       rules_table({"-97.1,49.8,1,\"" + clear + "\",0,0,0,0,0,254,250,5", "x,y"}),
+       {"-q"},
+       answers(2001, 2001),
+       1,
+       "49.80000     \\x1B[2J     0.0000000E+00",
+       "49.80000     " + clear + "     0.0000000E+00"},
+      {"a typed coordinate system with an escape",
+       rules_table({"500000,5500000,1,05AB001,0,0,0,0,0,254,250,5"}),
+       {},
+       "n\n\n2001\n2001\n1\nUTM" + clear + "\n\n",
+       2,
+       "",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    p.write("lake_rules.csv", c.table);
+    std::vector<std::string> argv{ZARVO_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunOptions terminal;
+    terminal.stdout_terminal = terminal.stderr_terminal = true;
+    RunResult r = run_program(argv, p.wsc(), c.input, terminal);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(raw_control(r.out), std::string::npos) << r.out;
+    EXPECT_EQ(raw_control(r.err), std::string::npos) << r.err;
+    if (!c.shown.empty()) {
+      EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    }
+    if (c.raw.empty()) {
+      // Refused: no yearly file holds it.
+      EXPECT_NE(r.err.find("holds a control character"), std::string::npos) << r.err;
+      EXPECT_FALSE(p.exists(p.root() / "resrl" / "20010101_rel.tb0"));
+      continue;
+    }
+    RunResult piped = run_program(argv, p.wsc(), c.input);
+    EXPECT_EQ(piped.status, c.status) << piped.err;
+    EXPECT_NE(piped.out.find(c.raw), std::string::npos) << piped.out;
+    EXPECT_EQ(piped.out.find(c.shown), std::string::npos);
+  }
+  // The run log keeps the bytes, whatever the console is.
+  Project p;
+  p.write("lake_rules.csv", rules_table({"-97.1,49.8,1,\"" + clear + "\",0,0,0,0,0,254,250,5"}));
+  RunOptions terminal;
+  terminal.stdout_terminal = true;
+  ASSERT_EQ(run_program({ZARVO_BINARY}, p.wsc(), answers(2001, 2001), terminal).status, 0);
+  EXPECT_NE(p.read("Zarvo_info.txt").find("     " + clear + "         0.000E+00"),
+            std::string::npos);
+}
+
 TEST(OutsideText, IdentifiersASpreadsheetWouldEvaluateAreTextsInTheCoverageCsv) {
   Project p;
   p.write("lake_rules.csv", rules_table({"-97.1,49.8,1,=2+5*3,0,0,0,0,0,254,250,5",
