@@ -146,7 +146,7 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answ
   // one before every station file is read (a run of no year writes none).
   if (s.START_YEAR <= s.END_YEAR) {
     std::string problem = ensim::output_folders_problem(s.CHOICE);
-    if (!problem.empty()) warn(problem + "; the run will stop before the first yearly file");
+    if (!problem.empty()) warn(problem + "; the run will stop at the first yearly file");
   }
 
   int ios = units.open_old(io::kUnitRules, name.trimmed());

@@ -120,6 +120,13 @@ void check_level_file(int32_t year, int32_t CHOICE, io::FileUnits& units, io::Ou
                       Line& LINE) {
   if (!four_digit_year(year)) return;  // the release file's open refuses it first
   if (!folder_problem(kReleaseFolders, CHOICE).empty()) return;  // as does its missing folder
+  // A release file that is new replaces nothing: it is written, and the
+  // level file's open fails after it, as it always has. One that would
+  // replace an earlier file is not touched.
+  io::FileName& release = units.FLN(io::kUnitRelease);
+  compose_path(release, LINE, kReleaseFolders, CHOICE, year, "0101_rel.tb0");
+  bool is_folder = false;
+  if (port::probe(port::native_path(release.trimmed()), is_folder) != 0) return;
   const int unit = io::kUnitLevel;
   io::FileName& name = units.FLN(unit);
   compose_path(name, LINE, kLevelFolders, CHOICE, year, "0101_ill.pt2");

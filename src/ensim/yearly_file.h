@@ -68,9 +68,10 @@ io::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE
 /// Before the year's release file: when the level file of `year` could not
 /// be opened in its folder (the folder missing, a file, not writable, or a
 /// folder in the file's place), the records of that failed open and the
-/// stop "in write_r2c @ 83" come now, so that no release file is written
-/// without its level file. Nothing when the release file's own open would
-/// fail first.
+/// stop "in write_r2c @ 83" come now, so that no earlier release file is
+/// replaced without its level file. Nothing when the release file's own
+/// open would fail first, or when there is no release file of the year yet
+/// (then it is written and the level file's open fails after it).
 void check_level_file(int32_t year, int32_t CHOICE, io::FileUnits& units, io::Out& con, Line& LINE);
 
 /// The close report: "Closed unit ", the unit, " Filename=  " and the first

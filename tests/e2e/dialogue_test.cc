@@ -199,7 +199,7 @@ TEST(Dialogue, AMissingOutputFolderStopsBeforeAnyYearlyFileIsTouched) {
                                 " does not exist: create it (mkdir " + folder +
                                 "), or run zarvo in the project's resrl/WSC_data folder";
     ASSERT_FALSE(r.warnings.empty());
-    EXPECT_EQ(r.warnings[0], problem + "; the run will stop before the first yearly file");
+    EXPECT_EQ(r.warnings[0], problem + "; the run will stop at the first yearly file");
     EXPECT_EQ(r.notes, std::vector<std::string>{problem});
     // The records of the open that cannot be, and no yearly file opened.
     const std::string folder_text = c.choice == 1 ? "..\\..\\level\\" : "..\\..\\resrl_mrbhm\\";

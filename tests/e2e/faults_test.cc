@@ -169,14 +169,14 @@ TEST(OutputFolders, MissingOrTakenByAFolderGiveTheOpenRecordsAndTheStop) {
   const Case cases[] = {
       {"tb0 folder missing", 2, 2001, "resrl_mrbhm", nullptr,
        "..\\..\\resrl_mrbhm\\20010101_rel.tb0", 900, 2, false},
-      // A level file that cannot be opened stops the run before its
-      // year's release file is written.
+      // A level file that cannot be opened after a new release file of
+      // its year: that file is written (it replaces nothing).
       {"pt2 folder missing", 1, 2001, "level", nullptr, "..\\..\\level\\20010101_ill.pt2", 999, 2,
-       false},
+       true},
       {"tb0 path is a folder", 1, 2001, nullptr, "resrl/20010101_rel.tb0",
        "..\\..\\resrl\\20010101_rel.tb0", 900, 21, false},
       {"pt2 path is a folder", 1, 2001, nullptr, "level/20010101_ill.pt2",
-       "..\\..\\level\\20010101_ill.pt2", 999, 21, false},
+       "..\\..\\level\\20010101_ill.pt2", 999, 21, true},
       // The year in I4 begins with a blank: the name ends before it and
       // names the output folder itself. No such year can name a file, and
       // none is opened.

@@ -201,12 +201,10 @@ TEST(Mistakes, AreSaidInPlainWordsWithThePathAndTheFix) {
        answers(2001, 2001),
        1,
        {"the output folder <proj>/level does not exist: create it (mkdir <proj>/level), or run "
-        "zarvo in the project's resrl/WSC_data folder; the run will stop before the first yearly "
+        "zarvo in the project's resrl/WSC_data folder; the run will stop at the first yearly "
         "file"},
        {"the output folder <proj>/level does not exist: create it (mkdir <proj>/level), or run "
-        "zarvo in the project's resrl/WSC_data folder"},
-       false,
-       true},
+        "zarvo in the project's resrl/WSC_data folder"}},
       {"the level folder is missing, every answer given: nothing is written",
        [](Project& p) { fs::remove_all(p.root() / "level"); },
        scripted(2001, 2001),

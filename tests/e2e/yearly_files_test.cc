@@ -316,21 +316,21 @@ TEST(YearlyFiles, MissingOutputFolders) {
     EXPECT_EQ(tail[4], "");
     EXPECT_TRUE(fs::is_empty(p.root() / "level_natural"));
   }
-  {  // No level folder: the year's pt2 open records and the stop, before its
-     // tb0 is written (no half year).
+  {  // No level folder: the year's tb0 is written and kept, three records, the stop.
     Project p(false);
     p.write("lake_rules.csv", kTwoLakes);
     RunResult r = p.run(answers(2005, 2006));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.specified_err, "in write_r2c @ 83\r\n");
     std::vector<std::string> lines = lines_of(r.out);
-    std::vector<std::string> tail(lines.end() - 5, lines.end());
-    EXPECT_EQ(tail[0], " year_now=        2005");
-    EXPECT_EQ(tail[1].substr(0, 40), " Error opening ..\\..\\level\\20050101_ill.");
-    EXPECT_EQ(tail[2], "  on unit=         999");
-    EXPECT_EQ(tail[4], "");
-    EXPECT_FALSE(p.exists(p.root() / "resrl" / "20050101_rel.tb0"));
-    EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")).back(), " year_now=        2005");
+    std::vector<std::string> tail(lines.end() - 4, lines.end());
+    EXPECT_EQ(tail[0].substr(0, 40), " Error opening ..\\..\\level\\20050101_ill.");
+    EXPECT_EQ(tail[1], "  on unit=         999");
+    EXPECT_EQ(tail[3], "");
+    EXPECT_TRUE(p.exists(p.root() / "resrl" / "20050101_rel.tb0"));
+    EXPECT_FALSE(p.exists(p.root() / "resrl" / "20060101_rel.tb0"));
+    EXPECT_EQ(lines_of(p.read("Zarvo_info.txt")).back(),
+              " Closed unit          900  Filename=  ..\\..\\resrl\\20050101_rel.tb0            ");
   }
 }
 
