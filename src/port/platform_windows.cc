@@ -263,6 +263,10 @@ int replace(const std::string& from, const std::string& to) {
   }
 }
 
+int link_file(const std::string& from, const std::string& to) {
+  return CreateHardLinkA(to.c_str(), from.c_str(), nullptr) ? 0 : error_number(GetLastError());
+}
+
 void remove(const std::string& path) { DeleteFileA(path.c_str()); }
 
 void remove_empty_folder(const std::string& path) { RemoveDirectoryA(path.c_str()); }
