@@ -292,7 +292,7 @@ struct ReportWriter::Files {
   bool plots = false;
   std::optional<TakenLevels> taken;
   // The report's folder is locked from before its files are written until
-  // they are in place and the earlier report's leftovers are removed: two
+  // they are in place and the earlier files it no longer has are removed: two
   // runs never mix their reports, nor remove each other's files.
   std::optional<io::FolderLock> lock;
   // What the earlier report wrote (read under the lock).
@@ -315,9 +315,11 @@ struct ReportWriter::Files {
     set.emplace(3 + (parts.empty() ? 0 : static_cast<std::size_t>(parts.back())));
     try {
       make(folder);
-      lock.emplace(folder, io::LockedFor::kReport);
-      // Checked again under the lock, before its files are written.
+      // Checked again before the folder is locked (a folder of the user's,
+      // the working folder above all, is never locked by the report), and
+      // once more under the lock when the files go in place.
       refuse_foreign(folder, read_stamp(folder), "the report was not written");
+      lock.emplace(folder, io::LockedFor::kReport);
       make(lakes);
       io::remove_leftovers(lakes, true);
     } catch (...) {
@@ -374,8 +376,8 @@ void ReportWriter::finish(const flows::Facts& facts, const RunFacts& run,
   if (taken) shown.initial_recorded = taken->recorded();
   write_page(port::join_path(f.folder, "index.html"), f.table, facts, shown, warnings, f.parts,
              *f.set);
-  // Checked again (the folder is the user's too): what is there now is what
-  // the report replaces.
+  // Checked again under the lock (the folder is the user's too): what is
+  // there now is what the report replaces.
   f.earlier = read_stamp(f.folder);
   refuse_foreign(f.folder, f.earlier, "the report was not written");
   // The stamp goes in place first, listing the earlier report's files and
