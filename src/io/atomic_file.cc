@@ -285,6 +285,7 @@ void ReplacementSet::hold(int fd, std::string temp, std::string target, std::str
 int ReplacementSet::replace_keeping_earlier(Held& h) {
   bool folder = false;
   if (port::probe(h.target, folder) == 0) {
+    if (folder) return EISDIR;  // never set aside: only a file is replaced
     // A second name keeps the earlier file while the new one takes its name
     // in one step; where the file system has no such names, it is renamed
     // aside. An immutable file takes neither.
