@@ -17,7 +17,9 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZARVO_TESTS=OFF >/dev/n
 cmake --build build/release -j "$(nproc)"
 echo
 
-rm -rf out/example
+# The report of an earlier run goes too: one written before reports listed
+# their files (zarvo-report.txt) would be refused as a folder of the user's.
+rm -rf out/example out/report
 mkdir -p out
 cp -r example out/example
 cd out/example/proj/resrl/WSC_data

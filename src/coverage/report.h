@@ -11,6 +11,9 @@
 //   DIR/lakes/part-NNN.js   the plot data of several lakes: every day's
 //                           value and symbol (and water level, when given),
 //                           loaded by the page when one of them is opened
+//   DIR/zarvo-report.txt    the stamp: the files the report wrote, which the
+//                           next report may replace or remove; a folder
+//                           holding anything else is refused
 // doc/formats.md describes the files.
 #ifndef ZARVO_COVERAGE_REPORT_H_
 #define ZARVO_COVERAGE_REPORT_H_
@@ -28,6 +31,9 @@
 
 namespace zarvo::coverage {
 
+/// The stamp's name in the report's folder.
+inline constexpr const char* kStampFile = "zarvo-report.txt";
+
 /// A lake's year is complete, for the years to pick, with at least this
 /// share (%) of its days with a value; the page lets the reader change it.
 inline constexpr int32_t kCompletePercent = 95;
@@ -42,7 +48,9 @@ std::string period_sentence(const CoverageTable& t, int32_t percent);
 /// files of a writer that does not finish are removed.
 class ReportWriter {
  public:
-  /// Makes `dir` and its lakes/ folder (see write_report).
+  /// Makes `dir` and its lakes/ folder (see write_report), locks `dir`, and
+  /// ends the run when it holds files of the user's (check_report_files) or
+  /// another run holds its lock (io/folder_lock.h).
   ReportWriter(const std::string& dir, const CoverageTable& table,
                const series::LevelDays* levels = nullptr);
   ~ReportWriter();
@@ -79,6 +87,13 @@ void write_report(const std::string& dir, const CoverageTable& table, const flow
 /// folder, or is missing below a folder. Returns an empty text or what is
 /// wrong.
 std::string check_report_dir(const std::string& dir);
+
+/// Ends the run (status 2, with a note naming the first such file and the
+/// fix) when the folder `dir` holds a file that no Zarvo report wrote there
+/// (one its stamp does not list, or any file when it has no stamp): the
+/// report would replace or remove it. The report checks again when it goes
+/// in place, under the folder's lock.
+void check_report_files(const std::string& dir);
 
 }  // namespace zarvo::coverage
 

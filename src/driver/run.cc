@@ -291,6 +291,18 @@ int main_entry(int argc, char** argv) {
     write_stream(port::kStdErr, "zarvo: " + printable(parsed.error) + "\n" + kUsageLine);
     return kExitError;
   }
+  // A report folder that holds files of the user's is refused before
+  // anything is read or written.
+  if (o.report) {
+    Ending refused = run_guarded([&] {
+      coverage::check_report_files(*o.report);
+      return 0;
+    });
+    if (refused.status != 0) {
+      report_ending(refused);
+      return refused.status;
+    }
+  }
   // A run whose options answer every question is checked before anything is
   // read or written: what would stop it later stops it now.
   if (o.answers.scripted()) {

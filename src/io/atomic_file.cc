@@ -79,6 +79,10 @@ std::string folder_sync_failure(int err) {
 
 }  // namespace
 
+bool is_hidden_file(std::string_view name) {
+  return is_leftover(name, "tmp") || is_leftover(name, "old");
+}
+
 std::string hidden_name(const std::string& path, const char* kind) {
   std::string folder, base;
   port::split_path(path, folder, base);
@@ -218,11 +222,11 @@ void OutFile::close() {
   if (int err = port::sync_folder(folder_of(path_))) fail(out_.name(), folder_sync_failure(err));
 }
 
-void OutFile::close_into(ReplacementSet& set) {
+void OutFile::close_into(ReplacementSet& set, bool first) {
   if (!finish_writing()) return;
   const int fd = out_.fd();
   port::start_sync(fd);
-  set.hold(fd, temp_path_, path_, out_.name());
+  set.hold(fd, temp_path_, path_, out_.name(), first);
 }
 
 void OutFile::discard() {
@@ -258,7 +262,8 @@ ReplacementSet::~ReplacementSet() {
   }
 }
 
-void ReplacementSet::hold(int fd, std::string temp, std::string target, std::string shown) {
+void ReplacementSet::hold(int fd, std::string temp, std::string target, std::string shown,
+                          bool first) {
   // Past what the process may keep open, a file waits closed: then it is no
   // longer held as in use, and another run removing leftovers in its folder
   // could take it for one (its rename then fails with a report).
@@ -273,7 +278,50 @@ void ReplacementSet::hold(int fd, std::string temp, std::string target, std::str
   } else {
     ++held_open_;
   }
-  held_.push_back({fd, std::move(temp), std::move(target), std::move(shown)});
+  held_.insert(first ? held_.begin() : held_.end(),
+               {fd, std::move(temp), std::move(target), std::move(shown), "", false});
+}
+
+int ReplacementSet::replace_keeping_earlier(Held& h) {
+  bool folder = false;
+  if (port::probe(h.target, folder) == 0) {
+    if (folder) return EISDIR;  // never set aside: only a file is replaced
+    // A second name keeps the earlier file while the new one takes its name
+    // in one step; where the file system has no such names, it is renamed
+    // aside. An immutable file takes neither.
+    h.earlier = hidden_name(h.target, "old");
+    if (port::link_file(h.target, h.earlier) != 0) {
+      if (int err = port::replace(h.target, h.earlier)) {
+        h.earlier.clear();
+        return err;
+      }
+      h.moved = true;
+    }
+  }
+  if (int err = port::replace(h.temp, h.target)) {
+    if (h.moved)
+      port::replace(h.earlier, h.target);
+    else if (!h.earlier.empty())
+      port::remove(h.earlier);
+    h.earlier.clear();
+    h.moved = false;
+    return err;
+  }
+  return 0;
+}
+
+void ReplacementSet::put_back(std::size_t count) {
+  std::set<std::string> folders;
+  for (std::size_t i = count; i-- > 0;) {
+    Held& h = held_[i];
+    if (h.earlier.empty())
+      port::remove(h.target);
+    else
+      port::replace(h.earlier, h.target);
+    h.earlier.clear();
+    folders.insert(folder_of(h.target));
+  }
+  for (const std::string& folder : folders) port::sync_folder(folder);
 }
 
 void ReplacementSet::put_in_place() {
@@ -283,20 +331,36 @@ void ReplacementSet::put_in_place() {
     if (h.fd >= 0)
       if (int err = port::sync_file(h.fd)) fail(h.shown, "write failed: " + port::error_text(err));
   std::set<std::string> folders;
-  for (Held& h : held_) {
-    // A failure leaves this file and the later ones to the destructor.
-    if (int err = port::replace(h.temp, h.target))
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    Held& h = held_[i];
+    // A failure puts back the files before this one, and leaves this file
+    // and the later ones to the destructor.
+    if (int err = replace_keeping_earlier(h)) {
+      put_back(i);
       fail(h.shown, "cannot replace the file: " + port::error_text(err));
+    }
     h.temp.clear();  // in place: nothing to remove
     const int fd = h.fd;
     h.fd = -1;
-    if (fd >= 0 && port::close(fd) != 0) fail(h.shown, "close failed: " + port::error_text(errno));
+    if (fd >= 0 && port::close(fd) != 0) {
+      const int err = errno;
+      put_back(i + 1);
+      fail(h.shown, "close failed: " + port::error_text(err));
+    }
     folders.insert(folder_of(h.target));
   }
+  int sync_err = 0;
+  std::string unsynced;
+  for (const std::string& folder : folders)
+    if (int err = port::sync_folder(folder); err != 0 && sync_err == 0) {
+      sync_err = err;
+      unsynced = folder;
+    }
+  for (const Held& h : held_)
+    if (!h.earlier.empty()) port::remove(h.earlier);
   held_.clear();
   held_open_ = 0;
-  for (const std::string& folder : folders)
-    if (int err = port::sync_folder(folder)) fail(folder, folder_sync_failure(err));
+  if (sync_err != 0) fail(unsynced, folder_sync_failure(sync_err));
 }
 
 int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,9 @@ namespace zarvo::io {
 
 /// A new hidden name beside `path`: `.NAME.zarvo-PROCESS-RANDOM.<kind>`.
 std::string hidden_name(const std::string& path, const char* kind);
+/// True for a hidden name of a temporary file or of a file set aside
+/// (`.NAME.zarvo-PROCESS-RANDOM.tmp` or `.old`), whatever run made it.
+bool is_hidden_file(std::string_view name);
 /// Removes the leftovers in `folder`: temporary files that no running
 /// process holds and (with `set_aside_too`, under the folder's lock) files
 /// set aside.
@@ -106,7 +110,8 @@ class OutFile {
   /// A replacement that goes in place with others: flushes it, starts its
   /// writing out to the disk, and hands it to `set`, which makes it durable
   /// and puts it in place with the rest (or removes it).
-  void close_into(ReplacementSet& set);
+  /// With `first`, it goes in place before the files handed over earlier.
+  void close_into(ReplacementSet& set, bool first = false);
   /// Closes and removes the unfinished temporary file.
   void discard();
 
@@ -125,7 +130,11 @@ class OutFile {
 /// Replacements that go in place together, so that files that belong
 /// together (the coverage report's) are all new or all as they were: each
 /// is complete and durable under its temporary name before any is renamed
-/// over its target. Their writing out to the disk is started as each is
+/// over its target, and the earlier file of each target keeps a second,
+/// hidden name (`.NAME.zarvo-PROCESS-RANDOM.old`) until all of them are in
+/// place: when one cannot be replaced (an immutable file, on Windows a file
+/// held open without delete sharing), those replaced before it are put back
+/// (and those that were new removed). Their writing out to the disk is started as each is
 /// handed over and waited for when they are put in place, so that the disk
 /// writes them together (one commit of the file system covers many) rather
 /// than one after the other. A set that is not put in place (a write
@@ -143,17 +152,26 @@ class ReplacementSet {
 
   /// Takes a complete temporary file whose writing out has started
   /// (OutFile::close_into).
-  void hold(int fd, std::string temp, std::string target, std::string shown);
+  /// With `first`, it goes in place before those taken earlier.
+  void hold(int fd, std::string temp, std::string target, std::string shown, bool first = false);
   /// Makes every file durable, then renames each over its target, in the
-  /// order taken, and makes the renames durable. A failure ends the run
-  /// with a report naming the file.
+  /// order taken, and makes the renames durable; then removes the earlier
+  /// files' second names. A failure ends the run with a report naming the
+  /// file, every target as it was.
   void put_in_place();
 
  private:
   struct Held {
     int fd;  // -1 once closed
     std::string temp, target, shown;
+    std::string earlier;  // the earlier file's second name, once in place
+    bool moved = false;   // set aside by a rename (no second name could be made)
   };
+  // Puts `h` in place, the earlier file kept under a second name: 0 or the
+  // error number, the target then as it was.
+  int replace_keeping_earlier(Held& h);
+  // Puts back the earlier files of the first `count` files, in place.
+  void put_back(std::size_t count);
   std::vector<Held> held_;
   std::size_t open_budget_;    // files it may keep open
   std::size_t held_open_ = 0;  // files it keeps open

@@ -10,14 +10,18 @@
 
 namespace zarvo::io {
 
-FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder, kLockFile)) {
+FolderLock::FolderLock(const std::string& folder, LockedFor what)
+    : path_(port::join_path(folder, kLockFile)) {
+  const bool report = what == LockedFor::kReport;
   const std::string real = port::real_path(folder);
   unsigned long holder = 0;
   int err = port::lock_file(path_, fd_, holder);
   if (err == EAGAIN) {
     std::string who = holder != 0 ? "another run (process " + std::to_string(holder) + ")"
                                   : std::string("another run");
-    fail(real, who + " is working in this folder; this one did not start",
+    fail(real,
+         who + (report ? " is writing a report in this folder; this report was not written"
+                       : " is working in this folder; this one did not start"),
          "wait for the other run to end" +
              (holder != 0 ? ", or end it (kill " + std::to_string(holder) + ") if it hangs"
                           : std::string(", or end it if it hangs")) +
@@ -43,7 +47,8 @@ FolderLock::FolderLock(const std::string& folder) : path_(port::join_path(folder
                             : err == EISDIR ? std::string("it is a folder")
                                             : port::error_text(err);
     fail(port::join_path(real, kLockFile),
-         "cannot lock the folder with it: " + why + "; this run did not start");
+         "cannot lock the folder with it: " + why +
+             (report ? "; this report was not written" : "; this run did not start"));
   }
   remove_leftovers(folder, true);
 }

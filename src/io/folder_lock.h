@@ -18,6 +18,10 @@ namespace zarvo::io {
 /// The name of the lock file in the folder.
 inline constexpr const char* kLockFile = ".zarvo.lock";
 
+/// What the lock is taken for: a run's working folder, or the folder of its
+/// coverage report (held while the report goes in place).
+enum class LockedFor { kRun, kReport };
+
 class FolderLock {
  public:
   /// Takes the lock of `folder` and removes the leftovers of killed runs in
@@ -28,8 +32,9 @@ class FolderLock {
   /// a pipe, a file the run may not open) ends the run the same way. In a
   /// folder the run cannot write in (a read-only medium) the run writes
   /// nothing either, and goes on without the lock; where the system has no
-  /// locks (some network file systems) it goes on with a warning.
-  explicit FolderLock(const std::string& folder);
+  /// locks (some network file systems) it goes on with a warning. For a
+  /// report, the lines say that the report was not written.
+  explicit FolderLock(const std::string& folder, LockedFor what = LockedFor::kRun);
   /// Removes the lock file and lets the lock go.
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

@@ -114,6 +114,9 @@ int sync_folder(const std::string& folder);
 /// is renamed while it is still held, so that it is never free under its
 /// temporary name).
 int replace(const std::string& from, const std::string& to);
+/// Gives the file at `from` a second name, `to` (which must not exist): 0 or
+/// an error number (an immutable file, a file system without such links).
+int link_file(const std::string& from, const std::string& to);
 /// Removes a file, quietly.
 void remove(const std::string& path);
 /// Removes a folder when it is empty, quietly.

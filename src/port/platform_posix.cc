@@ -186,6 +186,10 @@ int replace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int link_file(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 void remove(const std::string& path) { ::unlink(path.c_str()); }
 
 void remove_empty_folder(const std::string& path) { ::rmdir(path.c_str()); }

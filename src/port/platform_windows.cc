@@ -415,6 +415,12 @@ int replace(const std::string& from, const std::string& to) {
   }
 }
 
+int link_file(const std::string& from, const std::string& to) {
+  return CreateHardLinkW(wide(to).c_str(), wide(from).c_str(), nullptr)
+             ? 0
+             : error_number(GetLastError());
+}
+
 void remove(const std::string& path) { DeleteFileW(wide(path).c_str()); }
 
 void remove_empty_folder(const std::string& path) { RemoveDirectoryW(wide(path).c_str()); }

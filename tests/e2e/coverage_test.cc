@@ -1,9 +1,16 @@
 // The coverage warnings and the coverage report, end to end: every gap that
 // a run used to leave without a word gives its warning, a complete run gives
 // none, and coverage.csv holds the figures counted by hand on small projects.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -393,15 +400,25 @@ TEST(CoverageReport, AReportThatCannotBeWrittenIsNeitherPointedToNorLeftHalfNew)
     EXPECT_EQ(r.specified_err, "zarvo: rep/index.html: write failed: File too large\r\n");
     EXPECT_EQ(tree_contents(p.wsc() / "rep"), earlier);
   }
-  // A folder of the report that cannot be made at the end of the run.
-  fs::remove_all(p.wsc() / "rep" / "lakes");
-  p.write("rep/lakes", "a file where the folder goes");
-  RunResult r = run_with("--recorded", RunOptions());
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, warning("363 of 365 lake-days in 2001 (99.5%) have no value (-1.000 in the "
-                           "release files); --report DIR shows where") +
-                       "zarvo: rep" + (program_under_test() == ZARVO_BINARY ? "/" : "\\") +
-                       "lakes: cannot create the folder: Not a directory\r\n");
+  // A folder of the report that cannot be made at the end of the run (the
+  // report's folder is read-only for the run).
+  if (program_under_test() == ZARVO_BINARY) {
+    fs::remove_all(p.wsc() / "rep" / "lakes");
+    RunOptions o;
+    o.unprivileged = true;
+    o.chown_tree = p.top();
+    fs::permissions(p.wsc() / "rep",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    RunResult r = run_with("--recorded", o);
+    fs::permissions(p.wsc() / "rep", fs::perms::owner_write, fs::perm_options::add);
+    if (r.status == 127 || r.status == 125)
+      GTEST_SKIP() << "the program cannot be run as an ordinary user here";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, warning("363 of 365 lake-days in 2001 (99.5%) have no value (-1.000 in the "
+                             "release files); --report DIR shows where") +
+                         "zarvo: rep/lakes: cannot create the folder: Permission denied\r\n");
+  }
 }
 
 TEST(CoverageReport, CountsOfOneAreSingular) {
@@ -437,6 +454,270 @@ TEST(CoverageReport, AFolderThatCannotBeOneIsRefusedBeforeAnythingIsWritten) {
   RunResult r = run_program({ZARVO_BINARY, "--report", "x/y/z"}, p.wsc(), answers(2002, 2001));
   ASSERT_EQ(r.status, 1) << r.err;  // no yearly file: a failure, its report written
   EXPECT_EQ(p.read("x/y/z/coverage.csv"), crlf({kHeader}));
+}
+
+// A report folder of the user's: only what an earlier report wrote there
+// (its stamp, zarvo-report.txt, lists it) may be replaced or removed.
+const std::string kStampTitle = "Files of a Zarvo coverage report";
+
+std::string refusal(const Project& p, const std::string& dir, const std::string& first,
+                    bool stamped) {
+  const std::string shown = shown_path(p.wsc() / first);
+  return "zarvo: " + shown_path(p.wsc() / dir) +
+         ": holds files that no Zarvo report wrote there; this run did not start\r\n"
+         "zarvo: note: " +
+         shown +
+         (stamped ? " is not a file of the report there (its zarvo-report.txt does not list it)"
+                  : " is in a folder without a zarvo-report.txt, the list of the files a report "
+                    "wrote there (a report of an earlier Zarvo has none either)") +
+         ", and a report replaces and removes the files in its folder: give --report an empty "
+         "or new folder" +
+         (stamped ? ", or move that file away" : ", or empty this one") + "\r\n";
+}
+
+TEST(CoverageReport, AFolderHoldingFilesOfTheUsersIsRefusedBeforeAnythingIsRead) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  p.write("01AA001_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines("01AA001", 2001, 1, 365)})));
+  // A report of this Zarvo, to add files of the user's to.
+  ASSERT_EQ(run_program({ZARVO_BINARY, "--report", "made"}, p.wsc(), answers(2001, 2001)).status,
+            0);
+  const std::string stamp = crlf({kStampTitle, "coverage.csv", "index.html", "lakes/part-001.js"});
+  EXPECT_EQ(p.read("made/zarvo-report.txt"), stamp);
+  struct Case {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> files;  // in rep/ (a report's when "made")
+    bool from_report;
+    std::string first;  // the first foreign file, in rep/
+  };
+  const std::vector<Case> cases = {
+      {"the user's page, table and plot data",
+       {{"index.html", "<html>mine</html>\n"},
+        {"coverage.csv", "mine\n"},
+        {"lakes/part-002.js", "mine 2\n"},
+        {"lakes/lake-0001.js", "mine 1\n"}},
+       false,
+       "coverage.csv"},
+      {"a page alone", {{"index.html", "<html>mine</html>\n"}}, false, "index.html"},
+      {"a file in lakes/ alone", {{"lakes/part-001.js", "x"}}, false, "lakes/part-001.js"},
+      {"a file of the stamp's name that is not one",
+       {{"zarvo-report.txt", "my notes\n"}},
+       false,
+       "zarvo-report.txt"},
+      {"an earlier report without its stamp (made before there was one)",
+       {{"zarvo-report.txt", ""}},
+       true,
+       "coverage.csv"},
+      {"a report with a file of the user's beside it",
+       {{"notes.txt", "mine\n"}},
+       true,
+       "notes.txt"},
+      {"a report with a file of the user's in lakes/",
+       {{"lakes/notes.txt", "mine\n"}},
+       true,
+       "lakes/notes.txt"},
+      {"a report with a folder of the user's", {{"old/a.txt", "mine\n"}}, true, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(p.wsc() / "rep");
+    if (c.from_report) fs::copy(p.wsc() / "made", p.wsc() / "rep", fs::copy_options::recursive);
+    for (const auto& [name, content] : c.files) {
+      if (c.from_report && name == "zarvo-report.txt" && content.empty())
+        fs::remove(p.wsc() / "rep" / name);
+      else
+        p.write("rep/" + name, content);
+    }
+    const auto before = tree_contents(p.wsc());
+    RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              refusal(p, "rep", "rep/" + c.first, c.from_report && c.first != "coverage.csv"));
+    // Nothing read (not a line on the console), nothing written.
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tree_contents(p.wsc()), before);
+  }
+  // A stamp's line naming a file outside the report's files (outside its
+  // folder) lets the report neither replace nor remove it.
+  {
+    fs::remove_all(p.wsc() / "rep");
+    fs::copy(p.wsc() / "made", p.wsc() / "rep", fs::copy_options::recursive);
+    p.write("rep/zarvo-report.txt",
+            crlf({kStampTitle, "coverage.csv", "index.html", "lakes/part-001.js", "../mine.txt",
+                  "lakes/../../mine.txt", "lakes/../x"}));
+    p.write("mine.txt", "mine\n");
+    RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.read("mine.txt"), "mine\n");
+    EXPECT_EQ(p.read("rep/zarvo-report.txt"), stamp);
+  }
+  // The working folder itself, one slip away: refused, its files kept.
+  const auto before = tree_contents(p.root());
+  RunResult r = run_program({ZARVO_BINARY, "--report", "."}, p.wsc(), answers(2001, 2001));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("zarvo: note: " + shown_path(p.wsc() / "01AA001_Daily_Flow_ts.csv") +
+                       " is in a folder without a zarvo-report.txt"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(tree_contents(p.root()), before);
+  // An empty folder, a new one, and one holding only an empty lakes/ take a
+  // report.
+  fs::create_directories(p.wsc() / "empty");
+  fs::create_directories(p.wsc() / "bare" / "lakes");
+  for (const char* dir : {"empty", "new", "bare"}) {
+    SCOPED_TRACE(dir);
+    r = run_program({ZARVO_BINARY, "--report", dir}, p.wsc(), answers(2001, 2001));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.read(fs::path(dir) / "zarvo-report.txt"), stamp);
+  }
+}
+
+TEST(CoverageReport, AReportReplacesAndRemovesOnlyWhatItsStampLists) {
+  // 96 lakes over 30 years are two part files; over one year, one.
+  Project p;
+  std::vector<std::string> rows;
+  for (int k = 1; k <= 96; ++k) rows.push_back(row("02AA" + std::to_string(1000 + k), k));
+  p.write("lake_rules.csv", rules_table(rows));
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2030));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("rep/zarvo-report.txt"), crlf({kStampTitle, "coverage.csv", "index.html",
+                                                  "lakes/part-001.js", "lakes/part-002.js"}));
+  r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("rep/zarvo-report.txt"),
+            crlf({kStampTitle, "coverage.csv", "index.html", "lakes/part-001.js"}));
+  EXPECT_FALSE(p.exists("rep/lakes/part-002.js"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(p.wsc() / "rep"))
+    names.push_back(fs::relative(e.path(), p.wsc() / "rep").generic_string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"coverage.csv", "index.html", "lakes",
+                                             "lakes/part-001.js", "zarvo-report.txt"}));
+}
+
+TEST(CoverageReport, AFileOfTheUsersPutThereDuringTheRunIsNotReplaced) {
+  // Checked again when the report goes in place: a file that came into the
+  // folder while the run read and wrote is the user's.
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  ASSERT_EQ(run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001)).status, 0);
+  RunOptions o;
+  o.signal_when = " year_now=        2001\r\n";
+  o.when_shown = [&](int) {
+    fs::remove(p.wsc() / "rep" / "zarvo-report.txt");
+    p.write("rep/index.html", "<html>mine</html>\n");
+  };
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2040), o);
+  EXPECT_EQ(r.status, 2);
+  const std::string refused = "zarvo: " + shown_path(p.wsc() / "rep") +
+                              ": holds files that no Zarvo report wrote there; the report was "
+                              "not written\r\n";
+  EXPECT_NE(r.err.find(refused), std::string::npos) << r.err;
+  EXPECT_TRUE(p.read("rep/index.html") == "<html>mine</html>\n");
+  EXPECT_TRUE(p.exists("../20400101_rel.tb0"));
+}
+
+TEST(CoverageReport, TwoRunsNeverWriteOneReportFolderAtOnce) {
+  // Another run holds the report folder's lock (here the test, as a run
+  // putting its report in place would): this run's report is refused, the
+  // other's files kept; the yearly files are this run's.
+  if (program_under_test() != ZARVO_BINARY) GTEST_SKIP() << "a lock of this system";
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2)}));
+  ASSERT_EQ(run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001)).status, 0);
+  // A process of its own holds the lock (the test's own reads of the folder
+  // would let a lock of its process go), until its pipe closes.
+  int go[2], held[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(held), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(go[1]);
+    const int fd = ::open((p.wsc() / "rep" / ".zarvo.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+    if (::write(held[1], &ok, 1) != 1) ::_exit(1);
+    char c;
+    while (::read(go[0], &c, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(held[1]);
+  char ok = 0;
+  ASSERT_EQ(::read(held[0], &ok, 1), 1);
+  ::close(held[0]);
+  ASSERT_EQ(ok, '1');
+  const auto before = tree_contents(p.wsc() / "rep");
+  p.write("Flow_01AA001.csv", crlf({"h", "01AA001,2001-01-02,4.5"}));
+  // With the plots beside the year loop (the lakes in their own order) and
+  // after it (another order).
+  for (const char* sub_basins : {"", "2\r\n1\r\n"}) {
+    SCOPED_TRACE(sub_basins);
+    if (*sub_basins) p.write("sub_basin_lakes.txt", sub_basins);
+    RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.specified_err, "zarvo: " + fs::canonical(p.wsc() / "rep").string() +
+                                   ": another run (process " + std::to_string(holder) +
+                                   ") is writing a report in this folder; this report was not "
+                                   "written\r\n");
+    EXPECT_EQ(r.notes,
+              (std::vector<std::string>{
+                  "wait for the other run to end, or end it (kill " + std::to_string(holder) +
+                  ") if it hangs; a run that was killed never holds the folder"}));
+    EXPECT_EQ(tree_contents(p.wsc() / "rep"), before);
+    EXPECT_NE(read_file(p.root() / "resrl" / "20010101_rel.tb0").find("4.500"), std::string::npos);
+  }
+  ::close(go[1]);
+  ::waitpid(holder, nullptr, 0);
+  // Once the other run has ended, the report goes in place.
+  fs::remove(p.wsc() / "rep" / ".zarvo.lock");
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(tree_contents(p.wsc() / "rep"), before);
+  EXPECT_FALSE(p.exists("rep/.zarvo.lock"));
+}
+
+// Sets a file immutable (chattr +i) for as long as it lives; `set` is false
+// where the system or the file system cannot (not root, not ext4).
+struct Immutable {
+  explicit Immutable(const fs::path& f) : file(f) {
+    set = std::system(("chattr +i '" + file.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~Immutable() {
+    if (set) (void)std::system(("chattr -i '" + file.string() + "'").c_str());
+  }
+  fs::path file;
+  bool set = false;
+};
+
+TEST(CoverageReport, AReportThatCannotReplaceOneOfItsFilesLeavesTheEarlierOneWhole) {
+  // The page, the last file to go in place, cannot be replaced: the stamp,
+  // coverage.csv and the plot data put in place before it are put back.
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2)}));
+  p.write("Flow_01AA001.csv", crlf({"h", "01AA001,2001-01-02,4.5"}));
+  ASSERT_EQ(run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001)).status, 0);
+  const auto before = tree_contents(p.wsc() / "rep");
+  p.write("Flow_01AA001.csv", crlf({"h", "01AA001,2001-01-02,4.5", "01AA001,2001-01-03,5.5"}));
+  Immutable page(p.wsc() / "rep" / "index.html");
+  if (!page.set) GTEST_SKIP() << "chattr +i is not available here";
+  for (const char* sub_basins : {"", "2\r\n1\r\n"}) {
+    SCOPED_TRACE(sub_basins);
+    if (*sub_basins) p.write("sub_basin_lakes.txt", sub_basins);
+    RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+    EXPECT_EQ(r.status, 2);
+    if (program_under_test() == ZARVO_BINARY) {
+      EXPECT_EQ(r.specified_err,
+                "zarvo: rep/index.html: cannot replace the file: Operation not permitted\r\n");
+    }
+    EXPECT_EQ(tree_contents(p.wsc() / "rep"), before);
+  }
 }
 
 }  // namespace
