@@ -16,6 +16,7 @@ namespace zarvo::coverage {
 namespace {
 
 constexpr std::size_t kShownPerKind = 20;
+constexpr const char* kSupplementaryDates = "YYYY-MM-DD or YYYY/MM/DD";
 
 std::string count(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -129,8 +130,9 @@ std::string bad_dates_text(const flows::FileFacts& f, const char* date_form) {
   return std::string(one ? "has a date that does not read as "
                          : "have dates that do not read as ") +
          date_form + " (line " + std::to_string(f.bad_line) + ": '" + f.bad_text +
-         "' reads as year " + std::to_string(f.bad_year) + ", month " +
-         std::to_string(f.bad_month) + ", day " + std::to_string(f.bad_day) +
+         (f.bad_refused ? std::string("'")
+                        : "' reads as year " + std::to_string(f.bad_year) + ", month " +
+                              std::to_string(f.bad_month) + ", day " + std::to_string(f.bad_day)) +
          (one ? ") and was passed over" : ") and were passed over");
 }
 
@@ -245,7 +247,7 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
                 shown_file(*file, row.station, file == &f.daily) + ": " +
                 std::to_string(file->bad_dates) + " of " + count(file->lines, "line", "lines") +
                 " of " + row.station + " " +
-                bad_dates_text(*file, file == &f.daily ? "YYYY/MM/DD" : "YYYY-MM-DD");
+                bad_dates_text(*file, file == &f.daily ? "YYYY/MM/DD" : kSupplementaryDates);
       }
       if (!text.empty()) bad_dates.push_back({WarningKind::kBadDates, text});
       continue;
@@ -264,14 +266,14 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
       if (f.daily.open_error != ENOENT || f.supplementary.open_error != ENOENT)
         text = lake_name(row) + ": no station file could be read (" +
                describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
-               describe(f.supplementary, row.station, run, "YYYY-MM-DD") + ")";
+               describe(f.supplementary, row.station, run, kSupplementaryDates) + ")";
       if (run.valid_flow) text += "; its days in " + span + " are -1.000";
       w.push_back({WarningKind::kNoFile, text});
     } else {
       no_value.push_back({WarningKind::kNoValue,
                           lake_name(row) + ": its station files gave no value in " + span + ": " +
                               describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
-                              describe(f.supplementary, row.station, run, "YYYY-MM-DD")});
+                              describe(f.supplementary, row.station, run, kSupplementaryDates)});
     }
   }
   w.insert(w.end(), no_value.begin(), no_value.end());

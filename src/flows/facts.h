@@ -84,6 +84,7 @@ struct FileFacts {
   int64_t bad_line = 0;
   std::string bad_text;
   int32_t bad_year = 0, bad_month = 0, bad_day = 0;
+  bool bad_refused = false;  // that date is in no form read (1/1/1996), nothing read from it
 
   bool found() const { return looked_for && open_error == 0; }
 
@@ -103,6 +104,16 @@ struct FileFacts {
     }
     if (year < first_year) first_year = year;
     if (year > last_year) last_year = year;
+  }
+  /// A line of the station whose date is in no form the pass reads, passed
+  /// over without being decoded; `date` as written.
+  void refused_date(long line_number, std::string_view date) {
+    ++lines;
+    if (bad_dates++ == 0) {
+      bad_line = line_number;
+      bad_text = std::string(date);
+      bad_refused = true;
+    }
   }
   /// A line of a year of the run; `value` when its flow is not negative.
   void line_in_years(bool value) {
