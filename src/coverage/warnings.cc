@@ -1,10 +1,12 @@
 #include "coverage/warnings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -34,8 +36,16 @@ std::string shown_file(const flows::FileFacts& f, const std::string& id, bool da
 }
 
 // The identifiers of the station files in the working folder, each with
-// its files' names: what a misspelt identifier may have meant.
-using StationFiles = std::vector<std::pair<std::string, std::vector<std::string>>>;
+// its files' names: what a misspelt identifier may have meant. With each,
+// its spelling in upper case and the letters it holds (a bit per byte
+// value modulo 64), which tell most identifiers too far off at a glance.
+struct StationEntry {
+  std::string id;
+  std::string upper;
+  uint64_t letters = 0;
+  std::vector<std::string> files;
+};
+using StationFiles = std::vector<StationEntry>;
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -44,11 +54,19 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-StationFiles station_files_here() {
+uint64_t letters_of(std::string_view s) {
+  uint64_t bits = 0;
+  for (char c : s) bits |= uint64_t{1} << (static_cast<unsigned char>(c) & 63);
+  return bits;
+}
+
+StationFiles station_files_here(const RunFacts& run) {
   static const std::string kDailySuffix = "_DAILY_FLOW_TS.CSV";
   StationFiles found;
-  std::vector<std::string> names = port::list_folder(".");
+  // The folder as the run's lookups read it, when they did.
+  std::vector<std::string> names = run.folder_names ? run.folder_names() : port::list_folder(".");
   std::sort(names.begin(), names.end());
+  std::map<std::string, std::size_t> by_upper;
   for (const std::string& name : names) {
     const std::string u = upper(name);
     std::string id;
@@ -60,29 +78,34 @@ StationFiles station_files_here() {
       id = name.substr(5, name.size() - 9);
     else
       continue;
-    auto it = std::find_if(found.begin(), found.end(),
-                           [&](const auto& e) { return upper(e.first) == upper(id); });
-    if (it == found.end()) it = found.insert(found.end(), {id, {}});
-    it->second.push_back(name);
+    std::string id_upper = upper(id);
+    auto [at, added] = by_upper.emplace(id_upper, found.size());
+    if (added) {
+      const uint64_t letters = letters_of(id_upper);
+      found.push_back({id, std::move(id_upper), letters, {}});
+    }
+    found[at->second].files.push_back(name);
   }
   return found;
 }
 
-// Edits (a character put in, taken out or changed) from a to b, regardless
-// of letter case; more than `most` is given as most + 1.
-std::size_t edits(std::string_view a, std::string_view b, std::size_t most) {
-  const std::string x = upper(a), y = upper(b);
+// Edits (a character put in, taken out or changed) from x to y, both in
+// upper case; more than `most` is given as most + 1.
+std::size_t edits(std::string_view x, std::string_view y, std::size_t most) {
   if ((x.size() > y.size() ? x.size() - y.size() : y.size() - x.size()) > most) return most + 1;
   std::vector<std::size_t> row(y.size() + 1);
   for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= x.size(); ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
+    std::size_t least = row[0];
     for (std::size_t j = 1; j <= y.size(); ++j) {
       const std::size_t above = row[j];
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
       diagonal = above;
+      least = std::min(least, row[j]);
     }
+    if (least > most) return most + 1;  // no row after can come back under
   }
   return std::min(row[y.size()], most + 1);
 }
@@ -93,9 +116,16 @@ std::size_t edits(std::string_view a, std::string_view b, std::size_t most) {
 // padding blanks.
 std::string did_you_mean(const std::string& id, const StationFiles& here) {
   const std::size_t kMost = 2;
-  std::vector<std::pair<std::size_t, const StationFiles::value_type*>> near;
-  for (const auto& entry : here) {
-    const std::size_t d = edits(id, entry.first, kMost);
+  const std::string id_upper = upper(id);
+  const uint64_t letters = letters_of(id_upper);
+  std::vector<std::pair<std::size_t, const StationEntry*>> near;
+  for (const StationEntry& entry : here) {
+    // Each edit takes at most one letter away from either side: more than
+    // two letters of one that the other lacks are more than two edits.
+    if (std::popcount(letters & ~entry.letters) > static_cast<int>(kMost) ||
+        std::popcount(entry.letters & ~letters) > static_cast<int>(kMost))
+      continue;
+    const std::size_t d = edits(id_upper, entry.upper, kMost);
     if (d <= kMost) near.push_back({d, &entry});
   }
   std::stable_sort(near.begin(), near.end(),
@@ -104,17 +134,17 @@ std::string did_you_mean(const std::string& id, const StationFiles& here) {
   std::size_t shown = 0;
   for (const auto& [d, entry] : near) {
     std::string files;
-    for (const std::string& f : entry->second) files += (files.empty() ? "" : ", ") + f;
+    for (const std::string& f : entry->files) files += (files.empty() ? "" : ", ") + f;
     if (d == 0) {
       if (id.size() < 7)
-        return "; " + files + " " + (entry->second.size() == 1 ? "is" : "are") +
+        return "; " + files + " " + (entry->files.size() == 1 ? "is" : "are") +
                " there, but identifiers are read at seven characters, so the names looked for "
                "hold " +
                id + " padded with blanks: give the identifier its seven characters";
       continue;  // the same identifier: found, or found twice in two spellings
     }
     if (shown == 3) break;
-    text += (shown++ == 0 ? "; did you mean " : ", or ") + entry->first + " (" + files + ")";
+    text += (shown++ == 0 ? "; did you mean " : ", or ") + entry->id + " (" + files + ")";
   }
   return text.empty() ? text : text + "?";
 }
@@ -253,7 +283,7 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
       continue;
     }
     if (!f.daily.found() && !f.supplementary.found()) {
-      if (!here) here = station_files_here();
+      if (!here) here = station_files_here(run);
       const std::string folder = port::absolute_path(".");
       std::string text =
           row.station.size() < 7

@@ -23,17 +23,20 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-// Field k (from 0) of the line, fields separated by commas; `at` where it
-// starts. Nothing when the line has fewer fields.
-std::optional<std::string_view> field(std::string_view line, int k, std::size_t* at = nullptr) {
+// Field k (from 0) of the line, fields separated by commas (and by `sep`
+// too, a separator that the pass turns into a comma); `at` where it starts.
+// Nothing when the line has fewer fields.
+std::optional<std::string_view> field(std::string_view line, int k, std::size_t* at = nullptr,
+                                      char sep = ',') {
+  const char seps[] = {',', sep, '\0'};
   std::size_t start = 0;
   for (int n = 0; n < k; ++n) {
-    const std::size_t c = line.find(',', start);
+    const std::size_t c = line.find_first_of(seps, start);
     if (c == std::string_view::npos) return std::nullopt;
     start = c + 1;
   }
   if (at) *at = start;
-  const std::size_t end = line.find(',', start);
+  const std::size_t end = line.find_first_of(seps, start);
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
@@ -48,7 +51,8 @@ std::size_t digits_at(std::string_view s, std::size_t p, std::size_t most) {
 
 DateForm supplementary_date(std::string_view line) {
   if (line.size() > kLineChars) line = line.substr(0, kLineChars);
-  const std::optional<std::string_view> date = field(line, 1);
+  const std::optional<std::string_view> date =
+      field(line, 1, nullptr, date_separator(Pass::kSecond));
   if (!date || date->find('/') == std::string_view::npos) return DateForm::kDashes;
   const std::string_view d = trim(*date);
   // YYYY/M/D to YYYY/MM/DD, nothing else.
@@ -62,7 +66,9 @@ DateForm supplementary_date(std::string_view line) {
 }
 
 std::string_view date_text(std::string_view line, Pass pass) {
-  const std::optional<std::string_view> date = field(line, pass == Pass::kFirst ? 2 : 1);
+  // The second pass's dashes separate fields as its commas do.
+  const std::optional<std::string_view> date =
+      pass == Pass::kFirst ? field(line, 2) : field(line, 1, nullptr, date_separator(pass));
   return (date ? *date : line).substr(0, 40);
 }
 
@@ -143,7 +149,7 @@ std::size_t replace_separator(std::string_view line, Pass pass, char* out) {
   for (std::size_t k = 0; k < n; ++k) out[k] = line[k] == sep ? ',' : line[k];
   if (pass == Pass::kSecond && supplementary_date(line) == DateForm::kSlashes) {
     std::size_t at = 0;
-    const std::string_view date = *field(line.substr(0, n), 1, &at);
+    const std::string_view date = *field(std::string_view(out, n), 1, &at);
     for (std::size_t k = at; k < at + date.size(); ++k)
       if (out[k] == '/') out[k] = ',';
   }

@@ -254,6 +254,7 @@ TEST(StationLinePaths, AgreeOnOddLines) {
       "05AB001,1985/07/14,12.5",
       "05AB001,1985/7/4,12.5",
       "05AB001,1/1/1985,12.5",
+      "05AB001-1985/07/14,12.5",
   };
   // Characters that matter to one path or the other.
   const std::string tricky = ",/- '\"*.eEdD+0123456789Bx\t\r";
