@@ -173,6 +173,15 @@ std::string describe(const flows::FileFacts& f, const std::string& id, const Run
   const std::string name = shown_file(f, id, daily);
   if (f.open_error == ENOENT) return name + " not found";
   if (f.open_error != 0) return name + " cannot be opened (" + port::error_text(f.open_error) + ")";
+  if (f.lines == 0 && f.form == flows::TextForm::kUtf16)
+    return name + ": no line of " + id +
+           " as read: the file is UTF-16 text (two bytes to a character), which zarvo does not "
+           "read; save it as CSV in UTF-8 or ANSI (not \"Unicode\")";
+  if (f.lines == 0 && f.form == flows::TextForm::kCrOnly)
+    return name + ": no line of " + id +
+           " as read: its lines end in a carriage return alone (CR, as old Mac programs save "
+           "them), so the whole file reads as one line, its header; save it with CR LF or LF "
+           "line ends";
   if (f.lines == 0) return name + ": no line of " + id;
   const std::string span = year_span(run.START_YEAR, run.END_YEAR);
   std::string s = name + ": " + count(f.lines, "line", "lines") + " of " + id;

@@ -65,12 +65,32 @@ Symbol line_symbol(std::string_view line, bool padded = false);
 std::string station_name_of_title(std::string_view title, std::string_view id);
 inline constexpr std::size_t kStationNameBytes = 120;
 
+/// How a station file's text is written, as its first line shows it: as
+/// the reader reads it, in UTF-16 (a byte-order mark FF FE or FE FF, or a
+/// zero byte: two bytes to a character, which no line of a station
+/// matches), or with lines ended by a carriage return alone (the whole file
+/// reads as one line, its header).
+enum class TextForm : uint8_t { kPlain, kUtf16, kCrOnly };
+
+/// The form of a file whose first line (as the line reader gives it) is
+/// `header`.
+inline TextForm text_form_of_header(std::string_view header) {
+  if (header.substr(0, 2) == "\xFF\xFE" || header.substr(0, 2) == "\xFE\xFF" ||
+      header.find('\0') != std::string_view::npos)
+    return TextForm::kUtf16;
+  // A line ended by a line feed gives no carriage return but its last.
+  const std::size_t cr = header.find('\r');
+  if (cr != std::string_view::npos && cr + 1 < header.size()) return TextForm::kCrOnly;
+  return TextForm::kPlain;
+}
+
 /// What the reading of one station file saw.
 struct FileFacts {
   bool looked_for = false;   // the pass looked for the file
   int open_error = 0;        // 0 opened; ENOENT not found; else why it could not be opened
   std::string name;          // the name looked for, or the name found on disk
   std::string station_name;  // the station's name in the file's title line, or empty
+  TextForm form = TextForm::kPlain;
 
   int64_t lines = 0;               // lines of the station (decoded)
   int64_t level_rows = 0;          // of them water-level rows (PARAM 2), never stored

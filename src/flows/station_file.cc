@@ -87,8 +87,10 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
   std::string_view rec;
   // The first line is a header, whatever it holds; a title line may name
   // the station.
-  if (in.next(rec) == io::kStatusOk && state.facts)
+  if (in.next(rec) == io::kStatusOk && state.facts) {
     state.facts->station_name = station_name_of_title(rec, id.view());
+    state.facts->form = text_form_of_header(rec);
+  }
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk) {
       // A read error is never the end of the file: the log records the
@@ -114,7 +116,8 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
       }
       textio::ReadResult r = decode_line(rec, pass, f);
       if (!r.ok()) {
-        if (state.levels_only) continue;  // no flow of it is read
+        // Also when the file is read for its water levels alone: a line
+        // that cannot be read ends the run whatever it holds.
         if (pass == Pass::kFirst)
           fail(place(in.name(), in.line()), r.cause, line_note(in, pass, "cannot be read as"));
         textio::write_fixed(log, decode_error_record(), {f.station, f.YEAR, f.MONTH, f.DAY});

@@ -277,5 +277,75 @@ TEST(StationFlows, AValueFollowedByDigitsAloneIsWarnedAboutFileByFile) {
   EXPECT_EQ(got, want);
 }
 
+TEST(StationFlows, AnUnreadableWaterLevelRowStopsEveryRunThatReadsTheExport) {
+  // Read for its flows or for its water levels alone, the export's line that
+  // cannot be read ends the run the same way, before any yearly file.
+  const std::vector<std::vector<std::string>> runs = {
+      {"--recorded"},
+      {"--recorded", "--initial-levels", "recorded"},
+      {"--natural", "--initial-levels", "recorded"}};
+  for (const std::vector<std::string>& options : runs) {
+    Project p;
+    p.write("lake_rules.csv", kTable);
+    p.write("01AA001_Daily_Flow_ts.csv", crlf({"ID,PARAM,Date,Flow,SYM", "01AA001,1,2001/01/01,5,",
+                                               "01AA001,2,2001/01/01,abc,"}));
+    std::vector<std::string> argv = {ZARVO_BINARY};
+    argv.insert(argv.end(), options.begin(), options.end());
+    for (const char* o : {"--first-year", "2001", "--last-year", "2001", "--table", "1", "-q"})
+      argv.push_back(o);
+    RunResult r = run_program(argv, p.wsc(), "");
+    const std::string run = options.back();
+    EXPECT_EQ(r.status, 2) << run;
+    EXPECT_EQ(r.specified_err,
+              "zarvo: 01AA001_Daily_Flow_ts.csv (unit 101), line 3: 'abc' is not a number\r\n")
+        << run;
+    EXPECT_EQ(r.notes, std::vector<std::string>({"line 3 of " +
+                                                 shown_path(p.wsc() / "01AA001_Daily_Flow_ts.csv") +
+                                                 " cannot be read as ID,PARAM,YYYY/MM/DD,FLOW,"
+                                                 "SYMBOL: correct that line or delete it, and run "
+                                                 "again"}))
+        << run;
+    EXPECT_TRUE(r.warnings.empty()) << run;
+    EXPECT_FALSE(p.exists(p.root() / "resrl" / "20010101_rel.tb0")) << run;
+    EXPECT_FALSE(p.exists(p.root() / "level" / "20010101_ill.pt2")) << run;
+  }
+}
+
+TEST(StationFlows, UnicodeAndCarriageReturnOnlyFilesAreNamedForWhatTheyAre) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({"-70.1,45.1,1,01AA001,0,0,1,1,1,10,9,1",
+                                         "-70.2,45.2,2,01AA002,0,0,2,2,2,20,19,2"}));
+  // As a spreadsheet saves "Unicode text" (UTF-16, little-endian with its
+  // mark), and with the line ends of old Mac programs.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : crlf({"ID,PARAM,Date,Flow,SYM", "01AA001,1,2001/01/01,5,"})) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  p.write("01AA001_Daily_Flow_ts.csv", utf16);
+  p.write("01AA002_Daily_Flow_ts.csv", "ID,PARAM,Date,Flow,SYM\r01AA002,1,2001/01/01,5,\r");
+  RunResult r = p.run(answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.specified_err;
+  auto daily = [&](const char* id) {
+    return "lake " + std::string(id[6] == '1' ? "1" : "2") + " (" + id +
+           "): its station files gave no value in 2001: " +
+           shown_path(p.wsc() / (std::string(id) + "_Daily_Flow_ts.csv")) + ": no line of " + id +
+           " as read: ";
+  };
+  auto supplementary = [&](const char* id) {
+    return "; " + shown_path(p.wsc() / ("Flow_" + std::string(id) + ".csv")) + " not found";
+  };
+  ASSERT_GE(r.warnings.size(), 2u);
+  EXPECT_EQ(r.warnings[0], daily("01AA001") +
+                               "the file is UTF-16 text (two bytes to a character), which zarvo "
+                               "does not read; save it as CSV in UTF-8 or ANSI (not \"Unicode\")" +
+                               supplementary("01AA001"));
+  EXPECT_EQ(r.warnings[1],
+            daily("01AA002") +
+                "its lines end in a carriage return alone (CR, as old Mac programs save them), so "
+                "the whole file reads as one line, its header; save it with CR LF or LF line ends" +
+                supplementary("01AA002"));
+}
+
 }  // namespace
 }  // namespace zarvo::test
