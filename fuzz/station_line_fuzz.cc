@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       std::abort();
     }
   }
-  // The reader turns the pass's separator into commas before decoding.
-  for (char& c : line)
-    if (c == flows::date_separator(pass)) c = ',';
+  // The reader turns the pass's separator (and the slashes of a
+  // supplementary date written YYYY/MM/DD) into commas before decoding.
+  char replaced[flows::kLineChars];
+  line.assign(replaced, flows::replace_separator(line, pass, replaced));
 
   const flows::StationFields start = test::starting_fields()[(b0 & 2) ? 1 : 0];
 
@@ -68,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   flows::StationFields both = start;
   textio::ReadResult got = flows::decode_line(line, pass, both);
   if (got.outcome != want.outcome || !test::same_fields(both, general)) std::abort();
+  // A line the fast path takes has no value followed by a field of digits
+  // alone, which only the general path warns about.
+  flows::StationFields taken = start;
+  if (flows::decode_fast(line, pass, taken) && flows::value_then_digits(line, pass)) std::abort();
   return 0;
 }

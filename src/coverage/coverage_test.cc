@@ -21,6 +21,7 @@
 #include "coverage/report_text.h"
 #include "coverage/warnings.h"
 #include "io/atomic_file.h"
+#include "port/platform.h"
 #include "support/temp_folder.h"
 #include "textio/numbers.h"
 
@@ -423,6 +424,55 @@ TEST(Coverage, PastTwentyLakesOfAKindOneLineCountsTheRest) {
   ASSERT_EQ(lines.size(), 23u + 21u);
   EXPECT_EQ(lines.back(),
             "2 more lakes with level files that take coefficient 6 (the report lists them all)");
+}
+
+// The identifiers a lake without station files may have meant come from the
+// names the run's lookups read: many lakes in a big folder read it no more,
+// and hear of the near misses among thousands of station files.
+TEST(Coverage, LakesWithoutStationFilesAreToldTheNearMissesFromTheRunsListing) {
+  std::vector<std::string> names = {".", "..", "lake_rules.csv"};
+  for (int k = 0; k < 20000; ++k)
+    names.push_back("S" + std::to_string(100000 + k) + "_Daily_Flow_ts.csv");
+  names.push_back("flow_05ab010.CSV");
+  names.push_back("05AB010_Daily_Flow_ts.csv");
+  CoverageTable table;
+  table.START_YEAR = table.END_YEAR = 2001;
+  const int32_t kLakes = 300;
+  for (int32_t k = 1; k <= kLakes; ++k) {
+    LakeRow row;
+    row.lake = row.position = k;
+    row.station = k == 1 ? "05AB011" : "Q" + std::to_string(100000 + k);
+    table.lakes.push_back(row);
+  }
+  table.resize_cells();
+  flows::Facts facts(kLakes, 1, false);
+  for (int32_t k = 1; k <= kLakes; ++k) {
+    for (flows::FileFacts* f : {&facts.lake(k).daily, &facts.lake(k).supplementary}) {
+      f->looked_for = true;
+      f->open_error = ENOENT;
+    }
+  }
+  RunFacts run;
+  run.START_YEAR = run.END_YEAR = 2001;
+  run.valid_flow = true;
+  int listed = 0;
+  run.folder_names = [&] {
+    ++listed;
+    return names;
+  };
+  const long before = port::folders_listed();
+  const std::vector<Warning> w = coverage_warnings(table, facts, run);
+  EXPECT_EQ(port::folders_listed(), before);
+  EXPECT_EQ(listed, 1);
+  ASSERT_EQ(w.size(), static_cast<std::size_t>(kLakes));
+  EXPECT_NE(w[0].text.find("; did you mean 05AB010 (05AB010_Daily_Flow_ts.csv, "
+                           "flow_05ab010.CSV)?"),
+            std::string::npos)
+      << w[0].text;
+  EXPECT_NE(w[1].text.find("; did you mean S100002 (S100002_Daily_Flow_ts.csv), or S100000 "
+                           "(S100000_Daily_Flow_ts.csv), or S100001 (S100001_Daily_Flow_ts.csv)?"),
+            std::string::npos)
+      << w[1].text;
 }
 
 TEST(Coverage, YearsAreListedAsSpans) {

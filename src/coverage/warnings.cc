@@ -1,10 +1,12 @@
 #include "coverage/warnings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,6 +18,7 @@ namespace zarvo::coverage {
 namespace {
 
 constexpr std::size_t kShownPerKind = 20;
+constexpr const char* kSupplementaryDates = "YYYY-MM-DD or YYYY/MM/DD";
 
 std::string count(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -33,8 +36,16 @@ std::string shown_file(const flows::FileFacts& f, const std::string& id, bool da
 }
 
 // The identifiers of the station files in the working folder, each with
-// its files' names: what a misspelt identifier may have meant.
-using StationFiles = std::vector<std::pair<std::string, std::vector<std::string>>>;
+// its files' names: what a misspelt identifier may have meant. With each,
+// its spelling in upper case and the letters it holds (a bit per byte
+// value modulo 64), which tell most identifiers too far off at a glance.
+struct StationEntry {
+  std::string id;
+  std::string upper;
+  uint64_t letters = 0;
+  std::vector<std::string> files;
+};
+using StationFiles = std::vector<StationEntry>;
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -43,11 +54,19 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-StationFiles station_files_here() {
+uint64_t letters_of(std::string_view s) {
+  uint64_t bits = 0;
+  for (char c : s) bits |= uint64_t{1} << (static_cast<unsigned char>(c) & 63);
+  return bits;
+}
+
+StationFiles station_files_here(const RunFacts& run) {
   static const std::string kDailySuffix = "_DAILY_FLOW_TS.CSV";
   StationFiles found;
-  std::vector<std::string> names = port::list_folder(".");
+  // The folder as the run's lookups read it, when they did.
+  std::vector<std::string> names = run.folder_names ? run.folder_names() : port::list_folder(".");
   std::sort(names.begin(), names.end());
+  std::map<std::string, std::size_t> by_upper;
   for (const std::string& name : names) {
     const std::string u = upper(name);
     std::string id;
@@ -59,29 +78,34 @@ StationFiles station_files_here() {
       id = name.substr(5, name.size() - 9);
     else
       continue;
-    auto it = std::find_if(found.begin(), found.end(),
-                           [&](const auto& e) { return upper(e.first) == upper(id); });
-    if (it == found.end()) it = found.insert(found.end(), {id, {}});
-    it->second.push_back(name);
+    std::string id_upper = upper(id);
+    auto [at, added] = by_upper.emplace(id_upper, found.size());
+    if (added) {
+      const uint64_t letters = letters_of(id_upper);
+      found.push_back({id, std::move(id_upper), letters, {}});
+    }
+    found[at->second].files.push_back(name);
   }
   return found;
 }
 
-// Edits (a character put in, taken out or changed) from a to b, regardless
-// of letter case; more than `most` is given as most + 1.
-std::size_t edits(std::string_view a, std::string_view b, std::size_t most) {
-  const std::string x = upper(a), y = upper(b);
+// Edits (a character put in, taken out or changed) from x to y, both in
+// upper case; more than `most` is given as most + 1.
+std::size_t edits(std::string_view x, std::string_view y, std::size_t most) {
   if ((x.size() > y.size() ? x.size() - y.size() : y.size() - x.size()) > most) return most + 1;
   std::vector<std::size_t> row(y.size() + 1);
   for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= x.size(); ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
+    std::size_t least = row[0];
     for (std::size_t j = 1; j <= y.size(); ++j) {
       const std::size_t above = row[j];
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
       diagonal = above;
+      least = std::min(least, row[j]);
     }
+    if (least > most) return most + 1;  // no row after can come back under
   }
   return std::min(row[y.size()], most + 1);
 }
@@ -92,9 +116,16 @@ std::size_t edits(std::string_view a, std::string_view b, std::size_t most) {
 // padding blanks.
 std::string did_you_mean(const std::string& id, const StationFiles& here) {
   const std::size_t kMost = 2;
-  std::vector<std::pair<std::size_t, const StationFiles::value_type*>> near;
-  for (const auto& entry : here) {
-    const std::size_t d = edits(id, entry.first, kMost);
+  const std::string id_upper = upper(id);
+  const uint64_t letters = letters_of(id_upper);
+  std::vector<std::pair<std::size_t, const StationEntry*>> near;
+  for (const StationEntry& entry : here) {
+    // Each edit takes at most one letter away from either side: more than
+    // two letters of one that the other lacks are more than two edits.
+    if (std::popcount(letters & ~entry.letters) > static_cast<int>(kMost) ||
+        std::popcount(entry.letters & ~letters) > static_cast<int>(kMost))
+      continue;
+    const std::size_t d = edits(id_upper, entry.upper, kMost);
     if (d <= kMost) near.push_back({d, &entry});
   }
   std::stable_sort(near.begin(), near.end(),
@@ -103,17 +134,17 @@ std::string did_you_mean(const std::string& id, const StationFiles& here) {
   std::size_t shown = 0;
   for (const auto& [d, entry] : near) {
     std::string files;
-    for (const std::string& f : entry->second) files += (files.empty() ? "" : ", ") + f;
+    for (const std::string& f : entry->files) files += (files.empty() ? "" : ", ") + f;
     if (d == 0) {
       if (id.size() < 7)
-        return "; " + files + " " + (entry->second.size() == 1 ? "is" : "are") +
+        return "; " + files + " " + (entry->files.size() == 1 ? "is" : "are") +
                " there, but identifiers are read at seven characters, so the names looked for "
                "hold " +
                id + " padded with blanks: give the identifier its seven characters";
       continue;  // the same identifier: found, or found twice in two spellings
     }
     if (shown == 3) break;
-    text += (shown++ == 0 ? "; did you mean " : ", or ") + entry->first + " (" + files + ")";
+    text += (shown++ == 0 ? "; did you mean " : ", or ") + entry->id + " (" + files + ")";
   }
   return text.empty() ? text : text + "?";
 }
@@ -129,8 +160,9 @@ std::string bad_dates_text(const flows::FileFacts& f, const char* date_form) {
   return std::string(one ? "has a date that does not read as "
                          : "have dates that do not read as ") +
          date_form + " (line " + std::to_string(f.bad_line) + ": '" + f.bad_text +
-         "' reads as year " + std::to_string(f.bad_year) + ", month " +
-         std::to_string(f.bad_month) + ", day " + std::to_string(f.bad_day) +
+         (f.bad_refused ? std::string("'")
+                        : "' reads as year " + std::to_string(f.bad_year) + ", month " +
+                              std::to_string(f.bad_month) + ", day " + std::to_string(f.bad_day)) +
          (one ? ") and was passed over" : ") and were passed over");
 }
 
@@ -141,6 +173,15 @@ std::string describe(const flows::FileFacts& f, const std::string& id, const Run
   const std::string name = shown_file(f, id, daily);
   if (f.open_error == ENOENT) return name + " not found";
   if (f.open_error != 0) return name + " cannot be opened (" + port::error_text(f.open_error) + ")";
+  if (f.lines == 0 && f.form == flows::TextForm::kUtf16)
+    return name + ": no line of " + id +
+           " as read: the file is UTF-16 text (two bytes to a character), which zarvo does not "
+           "read; save it as CSV in UTF-8 or ANSI (not \"Unicode\")";
+  if (f.lines == 0 && f.form == flows::TextForm::kCrOnly)
+    return name + ": no line of " + id +
+           " as read: its lines end in a carriage return alone (CR, as old Mac programs save "
+           "them), so the whole file reads as one line, its header; save it with CR LF or LF "
+           "line ends";
   if (f.lines == 0) return name + ": no line of " + id;
   const std::string span = year_span(run.START_YEAR, run.END_YEAR);
   std::string s = name + ": " + count(f.lines, "line", "lines") + " of " + id;
@@ -245,13 +286,13 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
                 shown_file(*file, row.station, file == &f.daily) + ": " +
                 std::to_string(file->bad_dates) + " of " + count(file->lines, "line", "lines") +
                 " of " + row.station + " " +
-                bad_dates_text(*file, file == &f.daily ? "YYYY/MM/DD" : "YYYY-MM-DD");
+                bad_dates_text(*file, file == &f.daily ? "YYYY/MM/DD" : kSupplementaryDates);
       }
       if (!text.empty()) bad_dates.push_back({WarningKind::kBadDates, text});
       continue;
     }
     if (!f.daily.found() && !f.supplementary.found()) {
-      if (!here) here = station_files_here();
+      if (!here) here = station_files_here(run);
       const std::string folder = port::absolute_path(".");
       std::string text =
           row.station.size() < 7
@@ -264,14 +305,14 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
       if (f.daily.open_error != ENOENT || f.supplementary.open_error != ENOENT)
         text = lake_name(row) + ": no station file could be read (" +
                describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
-               describe(f.supplementary, row.station, run, "YYYY-MM-DD") + ")";
+               describe(f.supplementary, row.station, run, kSupplementaryDates) + ")";
       if (run.valid_flow) text += "; its days in " + span + " are -1.000";
       w.push_back({WarningKind::kNoFile, text});
     } else {
       no_value.push_back({WarningKind::kNoValue,
                           lake_name(row) + ": its station files gave no value in " + span + ": " +
                               describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
-                              describe(f.supplementary, row.station, run, "YYYY-MM-DD")});
+                              describe(f.supplementary, row.station, run, kSupplementaryDates)});
     }
   }
   w.insert(w.end(), no_value.begin(), no_value.end());

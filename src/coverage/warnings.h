@@ -6,6 +6,7 @@
 #ifndef ZARVO_COVERAGE_WARNINGS_H_
 #define ZARVO_COVERAGE_WARNINGS_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct RunFacts {
   // Lake-years whose level file took a recorded level (--initial-levels
   // recorded), or -1 (coefficient 6 throughout).
   int64_t initial_recorded = -1;
+  // The names of the working folder as the run's lookups read them, for
+  // the identifiers a lake without station files may have meant; none: the
+  // folder is read for them.
+  std::function<std::vector<std::string>()> folder_names;
 };
 
 enum class WarningKind {

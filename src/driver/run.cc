@@ -129,6 +129,7 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   facts_of_run.natural = s.natural;
   facts_of_run.table_name = std::string(units.FLN(s.CHOICE).trimmed());
   if (cov.report) facts_of_run.report_dir = port::absolute_path(*cov.report);
+  facts_of_run.folder_names = [&units] { return units.folder_names("."); };
 
   // The run's one 512-character scratch text: the rules table's lines are
   // read into it (their first values when the lakes are counted, then the

@@ -74,6 +74,25 @@ inline constexpr std::size_t kStationNameBytes = 120;
 /// after kStationNameBytes bytes.
 std::string level_datum_of_title(std::string_view title);
 
+/// How a station file's text is written, as its first line shows it: as
+/// the reader reads it, in UTF-16 (a byte-order mark FF FE or FE FF, or a
+/// zero byte: two bytes to a character, which no line of a station
+/// matches), or with lines ended by a carriage return alone (the whole file
+/// reads as one line, its header).
+enum class TextForm : uint8_t { kPlain, kUtf16, kCrOnly };
+
+/// The form of a file whose first line (as the line reader gives it) is
+/// `header`.
+inline TextForm text_form_of_header(std::string_view header) {
+  if (header.substr(0, 2) == "\xFF\xFE" || header.substr(0, 2) == "\xFE\xFF" ||
+      header.find('\0') != std::string_view::npos)
+    return TextForm::kUtf16;
+  // A line ended by a line feed gives no carriage return but its last.
+  const std::size_t cr = header.find('\r');
+  if (cr != std::string_view::npos && cr + 1 < header.size()) return TextForm::kCrOnly;
+  return TextForm::kPlain;
+}
+
 /// What the reading of one station file saw.
 struct FileFacts {
   bool looked_for = false;   // the pass looked for the file
@@ -81,6 +100,7 @@ struct FileFacts {
   std::string name;          // the name looked for, or the name found on disk
   std::string station_name;  // the station's name in the file's title line, or empty
   std::string level_datum;   // the datum of its water levels the title line names, or empty
+  TextForm form = TextForm::kPlain;
 
   int64_t lines = 0;               // lines of the station (decoded)
   int64_t level_rows = 0;          // of them water-level rows (PARAM 2), never stored
@@ -94,6 +114,7 @@ struct FileFacts {
   int64_t bad_line = 0;
   std::string bad_text;
   int32_t bad_year = 0, bad_month = 0, bad_day = 0;
+  bool bad_refused = false;  // that date is in no form read (1/1/1996), nothing read from it
 
   bool found() const { return looked_for && open_error == 0; }
 
@@ -113,6 +134,16 @@ struct FileFacts {
     }
     if (year < first_year) first_year = year;
     if (year > last_year) last_year = year;
+  }
+  /// A line of the station whose date is in no form the pass reads, passed
+  /// over without being decoded; `date` as written.
+  void refused_date(long line_number, std::string_view date) {
+    ++lines;
+    if (bad_dates++ == 0) {
+      bad_line = line_number;
+      bad_text = std::string(date);
+      bad_refused = true;
+    }
   }
   /// A line of a year of the run; `value` when its flow is not negative.
   void line_in_years(bool value) {

@@ -31,6 +31,7 @@ bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTAR
   if (in.next(rec) == io::kStatusOk) {  // the header, or a title that may name the station
     a.facts.station_name = station_name_of_title(rec, id.view());
     a.facts.level_datum = level_datum_of_title(rec);
+    a.facts.form = text_form_of_header(rec);
   }
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk || stop.load(std::memory_order_relaxed)) return false;

@@ -35,7 +35,47 @@ std::string index_report(const char* array, long index, const char* range, const
          what + " " + std::to_string(value) + ")";
 }
 
+// The lines of one kind in one file: the first, and how many.
+struct Seen {
+  int64_t lines = 0;
+  long first = 0;
+  std::string text;
+  void line(long number, std::string_view what) {
+    if (lines++ == 0) {
+      first = number;
+      text = std::string(what);
+    }
+  }
+};
+
 }  // namespace
+
+void LineWarnings::file(Kind kind, const std::string& path, long first, const std::string& text,
+                        int64_t lines) {
+  if (files_[kind]++ >= kShownFiles) return;
+  const std::string more = lines > 1 ? "; " + std::to_string(lines - 1) + " more " +
+                                           (lines == 2 ? "line" : "lines") + " of the file alike"
+                                     : "";
+  if (kind == kValueThenDigits)
+    warn(path + ": line " + std::to_string(first) +
+         " has a value followed by a field of digits alone (" + text +
+         "): only the part before the comma is read (a decimal comma or a thousands separator "
+         "is not read as one); write values with a decimal point and no separator" +
+         more);
+  else
+    warn(path + ": line " + std::to_string(first) + " has the date " + text +
+         ", which is neither YYYY-MM-DD nor YYYY/MM/DD: the line was passed over" + more);
+}
+
+void LineWarnings::finish() {
+  for (int kind = 0; kind < kKinds; ++kind) {
+    if (files_[kind] <= kShownFiles) continue;
+    const int64_t rest = files_[kind] - kShownFiles;
+    warn(std::to_string(rest) + " more station " + (rest == 1 ? "file" : "files") +
+         (kind == kValueThenDigits ? " with values followed by a field of digits alone"
+                                   : " with dates neither YYYY-MM-DD nor YYYY/MM/DD"));
+  }
+}
 
 void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
                        series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
@@ -43,12 +83,14 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
   StationFields& f = state.fields;
   const StationLines lines(id, pass);
   LineStore store(i, pass, OUTARRAY, years, log, state);
+  Seen digits, refused;  // lines read, but not as written
   std::string_view rec;
   // The first line is a header, whatever it holds; a title line may name
   // the station.
   if (in.next(rec) == io::kStatusOk && state.facts) {
     state.facts->station_name = station_name_of_title(rec, id.view());
     state.facts->level_datum = level_datum_of_title(rec);
+    state.facts->form = text_form_of_header(rec);
   }
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk) {
@@ -65,12 +107,24 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
     if (kind == StationLines::Kind::kOther) continue;
     bool date_read = true;  // the record went on past the day
     if (kind == StationLines::Kind::kGeneral) {
+      // A supplementary line's date with slashes is read in the export's
+      // form, YYYY/MM/DD, and in no other.
+      if (pass == Pass::kSecond && supplementary_date(rec) == DateForm::kOther) {
+        const std::string_view date = date_text(rec, pass);
+        refused.line(in.line(), date);
+        if (state.facts) state.facts->refused_date(in.line(), date);
+        continue;
+      }
       textio::ReadResult r = decode_line(rec, pass, f);
       if (!r.ok()) {
-        if (state.levels_only) continue;  // no flow of it is read
+        // Also when the file is read for its water levels alone: a line
+        // that cannot be read ends the run whatever it holds.
         if (pass == Pass::kFirst)
           fail(place(in.name(), in.line()), r.cause, line_note(in, pass, "cannot be read as"));
         textio::write_fixed(log, decode_error_record(), {f.station, f.YEAR, f.MONTH, f.DAY});
+      } else if (!state.levels_only || f.text.equals("2")) {
+        if (std::optional<std::string> both = value_then_digits(rec, pass))
+          digits.line(in.line(), *both);
       }
       date_read = r.done >= (pass == Pass::kFirst ? 5u : 4u);
     }
@@ -87,6 +141,13 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
         break;
     }
   }
+  LineWarnings alone;
+  LineWarnings& warnings = state.line_warnings ? *state.line_warnings : alone;
+  const std::string path = port::absolute_path(in.path());
+  if (digits.lines > 0)
+    warnings.file(LineWarnings::kValueThenDigits, path, digits.first, digits.text, digits.lines);
+  if (refused.lines > 0)
+    warnings.file(LineWarnings::kRefusedDate, path, refused.first, refused.text, refused.lines);
 }
 
 }  // namespace zarvo::flows

@@ -6,6 +6,7 @@
 #define ZARVO_FLOWS_STATION_FILE_H_
 
 #include <cstdint>
+#include <string>
 
 #include "flows/facts.h"
 #include "flows/station_line.h"
@@ -21,6 +22,25 @@ namespace zarvo::flows {
 struct YearRange {
   int32_t START_YEAR;
   int32_t END_YEAR;
+};
+
+/// The warnings about lines of the station files that are read, but not as
+/// written: one per file and kind, naming the first such line and counting
+/// the others; of each kind the first kShownFiles files of the run, then
+/// one line (finish()) with the count of the rest.
+class LineWarnings {
+ public:
+  enum Kind { kValueThenDigits, kRefusedDate, kKinds };
+  static constexpr int64_t kShownFiles = 20;
+
+  /// What one file held of a kind: `lines` such lines, the first of them
+  /// line `first` with `text` (the value and the field, or the date).
+  void file(Kind kind, const std::string& path, long first, const std::string& text, int64_t lines);
+  /// The count of the files not named.
+  void finish();
+
+ private:
+  int64_t files_[kKinds] = {0, 0};
 };
 
 /// What the reader keeps from file to file and pass to pass.
@@ -39,6 +59,8 @@ struct ReaderState {
   // logged, and a line that cannot be read is passed over.
   series::LevelDays* levels = nullptr;
   bool levels_only = false;
+  // Where the warnings about lines go; none: each file's are said alone.
+  LineWarnings* line_warnings = nullptr;
 };
 
 /// Reads one station file already open (lake i) by the settings of the pass,

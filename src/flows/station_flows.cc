@@ -159,6 +159,7 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
 void levels_pass(PassContext& c, int32_t n) {
   ReaderState own;
   own.levels = c.levels;
+  own.line_warnings = c.state.line_warnings;
   own.levels_only = true;
   io::Out nowhere(io::Out::kDiscard, "");
   for (int32_t i = 1; i <= n; ++i) {
@@ -183,6 +184,8 @@ bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTA
                         Line& LINE, bool read_ahead, Facts* facts, series::LevelDays* levels) {
   auto state = std::make_unique<ReaderState>();
   state->levels = levels;
+  LineWarnings line_warnings;
+  state->line_warnings = &line_warnings;
   PassContext c{table,  OUTARRAY, years, units, console.out(), units.writer(io::kUnitLog),
                 *state, facts,    levels};
   const int32_t n = table.lakes;
@@ -224,6 +227,7 @@ bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTA
   }
   free_form(c.con, "ng =", n);
   free_form(c.con, "is this ok?");
+  line_warnings.finish();
   return state->valid_flow;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,28 @@ textio::ReadResult decode_line(std::string_view line, Pass pass, StationFields& 
 
 /// The pass's separator turned into commas: the first 512 characters of
 /// `line` copied into `out` (room for 512). Returns the characters copied.
+/// In the second pass a date written YYYY/MM/DD (the export's form) has its
+/// two slashes turned into commas too.
 std::size_t replace_separator(std::string_view line, Pass pass, char* out);
+
+/// The date of a line of the second pass: its second comma-separated field
+/// (blanks around it aside). kSlashes: YYYY/MM/DD (a month and a day of one
+/// or two digits), read as YYYY-MM-DD; kOther: a date with a slash in any
+/// other form (1/1/1996), which the reader refuses. Every date without a
+/// slash is kDashes, read as the pass reads it.
+enum class DateForm { kDashes, kSlashes, kOther };
+DateForm supplementary_date(std::string_view line);
+
+/// The line's date field as written (second pass: its second field; first
+/// pass: its third), at most 40 characters.
+std::string_view date_text(std::string_view line, Pass pass);
+
+/// A line whose flow value is followed by a field of digits alone, right
+/// after its comma (91,8 or 1,250 or 1,250.5: a decimal comma or a
+/// thousands separator, which the decoder reads as the value and a field
+/// it passes over), the separator read as a comma.
+/// Gives the value and the field as written ("91,8"), or nothing.
+std::optional<std::string> value_then_digits(std::string_view line, Pass pass);
 
 /// The general path alone, on a line whose separator is already replaced.
 textio::ReadResult decode_general(std::string_view line, Pass pass, StationFields& f);

@@ -92,6 +92,9 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
       ASSERT_NE(kind, StationLines::Kind::kOther) << "[" << form << "]";
       if (kind == StationLines::Kind::kDecoded) {
         ++tally.decoded_fast;
+        // Only the general path warns about a value followed by digits.
+        ASSERT_EQ(value_then_digits(line, pass), std::nullopt)
+            << "[" << form << "] pass " << (pass == Pass::kFirst ? 1 : 2);
         ASSERT_TRUE(want.ok()) << "[" << form
                                << "] fast path took a line that fails: " << want.cause;
         ASSERT_TRUE(same_fields(fast, general))
@@ -244,6 +247,14 @@ TEST(StationLinePaths, AgreeOnOddLines) {
       "05AB001,1,1985/07/14,1234.567",  // values that end at the eighth byte
       "05AB001,1,1985/07/14,-123456.7,",
       "05AB001,1985-07-14,.1234567 B",
+      // A decimal comma, a thousands separator; the export's date in a
+      // supplementary file, and dates in no form read.
+      "05AB001,1,1985/07/14,91,8,E",
+      "05AB001,1985-07-14,1,250.5",
+      "05AB001,1985/07/14,12.5",
+      "05AB001,1985/7/4,12.5",
+      "05AB001,1/1/1985,12.5",
+      "05AB001-1985/07/14,12.5",
   };
   // Characters that matter to one path or the other.
   const std::string tricky = ",/- '\"*.eEdD+0123456789Bx\t\r";

@@ -13,9 +13,8 @@ namespace {
 // A line as the reader hands it to the decoder: the pass's separator turned
 // into commas.
 std::string prepared(std::string line, Pass pass) {
-  for (char& c : line)
-    if (c == date_separator(pass)) c = ',';
-  return line;
+  char LINE[kLineChars];
+  return std::string(LINE, replace_separator(line, pass, LINE));
 }
 
 TEST(StationLine, DecodesLikeAFreeFormRecord) {
@@ -49,8 +48,12 @@ TEST(StationLine, DecodesLikeAFreeFormRecord) {
       {"05AB001,1985-07-14,12.5", Pass::kSecond, true, "05AB001", 1985, 7, 14, 12.5f},
       // A minus sign becomes a comma: the flow reads as missing.
       {"05AB001,1985-07-14,-2.5", Pass::kSecond, true, "05AB001", 1985, 7, 14, -1.0f},
-      // "/" dates: the slash ends the record; month, day and flow stay.
-      {"05AB001,1985/07/14,12.5", Pass::kSecond, true, "05AB001", 1985, 3, 9, -1.0f},
+      // The export's date form, YYYY/MM/DD, reads as YYYY-MM-DD; a slash
+      // elsewhere ends the record, the fields after it stay.
+      {"05AB001,1985/07/14,12.5", Pass::kSecond, true, "05AB001", 1985, 7, 14, 12.5f},
+      {"05AB001,1985/7/4,12.5", Pass::kSecond, true, "05AB001", 1985, 7, 4, 12.5f},
+      {"05AB001,1985-07-14,12/5", Pass::kSecond, true, "05AB001", 1985, 7, 14, 12.0f},
+      {"05AB001,1985/07/14/2,5", Pass::kSecond, true, "05AB001", 1985, 3, 9, -1.0f},
       {"05AB001,1985-7-14,1e3", Pass::kSecond, true, "05AB001", 1985, 7, 14, 1000.0f},
       {"05AB001,1985-07", Pass::kSecond, false, "05AB001", 1985, 7, 9, -1.0f},
   };
@@ -67,6 +70,49 @@ TEST(StationLine, DecodesLikeAFreeFormRecord) {
     if (c.ok && c.pass == Pass::kFirst && std::string(c.line).find("1,") == 8) {
       EXPECT_EQ(f.text.view(), "1" + std::string(19, ' ')) << c.line;
     }
+  }
+}
+
+TEST(StationLine, SupplementaryDatesWithSlashesAreTheExportsFormOrRefused) {
+  const std::pair<const char*, DateForm> cases[] = {
+      {"05AB001,1985-07-14,12.5", DateForm::kDashes},
+      {"05AB001,abc-01-01,6", DateForm::kDashes},
+      {"05AB001,1985-07-14,12/5", DateForm::kDashes},  // not in the date
+      {"05AB001,1985/07/14,12.5", DateForm::kSlashes},
+      {"05AB001, 1985/7/4 ,12.5", DateForm::kSlashes},
+      {"05AB001,1985/07/14", DateForm::kSlashes},
+      {"05AB001,1/1/1985,12.5", DateForm::kOther},
+      {"05AB001,85/07/14,12.5", DateForm::kOther},
+      {"05AB001,1985/07/14/2,5", DateForm::kOther},
+      {"05AB001,1985/007/14,5", DateForm::kOther},
+      {"05AB001,1985/07/,5", DateForm::kOther},
+      {"05AB001,1985/07/14 12:00,5", DateForm::kOther},
+  };
+  for (auto [line, form] : cases) EXPECT_EQ(supplementary_date(line), form) << line;
+  EXPECT_EQ(date_text("05AB001,1/1/1985,12.5", Pass::kSecond), "1/1/1985");
+  EXPECT_EQ(date_text("05AB001,1,1985/07/14,12.5", Pass::kFirst), "1985/07/14");
+}
+
+TEST(StationLine, AValueFollowedByDigitsAloneIsSeen) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"05PE006,1,2004/02/05,91,8,E", "91,8"},
+      {"05PE006,1,2004/02/05,1,250", "1,250"},
+      {"05PE006,1,2004/02/05, 1,250.5 ,B", "1,250.5"},
+      {"05PE006,1,2004/02/05,1, 250", nullptr},  // a blank: a field of its own
+      {"05PE006,2004-02-05,7,5", "7,5"},
+      {"05PE006,2004/02/05,7,5", "7,5"},
+      {"05PE006,1,2004/02/05,91,B", nullptr},
+      {"05PE006,1,2004/02/05,91,,8", nullptr},
+      {"05PE006,1,2004/02/05,,8", nullptr},  // no value
+      {"05PE006,2004-02-05,-7,5", nullptr},  // a minus sign: no value
+      {"05PE006,1,2004/02/05,91,8B", nullptr},
+      {"05PE006,1,2004/02/05,91,8.", nullptr},
+      {"05PE006,1,2004/02/05,91", nullptr},
+  };
+  for (auto [line, seen] : cases) {
+    std::optional<std::string> got =
+        value_then_digits(line, line[8] == '1' && line[9] == ',' ? Pass::kFirst : Pass::kSecond);
+    EXPECT_EQ(got, seen ? std::optional<std::string>(seen) : std::nullopt) << line;
   }
 }
 
@@ -126,6 +172,9 @@ TEST(StationLine, FastPathAgreesWithTheGeneralReaderOnOddLines) {
       "05AB001,1985-07-14,",
       "05AB001,1985-07-14",
       "05AB001,1985-07-14,1,2,3",
+      "05AB001,1,1985/07/14,91,8,E",
+      "05AB001,1985/7/14,12.5",
+      "05AB001,1/1/1985,12.5",
   };
   for (const char* l : lines) {
     expect_paths_agree(l, Pass::kFirst);

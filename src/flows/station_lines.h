@@ -27,7 +27,8 @@ namespace zarvo::flows {
 ///   ID,YYYY-MM-DD,FLOW...     (second pass)
 /// with the identifier at its full seven characters (as the rules table or
 /// in upper case), the flow written as
-/// [-]digits[.digits] or left empty; the separator may already be a comma.
+/// [-]digits[.digits] or left empty, and no digit right after the comma
+/// that follows a flow; the separator may already be a comma.
 /// Every other line of the station goes to decode_line. Both give the same
 /// fields for every line.
 class StationLines {
@@ -103,9 +104,13 @@ class StationLines {
     float flow = f.FLOW;
     if (p == end) return false;  // the record ends where a value is due
     const char* after = p;       // the byte after the flow
-    if (!comma(*p) &&
-        !(padded ? flow_eight_bytes(p, end, flow, after) : flow_bytewise(p, end, flow, after)))
-      return false;
+    if (!comma(*p)) {
+      if (!(padded ? flow_eight_bytes(p, end, flow, after) : flow_bytewise(p, end, flow, after)))
+        return false;
+      // A digit in the field after the value may be a decimal comma or a
+      // thousands separator, which the reader warns about.
+      if (after + 1 < end && comma(*after) && digit(after[1])) return false;
+    }
     if (symbol && plain_commas) symbol_after_flow(after, end, *symbol);
     std::memcpy(f.station.data(), line.data(), 7);  // as the line spells it
     if (pass_ == Pass::kFirst) f.text = std::string_view(&text, 1);

@@ -57,6 +57,10 @@ class FileUnits {
   bool exists(std::string_view name);
   /// The local path that open_old would open for `name`, if any.
   std::optional<std::string> locate(std::string_view name) { return folders_.find(name); }
+  /// The names in a folder as these lookups read it (once for the run).
+  const std::vector<std::string>& folder_names(const std::string& folder) {
+    return folders_.names(folder);
+  }
 
   /// Opens an existing file to read (status "old"). Returns the open's
   /// status code: 0, or the error number of the failure (a folder is not a

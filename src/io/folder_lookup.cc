@@ -7,16 +7,31 @@
 namespace zarvo::io {
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+std::string lower(std::string_view s) {
+  std::string l(s);
+  for (char& c : l)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return l;
 }
 
 }  // namespace
+
+FolderCache::Listing& FolderCache::listing(const std::string& folder) {
+  auto it = folders_.find(folder);
+  if (it != folders_.end()) return it->second;
+  Listing& l = folders_[folder];
+  l.names = port::list_folder(folder);
+  l.by_lower.reserve(l.names.size());
+  for (std::size_t k = 0; k < l.names.size(); ++k) {
+    auto [at, added] = l.by_lower.emplace(lower(l.names[k]), k);
+    if (!added) at->second = kMany;
+  }
+  return l;
+}
+
+const std::vector<std::string>& FolderCache::names(const std::string& folder) {
+  return listing(folder).names;
+}
 
 std::optional<std::string> FolderCache::find(std::string_view composed) {
   std::string path = port::native_path(composed);
@@ -28,16 +43,11 @@ std::optional<std::string> FolderCache::find(std::string_view composed) {
   std::string folder, name;
   port::split_path(path, folder, name);
   if (name.empty()) return std::nullopt;
-  auto it = folders_.find(folder);
-  if (it == folders_.end()) it = folders_.emplace(folder, port::list_folder(folder)).first;
-  const std::string* match = nullptr;
-  for (const std::string& n : it->second) {
-    if (!same_ignoring_case(n, name)) continue;
-    if (match) return std::nullopt;  // more than one: none is meant
-    match = &n;
-  }
-  if (!match) return std::nullopt;
-  return port::join_path(folder, *match);
+  const Listing& l = listing(folder);
+  auto match = l.by_lower.find(lower(name));
+  // None, or more than one: none is meant.
+  if (match == l.by_lower.end() || match->second == kMany) return std::nullopt;
+  return port::join_path(folder, l.names[match->second]);
 }
 
 }  // namespace zarvo::io

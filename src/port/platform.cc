@@ -1,11 +1,19 @@
 // The parts of the platform that read the same on every system.
 #include "port/platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace zarvo::port {
+
+namespace {
+std::atomic<long> g_folders_listed{0};
+}  // namespace
+
+long folders_listed() { return g_folders_listed.load(); }
+void count_folder_listed() { g_folders_listed.fetch_add(1); }
 
 std::string error_text(int err) {
   if (err == kNotAFile) return "not a regular file";

@@ -61,6 +61,11 @@ int make_folder(const std::string& path);
 int change_folder(const std::string& path);
 /// The names in a folder (none when it cannot be listed).
 std::vector<std::string> list_folder(const std::string& folder);
+/// How many times list_folder has been called in this process (what the
+/// tests of the lookups count), and the count's step, taken by each system's
+/// list_folder.
+long folders_listed();
+void count_folder_listed();
 
 /// The error number of a path that names neither a regular file nor a
 /// folder (a pipe, a device, a socket): above every system's own numbers.

@@ -192,6 +192,7 @@ int change_folder(const std::string& path) {
 
 std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> names;
+  count_folder_listed();
   std::string pattern = folder;
   if (!pattern.empty() && !is_separator(pattern.back())) pattern += '\\';
   pattern += '*';

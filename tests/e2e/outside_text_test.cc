@@ -60,7 +60,8 @@ TEST(OutsideText, IsShownOnStandardErrorAsTheErrorReportsShowIt) {
        0,
        {"zarvo: warning: lake 1 (05AB001): its station files gave no value in 2001: "
         "<wsc>/05AB001_Daily_Flow_ts.csv not found; <wsc>/Flow_05AB001.csv: 1 line of 05AB001, "
-        "none in 2001: 1 has a date that does not read as YYYY-MM-DD (line 2: '1-1-2001 5.5 "
+        "none in 2001: 1 has a date that does not read as YYYY-MM-DD or YYYY/MM/DD (line 2: "
+        "'1-1-2001 5.5 "
         "\\x1B]0;owned\\x07' reads as year 1, month 1, day 2001) and was passed over",
         "zarvo: warning: no lake has a value in 2001: the release files hold their headers "
         "only, without daily rows"}},

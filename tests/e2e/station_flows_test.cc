@@ -40,8 +40,8 @@ const std::string kSupplementary = crlf({
     "01AA001,2001-01-09,9",
 });
 
-// "/" dates in a supplementary file decode the station and the year only; a
-// year that does not decode writes the decode-error record.
+// A supplementary file may write its dates as the export does (YYYY/MM/DD);
+// a year that does not decode writes the decode-error record.
 const std::string kSlashDates =
     crlf({"ID,Date,Flow", "01AA003,2001/01/10,5", "01AA003,abc-01-01,6"});
 
@@ -74,7 +74,7 @@ TEST(StationFlows, TwoPassesOverwriteThenFillGaps) {
   for (int d = 1; d <= 10; ++d) {
     EXPECT_EQ(cell(tb0, d, 1), value(lake1[d - 1])) << "day " << d;
     EXPECT_EQ(cell(tb0, d, 2), value("-1.000")) << "day " << d;
-    EXPECT_EQ(cell(tb0, d, 3), value("-1.000")) << "day " << d;
+    EXPECT_EQ(cell(tb0, d, 3), value(d == 10 ? "5.000" : "-1.000")) << "day " << d;
   }
   EXPECT_EQ(lines_of(tb0).size(), 36u + 365u);  // the header with its blocks, 365 rows
 
@@ -91,7 +91,7 @@ TEST(StationFlows, TwoPassesOverwriteThenFillGaps) {
       " Opened unit=         101  filename=Flow_01AA001.csv              ",
       " Closed unit=         101  filename=Flow_01AA001.csv                        ",
       " Opened unit=         103  filename=Flow_01AA003.csv              ",
-      "Error:  01AA003 2001    1    9",
+      "Error:  01AA003 2001    1   10",
       " Closed unit=         103  filename=Flow_01AA003.csv                        ",
       " " + std::string(45, '~'),
   };
@@ -204,6 +204,147 @@ TEST(StationFlows, RealSurveyFiles) {
   ASSERT_NE(at, std::string::npos);
   std::string v = export_text.substr(at + 21, export_text.find(',', at + 21) - at - 21);
   EXPECT_EQ(std::stod(cell(y2004, 60, 2)), std::stod(v));
+}
+
+TEST(StationFlows, SupplementaryDatesInTheExportsFormLandOnTheirDays) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({"-70.1,45.1,1,05AA008,0,0,1,1,1,10,9,1"}));
+  p.write("Flow_05AA008.csv", crlf({
+                                  "ID,Date,Flow",
+                                  "05AA008,1996/01/01,12.5",  // the export's form
+                                  "05AA008,1996/1/3,3",
+                                  "05AA008,1/1/1996,99",  // no form read: passed over
+                                  "05AA008,1996-01-02,7", "05AA008,96/01/04,8",
+                                  "05AA008,1996/01/01,50",  // the day has a value
+                              }));
+  RunResult r = p.run(answers(1996, 1996));
+  ASSERT_EQ(r.status, 0) << r.specified_err;
+  const std::string tb0 = p.read(p.root() / "resrl" / "19960101_rel.tb0");
+  const char* want[] = {"12.500", "7.000", "3.000", "-1.000", "-1.000"};
+  for (int d = 1; d <= 5; ++d) EXPECT_EQ(cell(tb0, d, 1), value(want[d - 1])) << "day " << d;
+  const std::string file = shown_path(p.wsc() / "Flow_05AA008.csv");
+  EXPECT_EQ(r.warnings,
+            std::vector<std::string>(
+                {file + ": line 4 has the date 1/1/1996, which is neither YYYY-MM-DD nor "
+                        "YYYY/MM/DD: the line was passed over; 1 more line of the file alike",
+                 "lake 1 (05AA008): " + file +
+                     ": 2 of 6 lines of 05AA008 have dates that do not read as YYYY-MM-DD or "
+                     "YYYY/MM/DD (line 4: '1/1/1996') and were passed over",
+                 "363 of 366 lake-days in 1996 (99.2%) have no value (-1.000 in the release "
+                 "files); --report DIR shows where"}));
+}
+
+TEST(StationFlows, AValueFollowedByDigitsAloneIsWarnedAboutFileByFile) {
+  // 21 lakes, each with a decimal comma in its export; the first also a
+  // thousands separator, and one in its supplementary file.
+  std::vector<std::string> rows;
+  Project p;
+  for (int k = 1; k <= 21; ++k) {
+    const std::string id = "05PE" + std::to_string(100 + k);
+    rows.push_back("-70.1,45.1," + std::to_string(k) + "," + id + ",0,0,1,1,1,10,9,1");
+    std::vector<std::string> lines = {"h", id + ",1,2004/01/01,4.5,B", id + ",1,2004/01/02,91,8,E"};
+    if (k == 1) lines.push_back(id + ",1,2004/01/03,1,250,");
+    p.write(id + "_Daily_Flow_ts.csv", crlf(lines));
+  }
+  p.write("Flow_05PE101.csv", crlf({"ID,Date,Flow", "05PE101,2004-01-04,7,5"}));
+  p.write("lake_rules.csv", rules_table(rows));
+  RunResult r = p.run(answers(2004, 2004));
+  ASSERT_EQ(r.status, 0) << r.specified_err;
+  // The values stay as the specified reading gives them.
+  const std::string tb0 = p.read(p.root() / "resrl" / "20040101_rel.tb0");
+  EXPECT_EQ(cell(tb0, 2, 1), value("91.000"));
+  EXPECT_EQ(cell(tb0, 3, 1), value("1.000"));
+  EXPECT_EQ(cell(tb0, 4, 1), value("7.000"));
+  EXPECT_EQ(cell(tb0, 2, 21), value("91.000"));
+  std::vector<std::string> want;
+  const std::string says =
+      "has a value followed by a field of digits alone (%s): only the part before the comma "
+      "is read (a decimal comma or a thousands separator is not read as one); write values "
+      "with a decimal point and no separator";
+  auto text = [&](const std::string& file, int line, const std::string& seen) {
+    std::string s = says;
+    s.replace(s.find("%s"), 2, seen);
+    return shown_path(p.wsc() / file) + ": line " + std::to_string(line) + " " + s;
+  };
+  want.push_back(text("05PE101_Daily_Flow_ts.csv", 3, "91,8") + "; 1 more line of the file alike");
+  for (int k = 2; k <= 20; ++k)
+    want.push_back(text("05PE" + std::to_string(100 + k) + "_Daily_Flow_ts.csv", 3, "91,8"));
+  // The 21st export and the supplementary file are past the first 20 files.
+  want.push_back("2 more station files with values followed by a field of digits alone");
+  ASSERT_GE(r.warnings.size(), want.size());
+  const std::vector<std::string> got(r.warnings.begin(),
+                                     r.warnings.begin() + static_cast<long>(want.size()));
+  EXPECT_EQ(got, want);
+}
+
+TEST(StationFlows, AnUnreadableWaterLevelRowStopsEveryRunThatReadsTheExport) {
+  // Read for its flows or for its water levels alone, the export's line that
+  // cannot be read ends the run the same way, before any yearly file.
+  const std::vector<std::vector<std::string>> runs = {
+      {"--recorded"},
+      {"--recorded", "--initial-levels", "recorded"},
+      {"--natural", "--initial-levels", "recorded"}};
+  for (const std::vector<std::string>& options : runs) {
+    Project p;
+    p.write("lake_rules.csv", kTable);
+    p.write("01AA001_Daily_Flow_ts.csv", crlf({"ID,PARAM,Date,Flow,SYM", "01AA001,1,2001/01/01,5,",
+                                               "01AA001,2,2001/01/01,abc,"}));
+    std::vector<std::string> argv = {ZARVO_BINARY};
+    argv.insert(argv.end(), options.begin(), options.end());
+    for (const char* o : {"--first-year", "2001", "--last-year", "2001", "--table", "1", "-q"})
+      argv.push_back(o);
+    RunResult r = run_program(argv, p.wsc(), "");
+    const std::string run = options.back();
+    EXPECT_EQ(r.status, 2) << run;
+    EXPECT_EQ(r.specified_err,
+              "zarvo: 01AA001_Daily_Flow_ts.csv (unit 101), line 3: 'abc' is not a number\r\n")
+        << run;
+    EXPECT_EQ(r.notes, std::vector<std::string>({"line 3 of " +
+                                                 shown_path(p.wsc() / "01AA001_Daily_Flow_ts.csv") +
+                                                 " cannot be read as ID,PARAM,YYYY/MM/DD,FLOW,"
+                                                 "SYMBOL: correct that line or delete it, and run "
+                                                 "again"}))
+        << run;
+    EXPECT_TRUE(r.warnings.empty()) << run;
+    EXPECT_FALSE(p.exists(p.root() / "resrl" / "20010101_rel.tb0")) << run;
+    EXPECT_FALSE(p.exists(p.root() / "level" / "20010101_ill.pt2")) << run;
+  }
+}
+
+TEST(StationFlows, UnicodeAndCarriageReturnOnlyFilesAreNamedForWhatTheyAre) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({"-70.1,45.1,1,01AA001,0,0,1,1,1,10,9,1",
+                                         "-70.2,45.2,2,01AA002,0,0,2,2,2,20,19,2"}));
+  // As a spreadsheet saves "Unicode text" (UTF-16, little-endian with its
+  // mark), and with the line ends of old Mac programs.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : crlf({"ID,PARAM,Date,Flow,SYM", "01AA001,1,2001/01/01,5,"})) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  p.write("01AA001_Daily_Flow_ts.csv", utf16);
+  p.write("01AA002_Daily_Flow_ts.csv", "ID,PARAM,Date,Flow,SYM\r01AA002,1,2001/01/01,5,\r");
+  RunResult r = p.run(answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.specified_err;
+  auto daily = [&](const char* id) {
+    return "lake " + std::string(id[6] == '1' ? "1" : "2") + " (" + id +
+           "): its station files gave no value in 2001: " +
+           shown_path(p.wsc() / (std::string(id) + "_Daily_Flow_ts.csv")) + ": no line of " + id +
+           " as read: ";
+  };
+  auto supplementary = [&](const char* id) {
+    return "; " + shown_path(p.wsc() / ("Flow_" + std::string(id) + ".csv")) + " not found";
+  };
+  ASSERT_GE(r.warnings.size(), 2u);
+  EXPECT_EQ(r.warnings[0], daily("01AA001") +
+                               "the file is UTF-16 text (two bytes to a character), which zarvo "
+                               "does not read; save it as CSV in UTF-8 or ANSI (not \"Unicode\")" +
+                               supplementary("01AA001"));
+  EXPECT_EQ(r.warnings[1],
+            daily("01AA002") +
+                "its lines end in a carriage return alone (CR, as old Mac programs save them), so "
+                "the whole file reads as one line, its header; save it with CR LF or LF line ends" +
+                supplementary("01AA002"));
 }
 
 }  // namespace
