@@ -39,7 +39,7 @@ class ExportRows {
     next_ = 0;
   }
 
-    struct Row {
+  struct Row {
     uint32_t key;
     float value;
     bool has_value;
@@ -54,16 +54,16 @@ class ExportRows {
   }
 
  private:
-  std::vector<Row> rows_;        // in the order written: by key, unless sorted_ is false
-  bool sorted_ = true;           // rows_ is in order of key (the export writes it so)
-  std::size_t next_ = 0;  // where the next look-up starts: earlier files are in order too
+  std::vector<Row> rows_;  // in the order written: by key, unless sorted_ is false
+  bool sorted_ = true;     // rows_ is in order of key (the export writes it so)
+  std::size_t next_ = 0;   // where the next look-up starts: earlier files are in order too
 };
 
 /// What an earlier file holds that the export does not.
 struct EarlierFile {
-  int64_t rows = 0;      // its day rows
-  int64_t not_held = 0;  // of them, rows the export does not hold
-  long first_line = 0;   // the first such row's line number
+  int64_t rows = 0;        // its day rows
+  int64_t not_held = 0;    // of them, rows the export does not hold
+  long first_line = 0;     // the first such row's line number
   std::string first_text;  // its text (at most 120 bytes)
   std::string why;         // why the export does not hold it, in a few words
 };

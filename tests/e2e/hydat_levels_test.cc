@@ -132,12 +132,15 @@ TEST(HydatLevels, LevelRowsFollowTheFlowsAndHoldWhatDlyLevelsHolds) {
     while (k < lines.size() && lines[k].param == "1") ++k;
     for (std::size_t j = k; j < lines.size(); ++j) ASSERT_EQ(lines[j].param, "2") << id;
     expect_levels(lines, levels_in_hydat(id), id);
-    // The flows are the file written without --levels (08NE102 has none).
+    // The flows are the file written without --levels (08NE102 has none),
+    // but for the title, which names the datum of the levels.
     if (id == "08NE102") {
       EXPECT_EQ(k, 0u);
     } else {
       const std::string flows = without.read(file);
-      EXPECT_EQ(text.substr(0, flows.size()), flows) << id;
+      const std::size_t title = flows.find("\r\n");
+      ASSERT_NE(title, std::string::npos);
+      EXPECT_EQ(text.substr(text.find("\r\n"), flows.size() - title), flows.substr(title)) << id;
     }
   }
   // The station without flows is written, with a warning; none is missing.
@@ -224,6 +227,9 @@ TEST(HydatLevels, LevelsOnADatumHydatCannotRelateAreNamedOrLeftOut) {
     std::vector<std::string> args = {ZARVO_HYDAT_BINARY, "--db", db.string(), "05AA008",
                                      "--levels"};
     if (convert) args.insert(args.end(), {"--levels-datum", "35"});
+    // The file of the first run holds levels of another datum: it would be
+    // kept.
+    fs::remove(p.wsc() / "05AA008_Daily_Flow_ts.csv");
     RunResult r = run_program(args, p.wsc(), "");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.warnings,
@@ -263,7 +269,8 @@ TEST(HydatLevels, EachStationsLineSaysWhichDatumItsLevelsAreIn) {
                        "water levels -> "),
             std::string::npos)
       << r.err;
-  r = hydat(p, {"05AA008", "--levels", "--levels-datum", "35"}, o);
+  // The levels of the file there are in another datum: replaced when asked.
+  r = hydat(p, {"05AA008", "--levels", "--levels-datum", "35", "--replace"}, o);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("3288 water levels (108 months) in GEODETIC SURVEY OF CANADA DATUM (datum "
                        "35), converted from ASSUMED DATUM (datum 10) by +1269.974 m -> "),

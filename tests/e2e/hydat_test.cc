@@ -92,10 +92,14 @@ std::vector<std::optional<double>> steady(int days, double value) {
   return std::vector<std::optional<double>>(static_cast<std::size_t>(days), value);
 }
 
+// What every title line of the fixture's files ends with: its release.
+const std::string kRelease = "; HYDAT 2.3 of 2031-04-15";
+
 // 01AA001: January 2000 with an empty day and a symbol on an empty day,
 // February 2000 with 29 days, no March, April; 1999 December. 02BB002 is a
 // station without daily flows; 05XX001 has June 2001.
 void fill_fixture(FixtureDb& db) {
+  db.exec("INSERT INTO VERSION (Version, Date) VALUES ('2.3', '2031-04-15 10:00:00.000')");
   db.station("01AA001", "FIRST RIVER NEAR HERE");
   db.station("02BB002", "LEVEL GAUGE AT A LAKE");
   db.station("05XX001", "SECOND CREEK");
@@ -117,7 +121,7 @@ void fill_fixture(FixtureDb& db) {
 // The lines zarvo-hydat writes for the months of 01AA001 in `years`.
 std::vector<std::string> expected_01AA001(bool with_1999) {
   std::vector<std::string> lines{
-      "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE",
+      "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE" + kRelease,
       " ID,PARAM,Date,Flow,SYM"};
   auto day = [](int y, int m, int d) {
     char s[16];
@@ -176,7 +180,7 @@ TEST_F(HydatExport, YearsAndOutputFolder) {
   r = hydat({"--db", db_path(), "--first-year", "1990", "--last-year", "1991", "01AA001"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"),
-            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE",
+            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE" + kRelease,
                   " ID,PARAM,Date,Flow,SYM"}));
   EXPECT_NE(r.err.find("warning: HYDAT holds no daily flows of station 01AA001 in 1990 to 1991"),
             std::string::npos)
@@ -197,7 +201,7 @@ TEST_F(HydatExport, StationsWithoutFlowsAreWarnedAboutAndTheOthersWritten) {
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
   std::vector<std::string> june = lines_of(p.read("05XX001_Daily_Flow_ts.csv"));
   ASSERT_EQ(june.size(), 32u);
-  EXPECT_EQ(june[0], "Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK");
+  EXPECT_EQ(june[0], "Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK" + kRelease);
   EXPECT_EQ(june[2], "05XX001,1,2001/06/01,7.25,");
   EXPECT_EQ(read_file(db_path()), before);  // opened read-only
   // Nothing is written beside the database either.
@@ -424,7 +428,8 @@ TEST_F(HydatExport, NamesFromTheDatabaseNeverBreakALineNorSteerTheTerminal) {
   std::vector<std::string> lines = lines_of(p.read("01AA001_Daily_Flow_ts.csv"));
   EXPECT_EQ(lines[0],
             "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST ]0;owned  zarvo-hydat: all "
-            "stations written");
+            "stations written" +
+                kRelease);
   EXPECT_EQ(lines[1], " ID,PARAM,Date,Flow,SYM");
 }
 
@@ -437,8 +442,8 @@ TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lower = lines_of(p.read("01aa001_Daily_Flow_ts.csv"));
   ASSERT_EQ(lower.size(), 33u);
-  EXPECT_EQ(lower[0], "Daily Discharge (m3/s) (PARAM = 1) - 01aa001");  // STATIONS lacks it
-  EXPECT_EQ(lower[2], "01aa001,1,1980/03/01,4.5,AB");                   // a symbol of two letters
+  EXPECT_EQ(lower[0], "Daily Discharge (m3/s) (PARAM = 1) - 01aa001" + kRelease);  // no name
+  EXPECT_EQ(lower[2], "01aa001,1,1980/03/01,4.5,AB");  // a symbol of two letters
   EXPECT_EQ(lower[3], "01aa001,1,1980/03/02,4.5,");
   // Asked in a third spelling: the first in byte order, upper case.
   fs::remove(p.wsc() / "01aa001_Daily_Flow_ts.csv");
@@ -468,13 +473,129 @@ TEST_F(HydatExport, ABadRowEndsTheRunAtItsStationAfterTheEarlierStationsAreWritt
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
   EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"), "earlier export\r\n");
   // The bad rows, of 1990 and 2001, are outside the years asked for: never
-  // read.
+  // read. (The earlier file goes first: a file of no day row replaces none.)
+  fs::remove(p.wsc() / "05XX001_Daily_Flow_ts.csv");
   r = hydat(
       {"--db", db_path(), "--first-year", "1995", "--last-year", "2000", "01AA001", "05XX001"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"),
-            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK",
+            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK" + kRelease,
                   " ID,PARAM,Date,Flow,SYM"}));
+}
+
+TEST_F(HydatExport, AnEarlierFileIsReplacedOnlyByAnExportThatHoldsEveryRowOfIt) {
+  // The file as an earlier zarvo-hydat wrote it (its title without the
+  // release), and the same with the user's provisional days after HYDAT's
+  // last one.
+  std::vector<std::string> earlier = expected_01AA001(true);
+  earlier[0] = "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE";
+  std::vector<std::string> provisional = earlier;
+  provisional.push_back("01AA001,1,2000/05/01,0.5,E");
+  provisional.push_back("01AA001,1,2000/05/02,0.6,E");
+  std::vector<std::string> other_form = earlier;
+  other_form.push_back("01AA001,2000-05-01,0.5");
+  const std::string kept = "; it is kept as it was, and station 01AA001 not written";
+  const std::string or_replace =
+      kept + ": to put HYDAT's export in its place, give --replace (or move the file away)";
+  const std::string file = "01AA001_Daily_Flow_ts.csv";
+  struct Case {
+    const char* what;
+    std::string earlier;
+    std::vector<std::string> args;
+    std::string warning;  // empty: the file is replaced
+  } cases[] = {
+      {"the export of an earlier release", crlf(earlier), {}, ""},
+      {"rows the export holds, written otherwise: LF line ends, a blank line, a value of other "
+       "digits, an identifier in lower case, blanks, another symbol, no value where the export "
+       "has one, the days in another order",
+       "Daily flows\n ID,PARAM,Date,Flow,SYM\n\n01aa001,1,2000/01/01,1.0200,\n"
+       "01AA001 , 1 , 2000/01/05 , 2.000 , B\n01AA001,1,2000/01/06,,\n01AA001,1,1999/12/31,3.5\n",
+       {},
+       ""},
+      {"provisional days after HYDAT's last",
+       crlf(provisional),
+       {},
+       file +
+           " holds 2 rows (of its 123) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 124: '01AA001,1,2000/05/01,0.5,E': HYDAT's "
+           "export has no flow of that day)" +
+           or_replace},
+      {"a download of another value saved under the export's name",
+       crlf({"Daily Discharge - FIRST RIVER NEAR HERE (01AA001)", " ID,PARAM,Date,Value,SYM",
+             "01AA001,1,2000/01/05,2,", "01AA001,1,2000/01/06,2.5,"}),
+       {},
+       file +
+           " holds 1 row (of its 2) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 4: '01AA001,1,2000/01/06,2.5,': HYDAT's export "
+           "gives that day's flow as 2)" +
+           or_replace},
+      {"a value of a day the export has without one",
+       crlf({"t", "01AA001,1,2000/01/03,7.5,"}),
+       {},
+       file +
+           " holds 1 row (of its 1) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 2: '01AA001,1,2000/01/03,7.5,': HYDAT's export "
+           "has that day's flow without a value)" +
+           or_replace},
+      {"a row of another station",
+       crlf({"t", " ID,PARAM,Date,Flow,SYM", "02BB002,1,2000/01/05,2,"}),
+       {},
+       file +
+           " holds 1 row (of its 1) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 3: '02BB002,1,2000/01/05,2,': a row of another "
+           "station)" +
+           or_replace},
+      {"a row of another form",
+       crlf(other_form),
+       {},
+       file +
+           " holds 1 row (of its 122) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 124: '01AA001,2000-05-01,0.5': not a day row of "
+           "the export's form (ID,PARAM,YYYY/MM/DD,value,symbol))" +
+           or_replace},
+      {"a year left out by --first-year",
+       crlf(earlier),
+       {"--first-year", "2000"},
+       file +
+           " holds 31 rows (of its 121) that HYDAT's export of station 01AA001 (FIRST RIVER "
+           "NEAR HERE) from 2000 does not hold (the first, line 3: '01AA001,1,1999/12/01,3.5,': "
+           "HYDAT's export has no flow of that day)" +
+           or_replace},
+      {"--first-year past the station's record",
+       crlf(earlier),
+       {"--first-year", "2001"},
+       "HYDAT holds no daily flows of station 01AA001 (FIRST RIVER NEAR HERE) from 2001, and " +
+           file + " is there already (the export would have its title and header lines only)" +
+           kept},
+      {"--replace", crlf(provisional), {"--replace"}, ""},
+      {"--replace, with --first-year past the station's record: never a file without a day row",
+       crlf(earlier),
+       {"--replace", "--first-year", "2001"},
+       "HYDAT holds no daily flows of station 01AA001 (FIRST RIVER NEAR HERE) from 2001, and " +
+           file + " is there already (the export would have its title and header lines only)" +
+           kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.write(file, c.earlier);
+    fs::remove(p.wsc() / "05XX001_Daily_Flow_ts.csv");
+    std::vector<std::string> args{"--db", db_path(), "01AA001", "05XX001"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = hydat(args);
+    // The other station is written all the same (June 2001: none before
+    // 2001).
+    EXPECT_EQ(lines_of(p.read("05XX001_Daily_Flow_ts.csv")).size(), 32u);
+    EXPECT_EQ(files_in(p.wsc()), (std::vector<std::string>{file, "05XX001_Daily_Flow_ts.csv"}));
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(p.read(file), crlf(expected_01AA001(true)));
+    } else {
+      EXPECT_EQ(r.status, 3);
+      EXPECT_EQ(r.warnings, std::vector<std::string>{c.warning});
+      EXPECT_EQ(p.read(file), c.earlier);  // byte for byte
+    }
+  }
 }
 
 TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
