@@ -800,6 +800,136 @@ TEST(HydatDatabase, RowsInAWriteAheadLogNotYetInTheFileAreRead) {
   EXPECT_EQ(lines[29], "03CC003,1,2005/02/28,4.5,");
 }
 
+TEST_F(HydatExport, WhatIsNotARegularFileIsNeverWaitedOn) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
+  // A pipe as the database, or beside it where SQLite reads a database's
+  // changes, would keep its open waiting for a writer through every signal,
+  // with the folder locked. Each is refused at once, nothing written.
+  ASSERT_EQ(::mkfifo((p.wsc() / "pipe.sqlite3").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", p.wsc() / "zero.sqlite3");
+  fs::create_directories(p.wsc() / "odd");
+  fs::copy_file(db_path(), p.wsc() / "odd" / "Hydat.sqlite3");
+  write_file(p.wsc() / "odd" / "Hydat.sqlite3-wal", std::string(4096, 'w'));
+  ASSERT_EQ(::mkfifo((p.wsc() / "odd" / "Hydat.sqlite3-journal").c_str(), 0644), 0);
+  struct Case {
+    std::string db, err;
+  } cases[] = {
+      {"pipe.sqlite3", "zarvo-hydat: pipe.sqlite3: cannot open the database: not a regular file\n"},
+      {"zero.sqlite3", "zarvo-hydat: zero.sqlite3: cannot open the database: not a regular file\n"},
+      {"odd/Hydat.sqlite3",
+       "zarvo-hydat: odd/Hydat.sqlite3-journal: beside the database, it is not a regular file (a "
+       "pipe, a device), which SQLite would take for a file of the database's own\n"},
+  };
+  const auto before = tree_contents(p.top());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.db);
+    RunResult r = run_program({kHydat, "--db", c.db, "01AA001"}, p.wsc(), "", 20);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.specified_err, c.err);
+    EXPECT_EQ(tree_contents(p.top()), before);  // no station file, no lock left
+  }
+  // A pipe where a station's file goes is neither read nor replaced.
+  ASSERT_EQ(::mkfifo((p.wsc() / "01AA001_Daily_Flow_ts.csv").c_str(), 0644), 0);
+  RunResult r = run_program({kHydat, "--db", db_path(), "01AA001", "05XX001"}, p.wsc(), "", 20);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.warnings,
+            std::vector<std::string>{
+                "01AA001_Daily_Flow_ts.csv is not a regular file (a pipe, a device); it "
+                "is kept as it was, and station 01AA001 not written: to put HYDAT's "
+                "export in its place, give --replace (or move the file away)"});
+  EXPECT_TRUE(fs::is_fifo(p.wsc() / "01AA001_Daily_Flow_ts.csv"));
+  EXPECT_EQ(lines_of(p.read("05XX001_Daily_Flow_ts.csv")).size(), 32u);
+}
+
+TEST(HydatDatabase, ALockedDatabaseIsWaitedForAWhileAndAnInterruptionEndsTheWait) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
+  Project p;
+  const fs::path db_path = p.top() / "Hydat.sqlite3";
+  FixtureDb writer(db_path);
+  fill_fixture(writer);
+  // A program in the middle of writing it: its journal beside the file, the
+  // database locked.
+  writer.exec("BEGIN EXCLUSIVE");
+  writer.exec("UPDATE DLY_FLOWS SET FLOW1 = FLOW1 + 1");
+  ASSERT_GT(fs::file_size(p.top() / "Hydat.sqlite3-journal"), 0u);
+  // (Reading the database here would end the writer's locks: a process
+  // loses its locks of a file when it closes any descriptor of it.)
+  const auto before = tree_contents(p.wsc());
+  RunResult r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.specified_err, "zarvo-hydat: " + db_path.string() +
+                                 ": the database is locked: another program is writing it "
+                                 "(zarvo-hydat waited 5 s for it)\n");
+  EXPECT_EQ(r.notes, std::vector<std::string>{
+                         "Wait until the program that writes " + db_path.string() +
+                         " is done, then run zarvo-hydat again; or give --db a copy of the "
+                         "database, made while nothing writes it."});
+  EXPECT_EQ(tree_contents(p.wsc()), before);
+  // Waiting, on a terminal it says so, and a signal ends the wait.
+  RunOptions o;
+  o.stderr_terminal = true;
+  o.signal = SIGTERM;
+  o.signal_when = "is locked by another program";
+  r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "", o);
+  EXPECT_GE(r.signals_sent, 1);
+  EXPECT_FALSE(r.killed_by_signal);
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_EQ(r.err, "zarvo-hydat: " + db_path.string() +
+                       " is locked by another program, which writes it; waiting for it (up to 5 "
+                       "s)\nzarvo-hydat: interrupted by SIGTERM\n");
+  EXPECT_EQ(tree_contents(p.wsc()), before);
+  // The writer done, the export runs.
+  writer.exec("ROLLBACK");
+  r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+}
+
+TEST(HydatDatabase, AJournalOfAnUnfinishedChangeIsNamedWithBothWaysOut) {
+  Project p;
+  const fs::path first = p.top() / "Hydat.sqlite3";
+  const fs::path folder = p.top() / "copy";
+  const fs::path db_path = folder / "Hydat.sqlite3";
+  fs::create_directories(folder);
+  {
+    // The database and its journal as a writer that was killed mid-change
+    // leaves them: copied while the change is under way.
+    FixtureDb writer(first);
+    fill_fixture(writer);
+    writer.exec("BEGIN");
+    writer.exec("UPDATE DLY_FLOWS SET FLOW1 = FLOW1 + 1");
+    fs::copy_file(first, db_path);
+    fs::copy_file(p.top() / "Hydat.sqlite3-journal", folder / "Hydat.sqlite3-journal");
+    writer.exec("ROLLBACK");
+  }
+  const auto before = tree_contents(folder);
+  RunResult r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.specified_err, "zarvo-hydat: " + db_path.string() + ": the journal beside it, " +
+                                 db_path.string() +
+                                 "-journal, holds a change to the database that was not "
+                                 "finished, which zarvo-hydat (reading only) cannot roll back\n");
+  const std::string shown_db = shown_path(db_path);
+  ASSERT_EQ(r.notes.size(), 3u) << r.err;
+  EXPECT_EQ(r.notes[0], "A program that wrote " + shown_db +
+                            " stopped part-way (or the machine did); the database may hold half "
+                            "of a change, and the journal the way back.");
+  EXPECT_EQ(r.notes[1],
+            "Keep the journal if that program wrote this very file: open the database once with "
+            "a program that may write it (that program, or sqlite3 '" +
+                shown_db +
+                "' 'PRAGMA quick_check;'), which rolls the change back, then run zarvo-hydat "
+                "again.");
+  EXPECT_EQ(r.notes[2], "Remove the journal, " + shown_db +
+                            "-journal, if the database was put there since (a copy of HYDAT as "
+                            "published, which comes without a journal): the journal is another "
+                            "file's.");
+  EXPECT_EQ(tree_contents(folder), before);  // the journal is the user's to decide on
+  EXPECT_FALSE(p.exists("01AA001_Daily_Flow_ts.csv"));
+}
+
 TEST(HydatLock, ARunOfZarvoInTheOutputFolderKeepsZarvoHydatOut) {
   // zarvo.exe under Wine takes a Windows lock, which Linux programs do not see.
   if (!linux_build() || !linux_hydat()) GTEST_SKIP() << "zarvo and zarvo-hydat built for Linux";
