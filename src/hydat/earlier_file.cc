@@ -145,6 +145,7 @@ EarlierFile compare_earlier_file(int fd, const std::string& path, std::string_vi
     if (why.empty()) continue;
     if (e.not_held++ == 0) {
       e.first_line = in.line();
+      e.first_param = day_row ? r.param : 0;
       e.first_text = shown_line(line);
       e.why = why;
     }

@@ -64,6 +64,7 @@ struct EarlierFile {
   int64_t rows = 0;        // its day rows
   int64_t not_held = 0;    // of them, rows the export does not hold
   long first_line = 0;     // the first such row's line number
+  int first_param = 0;     // its PARAM (1 or 2; 0 when it is not a day row)
   std::string first_text;  // its text (at most 120 bytes)
   std::string why;         // why the export does not hold it, in a few words
 };

@@ -499,7 +499,10 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
         file->discard();
         keep(path + " holds " + count(e.not_held, "row", "rows") + " (of its " +
                  std::to_string(e.rows) + ") that HYDAT's export of station " + named +
-                 years_text(request) + " does not hold (" + first_not_held(e) + ")",
+                 years_text(request) + " does not hold (" + first_not_held(e) +
+                 (e.first_param == 2 && !levels ? "; the water levels are exported with --levels"
+                                                : "") +
+                 ")",
              true);
         continue;
       }

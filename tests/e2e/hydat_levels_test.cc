@@ -317,7 +317,7 @@ TEST(HydatLevels, TheTitleLineNamesTheDatumOfTheLevelsAndTheRelease) {
   }
 }
 
-TEST(HydatLevels, AFileOfLevelsInAnotherDatumIsKeptUnlessReplaced) {
+TEST(HydatLevels, AFileOfLevelsInAnotherDatumOrOfLevelsAtAllIsKeptUnlessReplaced) {
   Project p;
   ASSERT_EQ(hydat(p, {"05AA008", "--levels"}).status, 0);
   const std::string earlier = p.read("05AA008_Daily_Flow_ts.csv");
@@ -330,6 +330,17 @@ TEST(HydatLevels, AFileOfLevelsInAnotherDatumIsKeptUnlessReplaced) {
                 "'05AA008,2,2012/01/01,1.281,': HYDAT's export gives that day's water level as "
                 "1271.255); it is kept as it was, and station 05AA008 not written: to put HYDAT's "
                 "export in its place, give --replace (or move the file away)"});
+  EXPECT_EQ(p.read("05AA008_Daily_Flow_ts.csv"), earlier);
+  // Nor does an export without the levels replace it.
+  r = hydat(p, {"05AA008"});
+  EXPECT_EQ(r.status, 3);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_NE(r.warnings[0].find("holds 3288 rows (of its 31220) that HYDAT's export of station "
+                               "05AA008 (CROWSNEST RIVER AT FRANK) does not hold (the first, line "
+                               "27935: '05AA008,2,2012/01/01,1.281,': HYDAT's export has no water "
+                               "level of that day; the water levels are exported with --levels)"),
+            std::string::npos)
+      << r.warnings[0];
   EXPECT_EQ(p.read("05AA008_Daily_Flow_ts.csv"), earlier);
   r = hydat(p, {"05AA008", "--levels", "--levels-datum", "35", "--replace"});
   EXPECT_EQ(r.status, 0) << r.err;
