@@ -362,9 +362,9 @@ void HydatDb::fail_sqlite(std::string_view what, sqlite3* db) const {
          "Wait until the program that writes " + port::absolute_path(path_) +
              " is done, then run zarvo-hydat again; or give --db a copy of the database, made "
              "while nothing writes it.");
-  bool folder = false;
-  if (code == SQLITE_READONLY_ROLLBACK ||
-      ((code & 0xff) == SQLITE_READONLY && port::probe(path_ + "-journal", folder) == 0)) {
+  // A journal that only a writer can roll back (a reader may not: it would
+  // write the database).
+  if (code == SQLITE_READONLY_ROLLBACK) {
     const std::string journal = port::absolute_path(path_ + "-journal");
     fail(path_,
          "the journal beside it, " + path_ +
