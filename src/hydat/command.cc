@@ -19,6 +19,7 @@ constexpr std::string_view kProgram = "zarvo-hydat";
 const char* kUsage =
     "usage: zarvo-hydat --db PATH [--rules FILE | STATION...] [--first-year Y]\n"
     "                   [--last-year Y] [--out DIR] [--levels [--levels-datum ID]]\n"
+    "                   [--replace]\n"
     "       zarvo-hydat --help | --version\n"
     "\n"
     "Writes zarvo's station files, DIR/<ID>_Daily_Flow_ts.csv, from the daily\n"
@@ -37,10 +38,17 @@ const char* kUsage =
     "  --levels-datum ID write the water levels converted to datum ID (DATUM_ID of\n"
     "                    DATUM_LIST) by STN_DATUM_CONVERSION; a station without\n"
     "                    such a conversion stops the export, nothing written\n"
+    "  --replace         replace a station file there already even when it holds\n"
+    "                    rows the export does not (without it, such a file is\n"
+    "                    kept and its station not written)\n"
+    "\n"
+    "A station file there already is kept, with a warning, when the export would\n"
+    "lose any of its rows or would hold no day row at all.\n"
     "\n"
     "Exit status: 0 every station written, 3 some station has no daily flows in\n"
-    "HYDAT (a warning names it; the others are written), 2 a usage error or a\n"
-    "database or file that cannot be used. The manual page: zarvo-hydat(1).\n";
+    "HYDAT, or its earlier file was kept (a warning names it; the others are\n"
+    "written), 2 a usage error or a database or file that cannot be used. The\n"
+    "manual page: zarvo-hydat(1).\n";
 
 int run(const Command& c) {
   bool folder = false;
@@ -54,21 +62,30 @@ int run(const Command& c) {
       if (!is_station_id(without_blanks(id))) fail("command line", not_a_station_id(id));
     request.stations = without_repeats(request.stations);
   }
+  // The database first: a wait for a program that writes it holds no lock.
   // The output folder is worked in by one run at a time, of zarvo-hydat or
   // of zarvo (which reads the station files there).
+  const bool terminal = port::is_terminal(port::kStdErr);
+  HydatDb db(c.db, terminal);
   io::FolderLock lock(request.out_dir);
-  HydatDb db(c.db);
-  ExportSummary s = export_stations(db, request, port::is_terminal(port::kStdErr));
-  return s.missing > 0 ? kExitMissing : 0;
+  ExportSummary s = export_stations(db, request, terminal);
+  return s.missing > 0 || s.kept > 0 ? kExitMissing : 0;
 }
 
 }  // namespace
 
 Parsed parse_command(const std::vector<std::string>& args) {
   static const cli::Option kOptions[] = {
-      {"--help", "-h"},          {"--version"},       {"--db", {}, true},
-      {"--rules", {}, true},     {"--out", {}, true}, {"--first-year", {}, true},
-      {"--last-year", {}, true}, {"--levels"},        {"--levels-datum", {}, true},
+      {"--help", "-h"},
+      {"--version"},
+      {"--db", {}, true},
+      {"--rules", {}, true},
+      {"--out", {}, true},
+      {"--first-year", {}, true},
+      {"--last-year", {}, true},
+      {"--levels"},
+      {"--levels-datum", {}, true},
+      {"--replace"},
   };
   Parsed p;
   Command& c = p.command;
@@ -91,6 +108,8 @@ Parsed parse_command(const std::vector<std::string>& args) {
       line.set(out, name, a.value, out_by);
     } else if (name == "--levels") {
       c.request.levels = true;
+    } else if (name == "--replace") {
+      c.request.replace = true;
     } else if (name == "--levels-datum") {
       std::optional<int64_t> id = cli::whole_number(a.value);
       if (!id) {

@@ -19,6 +19,7 @@ std::string parsed(const std::vector<std::string>& args) {
   if (c.request.last_year < INT32_MAX) s += " to " + std::to_string(c.request.last_year);
   if (c.request.levels) s += " levels";
   if (c.request.levels_datum) s += " in datum " + std::to_string(*c.request.levels_datum);
+  if (c.request.replace) s += " replacing";
   return s;
 }
 
@@ -39,6 +40,8 @@ TEST(HydatCommandLine, MapsArgumentsToTheExportOrToTheExactError) {
        "are named YYYY0101_rel.tb0)"},
       {{"--db", "h.db", "-x"}, "error: unknown argument '-x'"},
       {{"--db", "h.db", "--levels"}, "h.db - . levels"},
+      {{"--db", "h.db", "--replace", "05AB001"}, "h.db - . 05AB001 replacing"},
+      {{"--db", "h.db", "--replace=yes"}, "error: unknown argument '--replace=yes'"},
       {{"--db", "h.db", "--levels", "--levels-datum", "35", "--levels-datum=35"},
        "h.db - . levels in datum 35"},
       {{"--db", "h.db", "--levels-datum", "35"},

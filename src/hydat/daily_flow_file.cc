@@ -68,17 +68,32 @@ char* FlowTexts::format(char* out, float v) {
   return out + slot.size;
 }
 
-std::string daily_flow_title(std::string_view id, std::string_view name) {
+std::string daily_flow_title(std::string_view id, std::string_view name, std::string_view more) {
   std::string title = "Daily Discharge (m3/s) (PARAM = 1) - " + std::string(id);
+  auto add = [&title](std::string_view text) {
+    for (char c : text) title += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+  };
   if (!name.empty()) {
     title += " - ";
-    for (char c : name) title += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    add(name);
   }
+  add(more);
   return title;
 }
 
-void write_daily_flow_header(io::Out& out, std::string_view id, std::string_view name) {
-  out.put(daily_flow_title(id, name));
+std::string title_more(bool levels, std::string_view levels_datum,
+                       const std::optional<HydatRelease>& release) {
+  std::string more;
+  if (levels)
+    more = "; water levels in " +
+           (levels_datum.empty() ? std::string("an unknown datum") : std::string(levels_datum));
+  if (!release) return more + "; HYDAT of unknown release";
+  return more + "; HYDAT " + release->version + " of " + release->date.substr(0, 10);
+}
+
+void write_daily_flow_header(io::Out& out, std::string_view id, std::string_view name,
+                             std::string_view more) {
+  out.put(daily_flow_title(id, name, more));
   out.end_record();
   out.put(kDailyFlowHeader);
   out.end_record();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,12 +61,24 @@ class FlowTexts {
 };
 
 /// The title line: "Daily Discharge (m3/s) (PARAM = 1) - ID - NAME", or
-/// without " - NAME" for a station HYDAT gives no name. Control bytes in the
-/// name become blanks, so that the title stays one line.
-std::string daily_flow_title(std::string_view id, std::string_view name);
+/// without " - NAME" for a station HYDAT gives no name, then `more` (see
+/// title_more). Control bytes in the name and in `more` become blanks, so
+/// that the title stays one line.
+std::string daily_flow_title(std::string_view id, std::string_view name,
+                             std::string_view more = {});
+
+/// What the title says after the station: with water levels, the datum
+/// they are in ("; water levels in GEODETIC SURVEY OF CANADA DATUM (datum
+/// 35)", or "; water levels in an unknown datum" when `levels_datum` is
+/// empty), then the release of HYDAT the file comes from ("; HYDAT 1.0 of
+/// 2022-07-21": the Version and the first ten characters of the Date of its
+/// VERSION table; "; HYDAT of unknown release" without one).
+std::string title_more(bool levels, std::string_view levels_datum,
+                       const std::optional<HydatRelease>& release);
 
 /// The title line and the header line.
-void write_daily_flow_header(io::Out& out, std::string_view id, std::string_view name);
+void write_daily_flow_header(io::Out& out, std::string_view id, std::string_view name,
+                             std::string_view more = {});
 
 /// One line per day 1 .. NO_DAYS of the month: a day without a flow has an
 /// empty value, a day without a symbol an empty symbol. Returns the lines.

@@ -1,5 +1,6 @@
 #include "hydat/datums.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -43,13 +44,27 @@ std::vector<LevelDatum> level_datums(HydatDb& db, const StationIndex& stations,
         {row.DATUM_ID, row.YEAR_FROM.value_or(INT64_MIN), row.YEAR_TO.value_or(INT64_MAX)});
   });
   if (!to) return datums;
-  // The conversions from each station's datum to the one asked for.
+  // The conversions from each station's datum to the one asked for, and
+  // the first row among them whose factor is no conversion.
   std::vector<std::vector<double>> factors(stations.size());
+  std::vector<std::string> bad(stations.size());
   db.read_datum_conversions(stations, [&](const DatumConversionRow& row) {
     if (row.station < 0) return;
     const auto k = static_cast<std::size_t>(row.station);
-    if (datums[k].id == row.DATUM_ID_FROM && row.DATUM_ID_TO == *to)
-      factors[k].push_back(row.CONVERSION_FACTOR);
+    if (datums[k].id != row.DATUM_ID_FROM || row.DATUM_ID_TO != *to) return;
+    factors[k].push_back(row.CONVERSION_FACTOR);
+    if (!bad[k].empty()) return;
+    const std::string the_row = "STN_DATUM_CONVERSION's row of its datum, " +
+                                datum_text(row.DATUM_ID_FROM, names) + ", to " +
+                                datum_text(row.DATUM_ID_TO, names) + " has CONVERSION_FACTOR ";
+    if (!row.not_a_number.empty()) {
+      bad[k] = the_row + row.not_a_number + ", which is not a number";
+    } else if (!(std::fabs(row.CONVERSION_FACTOR) <= kLargestConversion)) {
+      char factor[32];
+      std::snprintf(factor, sizeof factor, "%g", row.CONVERSION_FACTOR);
+      bad[k] = the_row + factor + (std::isfinite(row.CONVERSION_FACTOR) ? " m" : "") +
+               ", which is no conversion of one datum to another (at most 10000 m either way)";
+    }
   });
   for (std::size_t k = 0; k < datums.size(); ++k) {
     LevelDatum& d = datums[k];
@@ -58,6 +73,9 @@ std::vector<LevelDatum> level_datums(HydatDb& db, const StationIndex& stations,
       d.problem = "STATIONS gives no datum of its levels";
     } else if (*d.id == *to) {
       // Already in the datum asked for: nothing to convert.
+    } else if (!bad[k].empty()) {
+      d.problem = bad[k];
+      d.bad_row = true;
     } else if (factors[k].empty()) {
       d.problem = "STN_DATUM_CONVERSION has no conversion of its datum, " +
                   datum_text(*d.id, names) + ", to " + datum_text(*to, names);

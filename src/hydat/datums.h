@@ -31,6 +31,7 @@ struct LevelDatum {
   int64_t to = 0;             // that datum
   double offset = 0.0;        // added to each level
   std::string problem;        // why they cannot be written in the datum asked for
+  bool bad_row = false;       // the problem is a row of STN_DATUM_CONVERSION that is wrong
   std::vector<UnrelatedYears> unrelated;
 
   /// The span of unrelated years that holds `year`, if any.
@@ -44,12 +45,20 @@ struct LevelDatum {
 /// The datum names of DATUM_LIST by DATUM_ID.
 using DatumNames = std::map<int64_t, std::string>;
 
+/// A conversion factor further from 0 than this (metres) is no conversion
+/// of one datum to another of the same place: datums of a station differ
+/// by some metres, or at most a few thousand (an assumed datum of 0 against
+/// one of the sea's level).
+inline constexpr double kLargestConversion = 10000.0;
+
 /// The datum of every station of `stations` (as HYDAT spells it, or the
 /// first row of its key), its years on unrelated datums, and, with `to`, its
 /// conversion to that datum: none needed when the station's datum is that
 /// one; otherwise the one row of STN_DATUM_CONVERSION from the station's
 /// datum to `to` (a station without a datum, without such a row or with
-/// rows that disagree has a problem).
+/// rows that disagree has a problem, as has one whose row's factor is not a
+/// number, not finite or further from 0 than kLargestConversion: its offset
+/// is then 0).
 std::vector<LevelDatum> level_datums(HydatDb& db, const StationIndex& stations,
                                      std::optional<int64_t> to, DatumNames& names);
 

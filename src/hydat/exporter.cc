@@ -1,10 +1,13 @@
 #include "hydat/exporter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/interrupt.h"
@@ -12,11 +15,13 @@
 #include "base/run_end.h"
 #include "hydat/daily_flow_file.h"
 #include "hydat/datums.h"
+#include "hydat/earlier_file.h"
 #include "hydat/month_store.h"
 #include "io/atomic_file.h"
 #include "io/file_units.h"
 #include "io/out.h"
 #include "port/platform.h"
+#include "textio/numbers.h"
 
 namespace zarvo::hydat {
 namespace {
@@ -91,6 +96,9 @@ class Progress {
       text += "; " + std::to_string(s.missing) + " station" + (s.missing == 1 ? "" : "s") +
               (levels_ ? " without daily flows or water levels in HYDAT"
                        : " without daily flows in HYDAT");
+    if (s.kept > 0)
+      text += "; " + std::to_string(s.kept) + " earlier station file" + (s.kept == 1 ? "" : "s") +
+              " kept as " + (s.kept == 1 ? "it was" : "they were");
     report(std::string(program_name()) + ": " + text);
   }
 
@@ -189,21 +197,28 @@ void read_levels(HydatDb& db, const StationIndex& stations, const ExportRequest&
 // before any file is written: the stations that have some, and why.
 void refuse_unconverted(const HydatDb& db, const StationIndex& stations, const LevelReading& levels,
                         int64_t to) {
-  std::string refused, ids;
+  std::string refused, ids, bad_rows;
   for (std::size_t i = 0; i < stations.size(); ++i) {
     const LevelDatum& d = levels.datums[i];
     if (d.problem.empty() || levels.months->spellings(i).empty()) continue;
     refused += (refused.empty() ? "" : "; ") + stations.id(i) + ": " + d.problem;
     ids += (ids.empty() ? "" : ", ") + stations.id(i);
+    if (d.bad_row) bad_rows += (bad_rows.empty() ? "" : ", ") + stations.id(i);
   }
   if (refused.empty()) return;
+  std::string note = "HYDAT gives no way to convert the levels of " + ids + " to datum " +
+                     std::to_string(to) +
+                     ": export without --levels-datum (each station's levels in its own datum, "
+                     "which its line names), or export " +
+                     ids + " apart from the others";
+  if (!bad_rows.empty())
+    note += ".\nThe row of STN_DATUM_CONVERSION named for " + bad_rows +
+            " is wrong (HYDAT as published holds a number of metres there): correct it in " +
+            port::absolute_path(db.path()) + ", or take HYDAT anew";
   fail(db.path(),
        "cannot write the water levels in " + datum_text(to, levels.names) + " (" + refused +
            "); nothing was written",
-       "HYDAT gives no way to convert the levels of " + ids + " to datum " + std::to_string(to) +
-           ": export without --levels-datum (each station's levels in its own datum, which its "
-           "line names), or export " +
-           ids + " apart from the others");
+       note);
 }
 
 struct Written {
@@ -261,18 +276,63 @@ void write_months(HydatDb& db, const DailyTable& table, const MonthStore& store,
   }
 }
 
-// The station's file: the title naming the station, the header, its flows,
-// then (with levels) its water levels, as WSC's own downloads order them.
+// The datum a station's levels are written in, for its title line: empty
+// when HYDAT names none.
+std::string title_datum(const LevelDatum& d, const DatumNames& names, bool converted) {
+  if (converted) return datum_text(d.to, names);
+  return d.id ? datum_text(*d.id, names) : "";
+}
+
+// A level that zarvo could not write in its fields (F12.3 in the level
+// files, -9999999.999 to 99999999.999) ends the run at its row, as a row
+// that cannot be a month does: such a level is no level of a lake.
+void check_level_fields(const HydatDb& db, const std::string& id, const MonthRow& month,
+                        const LevelDatum& datum, const DatumNames& names) {
+  for (int d = 0; d < month.NO_DAYS; ++d) {
+    if (!month.has_flow[d]) continue;
+    char field[16];
+    textio::format_f(field, month.FLOW[d], 12, 3);
+    if (field[0] != '*') continue;
+    char value[kFlowChars];
+    const std::string text(value, format_flow(value, month.FLOW[d]));
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "%+.3f", datum.offset);
+    const std::string where = db.path() + ", " + kLevelTable.name + ", station " + id + ", " +
+                              std::to_string(month.YEAR) + "/" + (month.MONTH < 10 ? "0" : "") +
+                              std::to_string(month.MONTH);
+    fail(where,
+         std::string(kLevelTable.value) + std::to_string(d + 1) + " is " + text + " m" +
+             (datum.converted
+                  ? " in " + datum_text(datum.to, names) + " (converted by " + offset + " m)"
+                  : "") +
+             ", too wide for the level fields zarvo writes (F12.3: -9999999.999 to "
+             "99999999.999)",
+         "No lake's water level is that far from its datum: correct that row of " +
+             port::absolute_path(db.path()) + ", or export without --levels.");
+  }
+}
+
+// The station's file: the title naming the station (and the datum of its
+// levels, and HYDAT's release), the header, its flows, then (with levels)
+// its water levels, as WSC's own downloads order them. With `rows`, every
+// day row written is kept there too.
 Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* levels,
                       const ExportRequest& request, std::size_t station, const Found& f,
-                      io::Out& out, FlowTexts& texts) {
+                      const std::optional<HydatRelease>& release, io::Out& out, FlowTexts& texts,
+                      ExportRows* rows) {
   Written w;
   const std::string& id = f.id;
-  write_daily_flow_header(out, id, f.name.value_or(""));
+  write_daily_flow_header(out, id, f.name.value_or(""),
+                          title_more(levels != nullptr,
+                                     levels ? title_datum(levels->datums[station], levels->names,
+                                                          request.levels_datum.has_value())
+                                            : "",
+                                     release));
   write_months(db, kFlowTable, store, request, station, id, 0.0, [&](const MonthRow& month) {
     check_interrupt();
     w.days += write_daily_flow_month(out, id, month, &texts);
     ++w.months;
+    if (rows) rows->add_month(month, '1');
   });
   if (!levels) return w;
   const LevelDatum& datum = levels->datums[station];
@@ -288,10 +348,50 @@ Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* 
                    // Levels of one datum only: those of another are left out.
                    if (request.levels_datum) return;
                  }
+                 check_level_fields(db, id, month, datum, levels->names);
                  w.level_days += write_daily_flow_month(out, id, month, &texts, '2');
                  ++w.level_months;
+                 if (rows) rows->add_month(month, '2');
                });
   return w;
+}
+
+// A file already where a station's file goes: whether the export may
+// replace it (see earlier_file.h), and why not.
+struct Earlier {
+  Earlier() = default;
+  Earlier(const Earlier&) = delete;
+  Earlier& operator=(const Earlier&) = delete;
+  ~Earlier() {
+    if (fd >= 0) port::close(fd);
+  }
+  // Hands the descriptor over.
+  int take() { return std::exchange(fd, -1); }
+
+  bool there = false;   // something is there (a file, or what is not one)
+  int fd = -1;          // open to compare with the export (without --replace)
+  std::string refused;  // why it is kept whatever the export holds
+};
+
+void look_at_earlier(const std::string& path, bool replace, Earlier& e) {
+  bool folder = false;
+  // A folder is refused by the opening of the new file, as it always was.
+  if (port::probe(path, folder) != 0 || folder) return;
+  e.there = true;
+  if (replace) return;
+  e.fd = port::open_read(path);
+  if (e.fd >= 0) return;
+  const int err = errno;
+  e.refused = err == port::kNotAFile ? path + " is not a regular file (a pipe, a device)"
+                                     : path + " cannot be read (" + port::error_text(err) +
+                                           "), so nothing tells that HYDAT's export holds all "
+                                           "its rows";
+}
+
+// "the first, line 7: '05AA008,1,2023/01/01,12.5,': HYDAT's export has no
+// flow of that day".
+std::string first_not_held(const EarlierFile& e) {
+  return "the first, line " + std::to_string(e.first_line) + ": '" + e.first_text + "': " + e.why;
 }
 
 }  // namespace
@@ -345,6 +445,8 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
   // complete, and put in place as it ends.
   io::CloseBehind closer;
   FlowTexts texts;
+  ExportRows rows;
+  const std::optional<HydatRelease> release = db.read_release();
   WritingFiles writing;
   for (std::size_t i = 0; i < stations.size(); ++i) {
     check_interrupt();
@@ -362,10 +464,49 @@ ExportSummary export_stations(HydatDb& db, const ExportRequest& request, bool pr
       continue;
     }
     const std::string path = station_file_path(request.out_dir, f.id);
+    // A file there already is kept when the export would lose rows of it,
+    // or hold no day row at all.
+    Earlier earlier;
+    look_at_earlier(path, request.replace, earlier);
+    auto keep = [&](const std::string& why, bool or_replace) {
+      ++summary.kept;
+      shown.warn(why + "; it is kept as it was, and station " + f.id + " not written" +
+                 (or_replace ? ": to put HYDAT's export in its place, give --replace (or move "
+                               "the file away)"
+                             : ""));
+    };
+    if (!earlier.refused.empty()) {
+      keep(earlier.refused, true);
+      continue;
+    }
     std::unique_ptr<io::OutFile> file;
     if (int err = io::open_replacement(path, file, "", nullptr, &closer))
       fail(path, std::string("cannot create the file: ") + port::error_text(err));
-    const Written w = write_station(db, store, levels.get(), request, i, f, file->out(), texts);
+    rows.clear();
+    const Written w = write_station(db, store, levels.get(), request, i, f, release, file->out(),
+                                    texts, earlier.fd >= 0 ? &rows : nullptr);
+    if (earlier.there && w.days + w.level_days == 0) {
+      file->discard();
+      keep("HYDAT holds no " + std::string(levels ? "daily flows or water levels" : "daily flows") +
+               " of station " + named + years_text(request) + ", and " + path +
+               " is there already (the export would have its title and header lines only)",
+           false);
+      continue;
+    }
+    if (earlier.fd >= 0) {
+      const EarlierFile e = compare_earlier_file(earlier.take(), path, f.id, rows);
+      if (e.not_held > 0) {
+        file->discard();
+        keep(path + " holds " + count(e.not_held, "row", "rows") + " (of its " +
+                 std::to_string(e.rows) + ") that HYDAT's export of station " + named +
+                 years_text(request) + " does not hold (" + first_not_held(e) +
+                 (e.first_param == 2 && !levels ? "; the water levels are exported with --levels"
+                                                : "") +
+                 ")",
+             true);
+        continue;
+      }
+    }
     file->close();
     ++summary.written;
     summary.days += w.days + w.level_days;

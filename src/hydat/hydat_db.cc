@@ -10,6 +10,7 @@
 
 #include "base/calendar.h"
 #include "base/interrupt.h"
+#include "base/report.h"
 #include "base/run_end.h"
 #include "base/threads.h"
 #include "port/platform.h"
@@ -68,6 +69,28 @@ bool has_changes_beside(const std::string& path) {
   return false;
 }
 
+// The files SQLite opens beside the database when it reads its changes: a
+// pipe or a device among them would keep the open waiting for ever (SQLite
+// retries an open that a signal cuts short), so each must be a regular file
+// where it exists.
+void refuse_odd_files_beside(const std::string& path) {
+  for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+    const std::string beside = path + suffix;
+    bool folder = false;
+    if (port::probe(beside, folder) != 0) continue;
+    const int fd = port::open_read(beside);
+    const int err = fd < 0 ? errno : 0;
+    if (fd >= 0) port::close(fd);
+    if (err == EISDIR || err == port::kNotAFile)
+      fail(beside,
+           std::string("beside the database, it is ") +
+               (err == EISDIR ? "a folder" : "not a regular file (a pipe, a device)") +
+               ", which SQLite would take for a file of the database's own",
+           "Remove " + port::absolute_path(beside) +
+               " (SQLite writes no such thing there), then run zarvo-hydat again.");
+  }
+}
+
 // The database as an SQLite URI that opens it immutable: the path, its
 // bytes outside the unreserved ones percent-encoded.
 std::string immutable_uri(const std::string& path) {
@@ -108,6 +131,11 @@ void wanted_function(sqlite3_context* context, int, sqlite3_value** args) {
 // SQLite asks now and then during a long step whether to go on: not after
 // an interruption (the step then returns SQLITE_INTERRUPT).
 int stop_when_interrupted(void*) { return g_interrupt_signal != 0; }
+
+// The waits while another program holds the database locked: short, so
+// that an interruption ends them at once, five seconds in all.
+constexpr int kLockedWaitMs = 10;
+constexpr int kLockedWaitsAtMost = 5000 / kLockedWaitMs;
 
 std::string_view text_of(sqlite3_stmt* st, int col) {
   const unsigned char* text = sqlite3_column_text(st, col);
@@ -202,11 +230,17 @@ std::optional<RowProblem> read_day_values(const DailyTable& t, sqlite3_stmt* st,
 
 }  // namespace
 
-HydatDb::HydatDb(std::string path) : path_(std::move(path)) {
-  bool folder = false;
-  if (int err = port::probe(path_, folder))
-    fail(path_, std::string("cannot open the database: ") + port::error_text(err));
-  if (folder) fail(path_, "cannot open the database: it is a folder");
+HydatDb::HydatDb(std::string path, bool show_waits)
+    : path_(std::move(path)), show_waits_(show_waits) {
+  // Only a regular file: SQLite's own open of a pipe would wait for a
+  // writer, and go on waiting through every interruption.
+  if (int fd = port::open_read(path_); fd >= 0) {
+    port::close(fd);
+  } else {
+    const int err = errno;
+    fail(path_, err == EISDIR ? std::string("cannot open the database: it is a folder")
+                              : "cannot open the database: " + port::error_text(err));
+  }
   // A constructor that ends the run does not reach the destructor: what was
   // opened so far is released here.
   try {
@@ -287,12 +321,13 @@ sqlite3* HydatDb::open_connection(sqlite3*& db) {
   // log, a journal) are read only by the ordinary read-only open, which may
   // write its shared-memory index beside it.
   const bool plain = has_changes_beside(path_);
+  if (plain) refuse_odd_files_beside(path_);
   const std::string opened = plain ? path_ : immutable_uri(path_);
   if (sqlite3_open_v2(opened.c_str(), &db,
                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (plain ? 0 : SQLITE_OPEN_URI),
                       nullptr) != SQLITE_OK)
     fail_sqlite("cannot open the database", db);
-  sqlite3_busy_timeout(db, 5000);
+  sqlite3_busy_handler(db, wait_while_locked, &db == &db_ ? this : nullptr);
   sqlite3_progress_handler(db, 100000, stop_when_interrupted, nullptr);
   if (sqlite3_create_function_v2(db, "zarvo_wanted", 1,
                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &wanted_,
@@ -301,8 +336,53 @@ sqlite3* HydatDb::open_connection(sqlite3*& db) {
   return db;
 }
 
+int HydatDb::wait_while_locked(void* self, int waits) {
+  if (g_interrupt_signal != 0 || waits >= kLockedWaitsAtMost) return 0;
+  // Said once, on the connection of the run's own thread.
+  if (waits == 0 && self) {
+    auto* db = static_cast<HydatDb*>(self);
+    if (db->show_waits_)
+      report(std::string(program_name()) + ": " + db->path_ +
+             " is locked by another program, which writes it; waiting for it (up to 5 s)");
+    db->show_waits_ = false;
+  }
+  sqlite3_sleep(kLockedWaitMs);
+  return 1;
+}
+
 void HydatDb::fail_sqlite(std::string_view what, sqlite3* db) const {
+  // A read that an interruption cut short (SQLite's waits and long steps
+  // end on it) is the interruption's.
+  check_interrupt();
   if (!db) db = db_;
+  const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+  if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+    fail(path_,
+         "the database is locked: another program is writing it (zarvo-hydat waited 5 s for it)",
+         "Wait until the program that writes " + port::absolute_path(path_) +
+             " is done, then run zarvo-hydat again; or give --db a copy of the database, made "
+             "while nothing writes it.");
+  // A journal that only a writer can roll back (a reader may not: it would
+  // write the database).
+  if (code == SQLITE_READONLY_ROLLBACK) {
+    const std::string journal = port::absolute_path(path_ + "-journal");
+    fail(path_,
+         "the journal beside it, " + path_ +
+             "-journal, holds a change to the database that was not finished, which zarvo-hydat "
+             "(reading only) cannot roll back",
+         "A program that wrote " + port::absolute_path(path_) +
+             " stopped part-way (or the machine did); the database may hold half of a change, "
+             "and the journal the way back.\n"
+             "Keep the journal if that program wrote this very file: open the database once with "
+             "a program that may write it (that program, or sqlite3 '" +
+             port::absolute_path(path_) +
+             "' 'PRAGMA quick_check;'), which rolls the change back, then run zarvo-hydat "
+             "again.\n"
+             "Remove the journal, " +
+             journal +
+             ", if the database was put there since (a copy of HYDAT as published, which comes "
+             "without a journal): the journal is another file's.");
+  }
   std::string cause(what);
   cause += ": ";
   cause += db ? sqlite3_errmsg(db) : "out of memory";
@@ -480,13 +560,25 @@ void HydatDb::read_datum_conversions(const StationIndex& stations,
       "STN_DATUM_CONVERSION WHERE zarvo_wanted(STATION_NUMBER)");
   wanted_ = &stations;
   while (step(st)) {
-    const int factor = sqlite3_column_type(st, 3);
     if (sqlite3_column_type(st, 1) != SQLITE_INTEGER ||
-        sqlite3_column_type(st, 2) != SQLITE_INTEGER ||
-        (factor != SQLITE_FLOAT && factor != SQLITE_INTEGER))
+        sqlite3_column_type(st, 2) != SQLITE_INTEGER)
       continue;
-    DatumConversionRow row{0, text_of(st, 0), sqlite3_column_int64(st, 1),
-                           sqlite3_column_int64(st, 2), sqlite3_column_double(st, 3)};
+    DatumConversionRow row{
+        0, text_of(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2), 0.0, {}};
+    switch (sqlite3_column_type(st, 3)) {
+      case SQLITE_FLOAT:
+      case SQLITE_INTEGER:
+        row.CONVERSION_FACTOR = sqlite3_column_double(st, 3);
+        break;
+      case SQLITE_NULL:
+        row.not_a_number = "NULL";
+        break;
+      case SQLITE_TEXT:
+        row.not_a_number = "'" + std::string(text_of(st, 3)) + "'";
+        break;
+      default:
+        row.not_a_number = "a blob";
+    }
     row.station = stations.find(row.STATION_NUMBER);
     take(row);
   }
@@ -517,6 +609,22 @@ void HydatDb::read_unrelated_datums(const StationIndex& stations,
   }
   wanted_ = nullptr;
   sqlite3_finalize(st);
+}
+
+std::optional<HydatRelease> HydatDb::read_release() {
+  if (!has_table("VERSION")) return std::nullopt;
+  // A table of another layout (no such columns) tells no release either.
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT Version, Date FROM VERSION LIMIT 1", -1, &st, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(st);
+    return std::nullopt;
+  }
+  std::optional<HydatRelease> release;
+  if (step(st) && !text_of(st, 0).empty() && !text_of(st, 1).empty())
+    release = HydatRelease{std::string(text_of(st, 0)), std::string(text_of(st, 1))};
+  sqlite3_finalize(st);
+  return release;
 }
 
 void HydatDb::read_datum_names(const std::function<void(int64_t, std::string_view)>& take) {

@@ -88,13 +88,23 @@ struct StationDatumRow {
 
 /// A row of STN_DATUM_CONVERSION of a station asked for: a level in datum
 /// DATUM_ID_FROM plus CONVERSION_FACTOR (metres) is the level in datum
-/// DATUM_ID_TO. Rows whose values are not numbers are not given.
+/// DATUM_ID_TO. Rows whose datums are not whole numbers are not given.
 struct DatumConversionRow {
   int station;
   std::string_view STATION_NUMBER;
   int64_t DATUM_ID_FROM;
   int64_t DATUM_ID_TO;
   double CONVERSION_FACTOR;
+  /// A CONVERSION_FACTOR that is not a number (a text, NULL, a blob) as the
+  /// row holds it ("'nan'", "NULL", "a blob"); empty for a number, which
+  /// CONVERSION_FACTOR then holds.
+  std::string not_a_number;
+};
+
+/// The HYDAT release of the database: the first row of its table VERSION.
+struct HydatRelease {
+  std::string version;  // Version: "1.0"
+  std::string date;     // Date: "2022-07-21 08:22:43.999"
 };
 
 /// A row of STN_DATUM_UNRELATED of a station asked for: from YEAR_FROM to
@@ -110,9 +120,13 @@ struct UnrelatedDatumRow {
 class HydatDb {
  public:
   /// Opens the database read-only. A file that cannot be opened, is not a
-  /// database or lacks the DLY_FLOWS or STATIONS table ends the run
-  /// (status 2) with a report that names the file and what is wrong.
-  explicit HydatDb(std::string path);
+  /// regular file (a pipe would keep SQLite waiting), is not a database or
+  /// lacks the DLY_FLOWS or STATIONS table ends the run (status 2) with a
+  /// report that names the file and what is wrong. While another program
+  /// holds the database locked (it writes it), every read waits for it up to
+  /// five seconds, and an interruption ends the wait; with `show_waits`, a
+  /// line on standard error says what it waits for.
+  explicit HydatDb(std::string path, bool show_waits = false);
   ~HydatDb();
   HydatDb(const HydatDb&) = delete;
   HydatDb& operator=(const HydatDb&) = delete;
@@ -145,6 +159,9 @@ class HydatDb {
   /// The English name of every datum of DATUM_LIST (none when the database
   /// lacks it).
   void read_datum_names(const std::function<void(int64_t id, std::string_view name)>& take);
+  /// The release the database holds (none when it lacks the table VERSION,
+  /// or its first row lacks a Version or a Date).
+  std::optional<HydatRelease> read_release();
 
   /// The parts read_days reads a daily table in: two halves of the table (by
   /// rowid), read at the same time on two threads, when it is large; else
@@ -202,6 +219,9 @@ class HydatDb {
 
   void release();  // finalizes every statement and closes the database
   sqlite3* open_connection(sqlite3*& db);
+  // SQLite's busy handler: short waits while another program holds the
+  // database locked, up to five seconds, none after an interruption.
+  static int wait_while_locked(void* self, int waits);
   [[noreturn]] void fail_sqlite(std::string_view what, sqlite3* db = nullptr) const;
   [[noreturn]] void fail_row(const MonthRow& row, std::string_view cause) const;
   [[noreturn]] void fail_problem(const MonthRow& row, const RowProblem& problem) const;
@@ -218,6 +238,7 @@ class HydatDb {
                       const std::vector<double>* offsets);
 
   std::string path_;
+  bool show_waits_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stations_pass_ = nullptr;
   TableReads flows_, levels_;

@@ -132,12 +132,15 @@ TEST(HydatLevels, LevelRowsFollowTheFlowsAndHoldWhatDlyLevelsHolds) {
     while (k < lines.size() && lines[k].param == "1") ++k;
     for (std::size_t j = k; j < lines.size(); ++j) ASSERT_EQ(lines[j].param, "2") << id;
     expect_levels(lines, levels_in_hydat(id), id);
-    // The flows are the file written without --levels (08NE102 has none).
+    // The flows are the file written without --levels (08NE102 has none),
+    // but for the title, which names the datum of the levels.
     if (id == "08NE102") {
       EXPECT_EQ(k, 0u);
     } else {
       const std::string flows = without.read(file);
-      EXPECT_EQ(text.substr(0, flows.size()), flows) << id;
+      const std::size_t title = flows.find("\r\n");
+      ASSERT_NE(title, std::string::npos);
+      EXPECT_EQ(text.substr(text.find("\r\n"), flows.size() - title), flows.substr(title)) << id;
     }
   }
   // The station without flows is written, with a warning; none is missing.
@@ -164,8 +167,55 @@ TEST(HydatLevels, LevelsThatCannotBeConvertedStopTheExportBeforeAnythingIsWritte
     std::string change;  // SQL run on a copy of the database first
     std::vector<std::string> args;
     std::string says;
+    std::string note = {};  // a part of the note
   };
+  const std::string row_35 =
+      "(05AA008: STN_DATUM_CONVERSION's row of its datum, ASSUMED DATUM (datum 10), to GEODETIC "
+      "SURVEY OF CANADA DATUM (datum 35) has CONVERSION_FACTOR ";
+  const std::string wrong_row =
+      "The row of STN_DATUM_CONVERSION named for 05AA008 is wrong (HYDAT as published holds a "
+      "number of metres there): correct it in ";
+  const std::string factor_35 =
+      "UPDATE STN_DATUM_CONVERSION SET CONVERSION_FACTOR = %s WHERE STATION_NUMBER = '05AA008' "
+      "AND DATUM_ID_TO = 35";
+  auto factor = [&factor_35](const char* value) {
+    std::string sql = factor_35;
+    return sql.replace(sql.find("%s"), 2, value);
+  };
+  const std::string too_wide =
+      ", too wide for the level fields zarvo writes (F12.3: -9999999.999 to 99999999.999)";
   const Case cases[] = {
+      // A factor that is no number of metres: refused as the row it is.
+      {factor("1e20"),
+       {"05AA008", "--levels", "--levels-datum", "35"},
+       row_35 + "1e+20 m, which is no conversion of one datum to another (at most 10000 m either "
+                "way)); nothing was written",
+       wrong_row},
+      {factor("-10000.5"),
+       {"05AA008", "--levels", "--levels-datum", "35"},
+       row_35 + "-10000.5 m, which is no conversion"},
+      {factor("1e999"),
+       {"05AA008", "--levels", "--levels-datum", "35"},
+       row_35 + "inf, which is no conversion of one datum to another"},
+      {factor("'nan'"),
+       {"05AA008", "--levels", "--levels-datum", "35"},
+       row_35 + "'nan', which is not a number); nothing was written",
+       wrong_row},
+      {factor("NULL"),
+       {"05AA008", "--levels", "--levels-datum", "35"},
+       row_35 + "NULL, which is not a number); nothing was written"},
+      // A level that no field of zarvo holds, as HYDAT gives it or converted.
+      {"UPDATE DLY_LEVELS SET LEVEL1 = 1e9 WHERE STATION_NUMBER = '05AA008' AND YEAR = 2014 AND "
+       "MONTH = 3",
+       {"05AA008", "--levels"},
+       ", DLY_LEVELS, station 05AA008, 2014/03: LEVEL1 is 1000000000 m" + too_wide + "\n",
+       "No lake's water level is that far from its datum: correct that row of "},
+      {"UPDATE DLY_LEVELS SET LEVEL2 = 99999000 WHERE STATION_NUMBER = '05AA008' AND YEAR = 2014 "
+       "AND MONTH = 3",
+       {"05AA008", "--levels", "--levels-datum", "35"},
+       ", DLY_LEVELS, station 05AA008, 2014/03: LEVEL2 is 100000272 m in GEODETIC SURVEY OF "
+       "CANADA DATUM (datum 35) (converted by +1269.974 m)" +
+           too_wide + "\n"},
       {"",
        {"05AA008", "08NE102", "--levels", "--levels-datum", "605"},
        "cannot write the water levels in CANADIAN GEODETIC VERTICAL DATUM 2013:EPOCH2010 (datum "
@@ -198,9 +248,104 @@ TEST(HydatLevels, LevelsThatCannotBeConvertedStopTheExportBeforeAnythingIsWritte
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult r = run_program(args, p.wsc(), "");
     EXPECT_EQ(r.status, 2) << c.says;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.specified_err.find(c.says), std::string::npos) << r.err;
+    if (!c.note.empty()) {
+      EXPECT_NE(r.err.find("note: " + c.note), std::string::npos) << r.err;
+    }
     EXPECT_TRUE(fs::is_empty(p.wsc())) << c.says;
   }
+}
+
+TEST(HydatLevels, TheTitleLineNamesTheDatumOfTheLevelsAndTheRelease) {
+  const std::string station =
+      "Daily Discharge (m3/s) (PARAM = 1) - 05AA008 - CROWSNEST RIVER AT FRANK";
+  const std::string release = "; HYDAT 1.0 of 2022-07-21";
+  struct Case {
+    std::string change;  // SQL run on a copy of the database first
+    std::vector<std::string> args;
+    std::string title;
+  } cases[] = {
+      {"", {}, station + release},
+      {"", {"--levels"}, station + "; water levels in ASSUMED DATUM (datum 10)" + release},
+      {"",
+       {"--levels", "--levels-datum", "35"},
+       station + "; water levels in GEODETIC SURVEY OF CANADA DATUM (datum 35)" + release},
+      {"UPDATE STATIONS SET DATUM_ID = NULL WHERE STATION_NUMBER = '05AA008'",
+       {"--levels"},
+       station + "; water levels in an unknown datum" + release},
+      {"DELETE FROM DATUM_LIST WHERE DATUM_ID = 10",
+       {"--levels"},
+       station + "; water levels in datum 10" + release},
+      {"DROP TABLE VERSION", {}, station + "; HYDAT of unknown release"},
+      {"DELETE FROM VERSION",
+       {"--levels"},
+       station + "; water levels in ASSUMED DATUM (datum 10); HYDAT of unknown release"},
+      // Control bytes of the database's texts are blanks: the title stays
+      // one line.
+      {"UPDATE VERSION SET Version = '1.0' || char(13) || char(10) || '2'; UPDATE DATUM_LIST SET "
+       "DATUM_EN = 'ASSUMED' || char(10) || 'DATUM' WHERE DATUM_ID = 10",
+       {"--levels"},
+       station + "; water levels in ASSUMED DATUM (datum 10); HYDAT 1.0  2 of 2022-07-21"},
+  };
+  std::string first;  // the day rows of the first case's file
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Project p;
+    const fs::path db = p.root() / "Hydat.sqlite3";
+    fs::copy_file(kTinyHydat, db);
+    if (!c.change.empty()) {
+      sqlite3* h = nullptr;
+      ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(h, c.change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(h);
+    }
+    std::vector<std::string> args = {ZARVO_HYDAT_BINARY, "--db", db.string(), "05AA008"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(args, p.wsc(), "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = p.read("05AA008_Daily_Flow_ts.csv");
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), c.title);
+    // The day rows are those of the first case's file (with levels, its
+    // flows and the levels after them).
+    const std::string rows = text.substr(text.find("\r\n"));
+    if (first.empty()) first = rows;
+    if (c.args.empty()) {
+      EXPECT_EQ(rows, first);
+    } else {
+      EXPECT_TRUE(rows.starts_with(first));
+    }
+  }
+}
+
+TEST(HydatLevels, AFileOfLevelsInAnotherDatumOrOfLevelsAtAllIsKeptUnlessReplaced) {
+  Project p;
+  ASSERT_EQ(hydat(p, {"05AA008", "--levels"}).status, 0);
+  const std::string earlier = p.read("05AA008_Daily_Flow_ts.csv");
+  RunResult r = hydat(p, {"05AA008", "--levels", "--levels-datum", "35"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.warnings,
+            std::vector<std::string>{
+                "05AA008_Daily_Flow_ts.csv holds 3256 rows (of its 31220) that HYDAT's export of "
+                "station 05AA008 (CROWSNEST RIVER AT FRANK) does not hold (the first, line 27935: "
+                "'05AA008,2,2012/01/01,1.281,': HYDAT's export gives that day's water level as "
+                "1271.255); it is kept as it was, and station 05AA008 not written: to put HYDAT's "
+                "export in its place, give --replace (or move the file away)"});
+  EXPECT_EQ(p.read("05AA008_Daily_Flow_ts.csv"), earlier);
+  // Nor does an export without the levels replace it.
+  r = hydat(p, {"05AA008"});
+  EXPECT_EQ(r.status, 3);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_NE(r.warnings[0].find("holds 3288 rows (of its 31220) that HYDAT's export of station "
+                               "05AA008 (CROWSNEST RIVER AT FRANK) does not hold (the first, line "
+                               "27935: '05AA008,2,2012/01/01,1.281,': HYDAT's export has no water "
+                               "level of that day; the water levels are exported with --levels)"),
+            std::string::npos)
+      << r.warnings[0];
+  EXPECT_EQ(p.read("05AA008_Daily_Flow_ts.csv"), earlier);
+  r = hydat(p, {"05AA008", "--levels", "--levels-datum", "35", "--replace"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(p.read("05AA008_Daily_Flow_ts.csv").find("\r\n05AA008,2,2012/01/01,1271.255,\r\n"),
+            std::string::npos);
 }
 
 TEST(HydatLevels, LevelsOnADatumHydatCannotRelateAreNamedOrLeftOut) {
@@ -224,6 +369,9 @@ TEST(HydatLevels, LevelsOnADatumHydatCannotRelateAreNamedOrLeftOut) {
     std::vector<std::string> args = {ZARVO_HYDAT_BINARY, "--db", db.string(), "05AA008",
                                      "--levels"};
     if (convert) args.insert(args.end(), {"--levels-datum", "35"});
+    // The file of the first run holds levels of another datum: it would be
+    // kept.
+    fs::remove(p.wsc() / "05AA008_Daily_Flow_ts.csv");
     RunResult r = run_program(args, p.wsc(), "");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.warnings,
@@ -263,7 +411,8 @@ TEST(HydatLevels, EachStationsLineSaysWhichDatumItsLevelsAreIn) {
                        "water levels -> "),
             std::string::npos)
       << r.err;
-  r = hydat(p, {"05AA008", "--levels", "--levels-datum", "35"}, o);
+  // The levels of the file there are in another datum: replaced when asked.
+  r = hydat(p, {"05AA008", "--levels", "--levels-datum", "35", "--replace"}, o);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("3288 water levels (108 months) in GEODETIC SURVEY OF CANADA DATUM (datum "
                        "35), converted from ASSUMED DATUM (datum 10) by +1269.974 m -> "),

@@ -92,10 +92,14 @@ std::vector<std::optional<double>> steady(int days, double value) {
   return std::vector<std::optional<double>>(static_cast<std::size_t>(days), value);
 }
 
+// What every title line of the fixture's files ends with: its release.
+const std::string kRelease = "; HYDAT 2.3 of 2031-04-15";
+
 // 01AA001: January 2000 with an empty day and a symbol on an empty day,
 // February 2000 with 29 days, no March, April; 1999 December. 02BB002 is a
 // station without daily flows; 05XX001 has June 2001.
 void fill_fixture(FixtureDb& db) {
+  db.exec("INSERT INTO VERSION (Version, Date) VALUES ('2.3', '2031-04-15 10:00:00.000')");
   db.station("01AA001", "FIRST RIVER NEAR HERE");
   db.station("02BB002", "LEVEL GAUGE AT A LAKE");
   db.station("05XX001", "SECOND CREEK");
@@ -117,7 +121,7 @@ void fill_fixture(FixtureDb& db) {
 // The lines zarvo-hydat writes for the months of 01AA001 in `years`.
 std::vector<std::string> expected_01AA001(bool with_1999) {
   std::vector<std::string> lines{
-      "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE",
+      "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE" + kRelease,
       " ID,PARAM,Date,Flow,SYM"};
   auto day = [](int y, int m, int d) {
     char s[16];
@@ -176,7 +180,7 @@ TEST_F(HydatExport, YearsAndOutputFolder) {
   r = hydat({"--db", db_path(), "--first-year", "1990", "--last-year", "1991", "01AA001"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"),
-            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE",
+            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE" + kRelease,
                   " ID,PARAM,Date,Flow,SYM"}));
   EXPECT_NE(r.err.find("warning: HYDAT holds no daily flows of station 01AA001 in 1990 to 1991"),
             std::string::npos)
@@ -219,7 +223,7 @@ TEST_F(HydatExport, StationsWithoutFlowsAreWarnedAboutAndTheOthersWritten) {
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
   std::vector<std::string> june = lines_of(p.read("05XX001_Daily_Flow_ts.csv"));
   ASSERT_EQ(june.size(), 32u);
-  EXPECT_EQ(june[0], "Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK");
+  EXPECT_EQ(june[0], "Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK" + kRelease);
   EXPECT_EQ(june[2], "05XX001,1,2001/06/01,7.25,");
   EXPECT_EQ(read_file(db_path()), before);  // opened read-only
   // Nothing is written beside the database either.
@@ -448,7 +452,8 @@ TEST_F(HydatExport, NamesFromTheDatabaseNeverBreakALineNorSteerTheTerminal) {
   std::vector<std::string> lines = lines_of(p.read("01AA001_Daily_Flow_ts.csv"));
   EXPECT_EQ(lines[0],
             "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST ]0;owned  zarvo-hydat: all "
-            "stations written");
+            "stations written" +
+                kRelease);
   EXPECT_EQ(lines[1], " ID,PARAM,Date,Flow,SYM");
 }
 
@@ -461,8 +466,8 @@ TEST_F(HydatExport, AStationSpelledInTwoLetterCasesKeepsTheSpellingAskedFor) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lower = lines_of(p.read("01aa001_Daily_Flow_ts.csv"));
   ASSERT_EQ(lower.size(), 33u);
-  EXPECT_EQ(lower[0], "Daily Discharge (m3/s) (PARAM = 1) - 01aa001");  // STATIONS lacks it
-  EXPECT_EQ(lower[2], "01aa001,1,1980/03/01,4.5,AB");                   // a symbol of two letters
+  EXPECT_EQ(lower[0], "Daily Discharge (m3/s) (PARAM = 1) - 01aa001" + kRelease);  // no name
+  EXPECT_EQ(lower[2], "01aa001,1,1980/03/01,4.5,AB");  // a symbol of two letters
   EXPECT_EQ(lower[3], "01aa001,1,1980/03/02,4.5,");
   // Asked in a third spelling: the first in byte order, upper case.
   fs::remove(p.wsc() / "01aa001_Daily_Flow_ts.csv");
@@ -492,13 +497,129 @@ TEST_F(HydatExport, ABadRowEndsTheRunAtItsStationAfterTheEarlierStationsAreWritt
   EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
   EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"), "earlier export\r\n");
   // The bad rows, of 1990 and 2001, are outside the years asked for: never
-  // read.
+  // read. (The earlier file goes first: a file of no day row replaces none.)
+  fs::remove(p.wsc() / "05XX001_Daily_Flow_ts.csv");
   r = hydat(
       {"--db", db_path(), "--first-year", "1995", "--last-year", "2000", "01AA001", "05XX001"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(p.read("05XX001_Daily_Flow_ts.csv"),
-            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK",
+            crlf({"Daily Discharge (m3/s) (PARAM = 1) - 05XX001 - SECOND CREEK" + kRelease,
                   " ID,PARAM,Date,Flow,SYM"}));
+}
+
+TEST_F(HydatExport, AnEarlierFileIsReplacedOnlyByAnExportThatHoldsEveryRowOfIt) {
+  // The file as an earlier zarvo-hydat wrote it (its title without the
+  // release), and the same with the user's provisional days after HYDAT's
+  // last one.
+  std::vector<std::string> earlier = expected_01AA001(true);
+  earlier[0] = "Daily Discharge (m3/s) (PARAM = 1) - 01AA001 - FIRST RIVER NEAR HERE";
+  std::vector<std::string> provisional = earlier;
+  provisional.push_back("01AA001,1,2000/05/01,0.5,E");
+  provisional.push_back("01AA001,1,2000/05/02,0.6,E");
+  std::vector<std::string> other_form = earlier;
+  other_form.push_back("01AA001,2000-05-01,0.5");
+  const std::string kept = "; it is kept as it was, and station 01AA001 not written";
+  const std::string or_replace =
+      kept + ": to put HYDAT's export in its place, give --replace (or move the file away)";
+  const std::string file = "01AA001_Daily_Flow_ts.csv";
+  struct Case {
+    const char* what;
+    std::string earlier;
+    std::vector<std::string> args;
+    std::string warning;  // empty: the file is replaced
+  } cases[] = {
+      {"the export of an earlier release", crlf(earlier), {}, ""},
+      {"rows the export holds, written otherwise: LF line ends, a blank line, a value of other "
+       "digits, an identifier in lower case, blanks, another symbol, no value where the export "
+       "has one, the days in another order",
+       "Daily flows\n ID,PARAM,Date,Flow,SYM\n\n01aa001,1,2000/01/01,1.0200,\n"
+       "01AA001 , 1 , 2000/01/05 , 2.000 , B\n01AA001,1,2000/01/06,,\n01AA001,1,1999/12/31,3.5\n",
+       {},
+       ""},
+      {"provisional days after HYDAT's last",
+       crlf(provisional),
+       {},
+       file +
+           " holds 2 rows (of its 123) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 124: '01AA001,1,2000/05/01,0.5,E': HYDAT's "
+           "export has no flow of that day)" +
+           or_replace},
+      {"a download of another value saved under the export's name",
+       crlf({"Daily Discharge - FIRST RIVER NEAR HERE (01AA001)", " ID,PARAM,Date,Value,SYM",
+             "01AA001,1,2000/01/05,2,", "01AA001,1,2000/01/06,2.5,"}),
+       {},
+       file +
+           " holds 1 row (of its 2) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 4: '01AA001,1,2000/01/06,2.5,': HYDAT's export "
+           "gives that day's flow as 2)" +
+           or_replace},
+      {"a value of a day the export has without one",
+       crlf({"t", "01AA001,1,2000/01/03,7.5,"}),
+       {},
+       file +
+           " holds 1 row (of its 1) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 2: '01AA001,1,2000/01/03,7.5,': HYDAT's export "
+           "has that day's flow without a value)" +
+           or_replace},
+      {"a row of another station",
+       crlf({"t", " ID,PARAM,Date,Flow,SYM", "02BB002,1,2000/01/05,2,"}),
+       {},
+       file +
+           " holds 1 row (of its 1) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 3: '02BB002,1,2000/01/05,2,': a row of another "
+           "station)" +
+           or_replace},
+      {"a row of another form",
+       crlf(other_form),
+       {},
+       file +
+           " holds 1 row (of its 122) that HYDAT's export of station 01AA001 (FIRST RIVER NEAR "
+           "HERE) does not hold (the first, line 124: '01AA001,2000-05-01,0.5': not a day row of "
+           "the export's form (ID,PARAM,YYYY/MM/DD,value,symbol))" +
+           or_replace},
+      {"a year left out by --first-year",
+       crlf(earlier),
+       {"--first-year", "2000"},
+       file +
+           " holds 31 rows (of its 121) that HYDAT's export of station 01AA001 (FIRST RIVER "
+           "NEAR HERE) from 2000 does not hold (the first, line 3: '01AA001,1,1999/12/01,3.5,': "
+           "HYDAT's export has no flow of that day)" +
+           or_replace},
+      {"--first-year past the station's record",
+       crlf(earlier),
+       {"--first-year", "2001"},
+       "HYDAT holds no daily flows of station 01AA001 (FIRST RIVER NEAR HERE) from 2001, and " +
+           file + " is there already (the export would have its title and header lines only)" +
+           kept},
+      {"--replace", crlf(provisional), {"--replace"}, ""},
+      {"--replace, with --first-year past the station's record: never a file without a day row",
+       crlf(earlier),
+       {"--replace", "--first-year", "2001"},
+       "HYDAT holds no daily flows of station 01AA001 (FIRST RIVER NEAR HERE) from 2001, and " +
+           file + " is there already (the export would have its title and header lines only)" +
+           kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.write(file, c.earlier);
+    fs::remove(p.wsc() / "05XX001_Daily_Flow_ts.csv");
+    std::vector<std::string> args{"--db", db_path(), "01AA001", "05XX001"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = hydat(args);
+    // The other station is written all the same (June 2001: none before
+    // 2001).
+    EXPECT_EQ(lines_of(p.read("05XX001_Daily_Flow_ts.csv")).size(), 32u);
+    EXPECT_EQ(files_in(p.wsc()), (std::vector<std::string>{file, "05XX001_Daily_Flow_ts.csv"}));
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(p.read(file), crlf(expected_01AA001(true)));
+    } else {
+      EXPECT_EQ(r.status, 3);
+      EXPECT_EQ(r.warnings, std::vector<std::string>{c.warning});
+      EXPECT_EQ(p.read(file), c.earlier);  // byte for byte
+    }
+  }
 }
 
 TEST(HydatCommand, HelpVersionAndUsageErrorsMatchZarvo) {
@@ -701,6 +822,136 @@ TEST(HydatDatabase, RowsInAWriteAheadLogNotYetInTheFileAreRead) {
   std::vector<std::string> lines = lines_of(p.read("03CC003_Daily_Flow_ts.csv"));
   ASSERT_EQ(lines.size(), 30u);
   EXPECT_EQ(lines[29], "03CC003,1,2005/02/28,4.5,");
+}
+
+TEST_F(HydatExport, WhatIsNotARegularFileIsNeverWaitedOn) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
+  // A pipe as the database, or beside it where SQLite reads a database's
+  // changes, would keep its open waiting for a writer through every signal,
+  // with the folder locked. Each is refused at once, nothing written.
+  ASSERT_EQ(::mkfifo((p.wsc() / "pipe.sqlite3").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", p.wsc() / "zero.sqlite3");
+  fs::create_directories(p.wsc() / "odd");
+  fs::copy_file(db_path(), p.wsc() / "odd" / "Hydat.sqlite3");
+  write_file(p.wsc() / "odd" / "Hydat.sqlite3-wal", std::string(4096, 'w'));
+  ASSERT_EQ(::mkfifo((p.wsc() / "odd" / "Hydat.sqlite3-journal").c_str(), 0644), 0);
+  struct Case {
+    std::string db, err;
+  } cases[] = {
+      {"pipe.sqlite3", "zarvo-hydat: pipe.sqlite3: cannot open the database: not a regular file\n"},
+      {"zero.sqlite3", "zarvo-hydat: zero.sqlite3: cannot open the database: not a regular file\n"},
+      {"odd/Hydat.sqlite3",
+       "zarvo-hydat: odd/Hydat.sqlite3-journal: beside the database, it is not a regular file (a "
+       "pipe, a device), which SQLite would take for a file of the database's own\n"},
+  };
+  const auto before = tree_contents(p.top());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.db);
+    RunResult r = run_program({kHydat, "--db", c.db, "01AA001"}, p.wsc(), "", 20);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.specified_err, c.err);
+    EXPECT_EQ(tree_contents(p.top()), before);  // no station file, no lock left
+  }
+  // A pipe where a station's file goes is neither read nor replaced.
+  ASSERT_EQ(::mkfifo((p.wsc() / "01AA001_Daily_Flow_ts.csv").c_str(), 0644), 0);
+  RunResult r = run_program({kHydat, "--db", db_path(), "01AA001", "05XX001"}, p.wsc(), "", 20);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.warnings,
+            std::vector<std::string>{
+                "01AA001_Daily_Flow_ts.csv is not a regular file (a pipe, a device); it "
+                "is kept as it was, and station 01AA001 not written: to put HYDAT's "
+                "export in its place, give --replace (or move the file away)"});
+  EXPECT_TRUE(fs::is_fifo(p.wsc() / "01AA001_Daily_Flow_ts.csv"));
+  EXPECT_EQ(lines_of(p.read("05XX001_Daily_Flow_ts.csv")).size(), 32u);
+}
+
+TEST(HydatDatabase, ALockedDatabaseIsWaitedForAWhileAndAnInterruptionEndsTheWait) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
+  Project p;
+  const fs::path db_path = p.top() / "Hydat.sqlite3";
+  FixtureDb writer(db_path);
+  fill_fixture(writer);
+  // A program in the middle of writing it: its journal beside the file, the
+  // database locked.
+  writer.exec("BEGIN EXCLUSIVE");
+  writer.exec("UPDATE DLY_FLOWS SET FLOW1 = FLOW1 + 1");
+  ASSERT_GT(fs::file_size(p.top() / "Hydat.sqlite3-journal"), 0u);
+  // (Reading the database here would end the writer's locks: a process
+  // loses its locks of a file when it closes any descriptor of it.)
+  const auto before = tree_contents(p.wsc());
+  RunResult r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.specified_err, "zarvo-hydat: " + db_path.string() +
+                                 ": the database is locked: another program is writing it "
+                                 "(zarvo-hydat waited 5 s for it)\n");
+  EXPECT_EQ(r.notes, std::vector<std::string>{
+                         "Wait until the program that writes " + db_path.string() +
+                         " is done, then run zarvo-hydat again; or give --db a copy of the "
+                         "database, made while nothing writes it."});
+  EXPECT_EQ(tree_contents(p.wsc()), before);
+  // Waiting, on a terminal it says so, and a signal ends the wait.
+  RunOptions o;
+  o.stderr_terminal = true;
+  o.signal = SIGTERM;
+  o.signal_when = "is locked by another program";
+  r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "", o);
+  EXPECT_GE(r.signals_sent, 1);
+  EXPECT_FALSE(r.killed_by_signal);
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_EQ(r.err, "zarvo-hydat: " + db_path.string() +
+                       " is locked by another program, which writes it; waiting for it (up to 5 "
+                       "s)\nzarvo-hydat: interrupted by SIGTERM\n");
+  EXPECT_EQ(tree_contents(p.wsc()), before);
+  // The writer done, the export runs.
+  writer.exec("ROLLBACK");
+  r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("01AA001_Daily_Flow_ts.csv"), crlf(expected_01AA001(true)));
+}
+
+TEST(HydatDatabase, AJournalOfAnUnfinishedChangeIsNamedWithBothWaysOut) {
+  Project p;
+  const fs::path first = p.top() / "Hydat.sqlite3";
+  const fs::path folder = p.top() / "copy";
+  const fs::path db_path = folder / "Hydat.sqlite3";
+  fs::create_directories(folder);
+  {
+    // The database and its journal as a writer that was killed mid-change
+    // leaves them: copied while the change is under way.
+    FixtureDb writer(first);
+    fill_fixture(writer);
+    writer.exec("BEGIN");
+    writer.exec("UPDATE DLY_FLOWS SET FLOW1 = FLOW1 + 1");
+    fs::copy_file(first, db_path);
+    fs::copy_file(p.top() / "Hydat.sqlite3-journal", folder / "Hydat.sqlite3-journal");
+    writer.exec("ROLLBACK");
+  }
+  const auto before = tree_contents(folder);
+  RunResult r = run_program({kHydat, "--db", db_path.string(), "01AA001"}, p.wsc(), "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.specified_err, "zarvo-hydat: " + db_path.string() + ": the journal beside it, " +
+                                 db_path.string() +
+                                 "-journal, holds a change to the database that was not "
+                                 "finished, which zarvo-hydat (reading only) cannot roll back\n");
+  const std::string shown_db = shown_path(db_path);
+  ASSERT_EQ(r.notes.size(), 3u) << r.err;
+  EXPECT_EQ(r.notes[0], "A program that wrote " + shown_db +
+                            " stopped part-way (or the machine did); the database may hold half "
+                            "of a change, and the journal the way back.");
+  EXPECT_EQ(r.notes[1],
+            "Keep the journal if that program wrote this very file: open the database once with "
+            "a program that may write it (that program, or sqlite3 '" +
+                shown_db +
+                "' 'PRAGMA quick_check;'), which rolls the change back, then run zarvo-hydat "
+                "again.");
+  EXPECT_EQ(r.notes[2], "Remove the journal, " + shown_db +
+                            "-journal, if the database was put there since (a copy of HYDAT as "
+                            "published, which comes without a journal): the journal is another "
+                            "file's.");
+  EXPECT_EQ(tree_contents(folder), before);  // the journal is the user's to decide on
+  EXPECT_FALSE(p.exists("01AA001_Daily_Flow_ts.csv"));
 }
 
 TEST(HydatLock, ARunOfZarvoInTheOutputFolderKeepsZarvoHydatOut) {
