@@ -88,7 +88,8 @@ void FileUnits::set_aside(const std::string& path) {
   std::string aside = hidden_name(path, "old");
   if (port::replace(path, aside) != 0) return;  // then it is emptied in place
   finish_removal();
-  removal_ = start_helper_thread([aside] { port::remove(aside); });
+  removal_ = start_helper_thread("removal", [aside] { port::remove(aside); });
+  if (!removal_.joinable()) port::remove(aside);  // no thread for it
 }
 
 void FileUnits::finish_removal() {
@@ -142,8 +143,8 @@ void FileUnits::abandon_all() {
   if (closer_) {
     try {
       closer_->settle();
-    } catch (const RunEnd&) {
-      // The run already ends with its own report.
+    } catch (...) {
+      // The run already ends with its own report (out of memory, too).
     }
   }
   finish_removal();
