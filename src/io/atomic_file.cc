@@ -346,7 +346,13 @@ int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
     std::string temp = hidden_name(path, "tmp");
     int fd = port::create_owned(temp);
     if (fd >= 0) {
-      file = std::make_unique<OutFile>(fd, path, temp, shown, behind, closer);
+      try {
+        file = std::make_unique<OutFile>(fd, path, temp, shown, behind, closer);
+      } catch (...) {  // out of memory: the new file goes again
+        port::close(fd);
+        port::remove(temp);
+        throw;
+      }
       return 0;
     }
     if (errno != EEXIST || attempt == 99) return errno;

@@ -74,7 +74,12 @@ int FileUnits::open_new(int number, std::string_view name, bool replace_atomical
     }
     int fd = port::open_write(path, false);
     if (fd < 0) return errno;
-    u.out = std::make_unique<OutFile>(fd, path, std::string(), shown, behind_.get());
+    try {
+      u.out = std::make_unique<OutFile>(fd, path, std::string(), shown, behind_.get());
+    } catch (...) {  // out of memory
+      port::close(fd);
+      throw;
+    }
   }
   units_.emplace(number, std::move(u));
   return 0;

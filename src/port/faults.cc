@@ -34,8 +34,10 @@ void parse(const char* s) {
     if (!end) end = s + std::strlen(s);
     const char* at = static_cast<const char*>(std::memchr(s, '@', static_cast<size_t>(end - s)));
     const char* colon =
-        at ? static_cast<const char*>(std::memchr(at, ':', static_cast<size_t>(end - at))) : nullptr;
-    if (at && colon && colon > at + 1 && static_cast<size_t>(colon - at - 1) < sizeof(Fault::role)) {
+        at ? static_cast<const char*>(std::memchr(at, ':', static_cast<size_t>(end - at)))
+           : nullptr;
+    if (at && colon && colon > at + 1 &&
+        static_cast<size_t>(colon - at - 1) < sizeof(Fault::role)) {
       Fault& f = g_faults[g_count];
       const size_t kind_len = static_cast<size_t>(at - s);
       bool known = true;
