@@ -244,7 +244,9 @@ void OutFile::close() {
     return;
   }
   if (closer_) {
-    closer_->submit(fd, temp_path_, path_, out_.name());
+    std::string temp, target, shown;
+    take_names(fd, temp, target, shown);
+    closer_->submit(fd, std::move(temp), std::move(target), std::move(shown));
     return;
   }
   std::string cause = put_in_place(fd, temp_path_, path_);
@@ -256,7 +258,21 @@ void OutFile::close_into(ReplacementSet& set) {
   if (!finish_writing()) return;
   const int fd = out_.fd();
   port::start_sync(fd);
-  set.hold(fd, temp_path_, path_, out_.name());
+  std::string temp, target, shown;
+  take_names(fd, temp, target, shown);
+  set.hold(fd, std::move(temp), std::move(target), std::move(shown));
+}
+
+void OutFile::take_names(int fd, std::string& temp, std::string& target, std::string& shown) {
+  try {
+    temp = temp_path_;
+    target = path_;
+    shown = out_.name();
+  } catch (...) {  // out of memory: the unfinished file goes
+    port::close(fd);
+    port::remove(temp_path_);
+    throw;
+  }
 }
 
 void OutFile::discard() {
@@ -307,7 +323,14 @@ void ReplacementSet::hold(int fd, std::string temp, std::string target, std::str
   } else {
     ++held_open_;
   }
-  held_.push_back({fd, std::move(temp), std::move(target), std::move(shown)});
+  Held h{fd, std::move(temp), std::move(target), std::move(shown)};
+  try {
+    held_.push_back(std::move(h));
+  } catch (...) {  // out of memory: the file goes, as after a failed write
+    if (h.fd >= 0) port::close(h.fd);
+    port::remove(h.temp);
+    throw;
+  }
 }
 
 void ReplacementSet::put_in_place() {

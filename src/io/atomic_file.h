@@ -124,6 +124,9 @@ class OutFile {
   /// Flushes what is buffered and marks the file closed; a flush that fails
   /// discards the file and throws. False when it was closed already.
   bool finish_writing();
+  /// Copies of the file's names for the closer or a set; when they cannot
+  /// be had, the file is closed and removed, and the failure thrown.
+  void take_names(int fd, std::string& temp, std::string& target, std::string& shown);
 
   Out out_;
   std::string path_;

@@ -93,7 +93,12 @@ void FileUnits::set_aside(const std::string& path) {
   std::string aside = hidden_name(path, "old");
   if (port::replace(path, aside) != 0) return;  // then it is emptied in place
   finish_removal();
-  removal_ = start_helper_thread("removal", [aside] { port::remove(aside); });
+  try {
+    removal_ = start_helper_thread("removal", [aside] { port::remove(aside); });
+  } catch (...) {  // out of memory
+    port::remove(aside);
+    throw;
+  }
   if (!removal_.joinable()) port::remove(aside);  // no thread for it
 }
 

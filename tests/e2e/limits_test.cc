@@ -156,23 +156,23 @@ TEST(ThreadRefused, TheRunDoesTheWorkOnItsOwnThreadAndWritesTheSameFiles) {
     const char* faults;
   };
   const std::vector<Case> cases = {
-      // A thread's stack (as large as the limit of the stack) is more than
-      // the address space allowed: the system refuses every thread, as it
-      // did the 8 MB stacks under a `ulimit -v`.
+  // A thread's stack (as large as the limit of the stack) is more than
+  // the address space allowed: the system refuses every thread, as it
+  // did the 8 MB stacks under a `ulimit -v`.
 #if !defined(__SANITIZE_ADDRESS__)
-      {"every thread refused by the system",
-       {{RLIMIT_STACK, 1LL << 30}, {RLIMIT_AS, 1LL << 29}},
-       nullptr},
+    {"every thread refused by the system",
+     {{RLIMIT_STACK, 1LL << 30}, {RLIMIT_AS, 1LL << 29}},
+     nullptr},
 #endif
-      {"every thread refused", {}, "thread@*:*"},
-      {"the read-ahead", {}, "thread@read-ahead:1"},
-      {"the close-behind", {}, "thread@close-behind:1"},
-      {"the write-behind", {}, "thread@write-behind:1"},
-      {"the second half of a year's rows, in one year", {}, "thread@release-rows:2"},
-      {"the report's plots beside the year loop", {}, "thread@report-plots:1"},
-      {"the report's second writer", {}, "thread@report-parts:1"},
-      {"the coverage's second half", {}, "thread@coverage:1"},
-      {"the removal of the earlier run log", {}, "thread@removal:1"},
+    {"every thread refused", {}, "thread@*:*"},
+    {"the read-ahead", {}, "thread@read-ahead:1"},
+    {"the close-behind", {}, "thread@close-behind:1"},
+    {"the write-behind", {}, "thread@write-behind:1"},
+    {"the second half of a year's rows, in one year", {}, "thread@release-rows:2"},
+    {"the report's plots beside the year loop", {}, "thread@report-plots:1"},
+    {"the report's second writer", {}, "thread@report-parts:1"},
+    {"the coverage's second half", {}, "thread@coverage:1"},
+    {"the removal of the earlier run log", {}, "thread@removal:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
