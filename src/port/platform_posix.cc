@@ -50,7 +50,12 @@ int change_folder(const std::string& path) { return ::chdir(path.c_str()) == 0 ?
 std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    try {
+      while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    } catch (...) {  // out of memory
+      ::closedir(d);
+      throw;
+    }
     ::closedir(d);
   }
   return names;

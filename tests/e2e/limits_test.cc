@@ -322,6 +322,10 @@ TEST(OpenFiles, ALowLimitKeepsFewerFilesWaitingAndTheRunWritesEveryYear) {
 
 TEST(OpenFiles, TheLimitReachedIsNamedInTheNote) {
   if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need descriptors that so low a limit denies.
+  GTEST_SKIP() << "a limit of a few open files leaves the sanitizers none of their own";
+#endif
   // So low that the run cannot hold its own files: it stops at the first
   // open that finds no descriptor, and says why.
   for (long long limit : {4, 5, 6}) {
