@@ -247,7 +247,13 @@ uint64_t random_number() {
 std::string real_path(const std::string& folder) {
   char* resolved = ::realpath(folder.c_str(), nullptr);
   if (!resolved) return folder;
-  std::string path(resolved);
+  std::string path;
+  try {
+    path = resolved;
+  } catch (...) {  // out of memory
+    std::free(resolved);
+    throw;
+  }
   std::free(resolved);
   return path;
 }
@@ -257,7 +263,12 @@ std::string absolute_path(const std::string& path) {
   if (whole.empty() || whole[0] != '/') {
     char* cwd = ::getcwd(nullptr, 0);
     if (!cwd) return path;
-    whole = std::string(cwd) + "/" + path;
+    try {
+      whole = std::string(cwd) + "/" + path;
+    } catch (...) {  // out of memory
+      std::free(cwd);
+      throw;
+    }
     std::free(cwd);
   }
   // Lexically normal: no ".", no "..", no doubled or trailing slash.

@@ -276,6 +276,34 @@ TEST(OutOfMemory, OnAnyThreadEndsWithStatusTwoAndTheMemoryNote) {
   expect_clean_end(p);
 }
 
+TEST(OutOfMemory, ZarvoHydatEndsWithTheMemoryNoteAndNoTemporaryFile) {
+  if (!linux_hydat()) GTEST_SKIP() << kLinuxOnly;
+  const std::string db = (fs::path(ZARVO_TEST_DATA) / "hydat" / "tinyhydat.sqlite3").string();
+  const std::vector<std::string> args = {ZARVO_HYDAT_BINARY, "--db", db, "05AA008", "08MF005"};
+  TempFolder plain{"zarvo-test"};
+  ASSERT_EQ(run_program(args, plain.path(), "", RunOptions{}).status, 0);
+  int failed = 0;
+  for (const char* fault : {"alloc@run:1", "alloc@run:50", "alloc@run:300", "alloc@run:1000",
+                            "alloc@run:3000", "alloc@close-behind:1", "alloc@close-behind:3"}) {
+    SCOPED_TRACE(fault);
+    TempFolder folder{"zarvo-test"};
+    RunOptions o;
+    o.environment = {std::string("ZARVO_TEST_FAULTS=") + fault};
+    RunResult r = run_program(args, folder.path(), "", o);
+    if (r.status == 0) {
+      EXPECT_TRUE(files_in(folder.path()) == files_in(plain.path()));
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.specified_err, "zarvo-hydat: out of memory\n") << r.err;
+    EXPECT_TRUE(has_note(r, "the system gave the run no more memory")) << r.err;
+    for (const auto& [path, bytes] : files_in(folder.path()))
+      EXPECT_EQ(path.find(".zarvo"), std::string::npos) << path;
+  }
+  EXPECT_GE(failed, 3);
+}
+
 TEST(OutOfMemory, TheDailyValuesRefusedSayWhatWasAskedAndWhatWasFree) {
   if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
   Project p;
