@@ -263,17 +263,22 @@ TEST(OutOfMemory, OnAnyThreadEndsWithStatusTwoAndTheMemoryNote) {
       expect_clean_end(p);
     }
   }
-  // The reading ahead's first allocation (the file it reads into memory)
-  // is one the run cannot do without.
-  Project p;
-  fill(p);
-  put_earlier_versions(p);
-  RunOptions o;
-  o.environment = {"ZARVO_TEST_FAULTS=alloc@read-ahead:1"};
-  RunResult r = run_program(report_args(), p.wsc(), answers(kFirstYear, kLastYear), o);
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_TRUE(has_note(r, "the system gave the run no more memory")) << r.err;
-  expect_clean_end(p);
+  // Faults that every run meets: the program's first allocation, and the
+  // close-behind's first (its first batch). Whether the reading ahead
+  // allocates at all depends on whether it took a lake before the run
+  // reached them all, so the table above takes either ending from it.
+  for (const char* fault : {"alloc@run:1", "alloc@close-behind:1"}) {
+    SCOPED_TRACE(fault);
+    Project p;
+    fill(p);
+    put_earlier_versions(p);
+    RunOptions o;
+    o.environment = {std::string("ZARVO_TEST_FAULTS=") + fault};
+    RunResult r = run_program(report_args(), p.wsc(), answers(kFirstYear, kLastYear), o);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(has_note(r, "the system gave the run no more memory")) << r.err;
+    expect_clean_end(p);
+  }
 }
 
 TEST(OutOfMemory, ZarvoHydatEndsWithTheMemoryNoteAndNoTemporaryFile) {
