@@ -498,11 +498,22 @@ namespace {
 
 using NewFn = void* (*)(std::size_t);
 
+// The C++ library's own way, where no operator new comes after this one (a
+// program linked statically): malloc, and the new-handler while it fails.
+void* malloc_new(std::size_t n) {
+  for (;;) {
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    std::new_handler h = std::get_new_handler();
+    if (!h) throw std::bad_alloc();
+    h();
+  }
+}
+
 NewFn next_new(const char* symbol, std::atomic<NewFn>& cached) {
   NewFn f = cached.load(std::memory_order_acquire);
   if (!f) {
     f = reinterpret_cast<NewFn>(::dlsym(RTLD_NEXT, symbol));
-    if (!f) std::abort();
+    if (!f) f = malloc_new;
     cached.store(f, std::memory_order_release);
   }
   return f;
