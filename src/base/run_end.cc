@@ -32,6 +32,27 @@ std::string place(std::string_view name, long line) {
   return s;
 }
 
+std::string out_of_memory_note() {
+  return "the system gave the run no more memory: other programs hold it, or the limit of "
+         "memory of this session (ulimit -v) is reached; close other programs or raise the "
+         "limit, or ask for less at a time (fewer years, lakes or stations), and run again\n"
+         "every file finished before then is complete; a file being replaced was not put in "
+         "place, so its earlier version stays";
+}
+
+int guarded_main(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    try {
+      report_ending(
+          {kExitError, std::string(program_name()) + ": out of memory", out_of_memory_note()});
+    } catch (...) {
+    }
+    return kExitError;
+  }
+}
+
 Ending run_guarded(const std::function<int()>& body) {
   Ending e;
   try {
@@ -43,6 +64,7 @@ Ending run_guarded(const std::function<int()>& body) {
   } catch (const std::bad_alloc&) {
     e.status = kExitError;
     e.report = std::string(program_name()) + ": out of memory";
+    e.note = out_of_memory_note();
   } catch (const std::exception& ex) {
     e.status = kExitError;
     e.report = std::string(program_name()) + ": internal error: " + ex.what();

@@ -56,9 +56,18 @@ struct Ending {
 /// error.
 void report_ending(const Ending& e);
 
+/// The note after the run ran out of memory, on whichever thread.
+std::string out_of_memory_note();
+
+/// A program's whole main: running out of memory where run_guarded does
+/// not watch (reading the command line, writing the ending) ends as inside
+/// it, with status 2, the report and the memory note.
+int guarded_main(const std::function<int()>& body);
+
 /// Runs `body` and maps how it ends to an exit status: the status it
-/// returns; a RunEnd's status and text; out of memory or another exception
-/// as an error (status 2) with a report naming the program.
+/// returns; a RunEnd's status and text; out of memory (with its note) or
+/// another exception as an error (status 2) with a report naming the
+/// program.
 Ending run_guarded(const std::function<int()>& body);
 
 }  // namespace zarvo

@@ -86,7 +86,7 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
     for (std::size_t u = first; u < end; ++u) measure_lake(t, u, OUTARRAY, symbols);
   };
   const std::size_t half = t.lakes.size() / 2;
-  HelperThread helper([&] { measure_lakes(half, t.lakes.size()); });
+  HelperThread helper("coverage", [&] { measure_lakes(half, t.lakes.size()); });
   measure_lakes(0, half);
   helper.join();
   return t;

@@ -178,7 +178,7 @@ void write_plot_data(const std::string& folder, const CoverageTable& t, const Pl
       throw;
     }
   };
-  HelperThread helper(write_parts);
+  HelperThread helper("report-parts", write_parts);
   write_parts();
   helper.join();
 }

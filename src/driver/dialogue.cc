@@ -7,6 +7,7 @@
 #include "base/calendar.h"
 #include "base/run_end.h"
 #include "ensim/yearly_file.h"
+#include "io/file_notes.h"
 #include "io/folder_lookup.h"
 #include "port/platform.h"
 #include "textio/free_form_in.h"
@@ -96,6 +97,8 @@ std::string table_unreadable_note(std::string_view name, int ios) {
   if (ios == EISDIR) return path + " is a folder, not a rules table: it must be a file";
   if (ios == port::kNotAFile)
     return path + " is not a regular file (a pipe or a device): the rules table must be a file";
+  if (std::string n = io::open_files_note(ios); !n.empty())
+    return path + " cannot be opened (" + port::error_text(ios) + "): " + n;
   return path + " cannot be read (" + port::error_text(ios) +
          "): give yourself read permission (chmod u+r " + path + ")";
 }

@@ -29,6 +29,7 @@
 #include "lakes/lake_table.h"
 #include "lakes/rules_table.h"
 #include "lakes/sub_basin.h"
+#include "port/faults.h"
 #include "port/platform.h"
 #include "series/daily_series.h"
 #include "series/level_days.h"
@@ -200,10 +201,15 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   std::optional<coverage::ReportWriter> report;
   std::optional<HelperThread> plots_beside_the_loop;
   if (cov.report && lakes::output_in_lake_order(table)) {
-    plots_beside_the_loop.emplace([&] {
-      report.emplace(*cov.report, measured, levels ? &*levels : nullptr);
-      report->write_plots(OUTARRAY, facts.symbols());
-    });
+    plots_beside_the_loop.emplace(
+        "report-plots",
+        [&] {
+          report.emplace(*cov.report, measured, levels ? &*levels : nullptr);
+          report->write_plots(OUTARRAY, facts.symbols());
+        },
+        false);
+    // Without a thread for them, the plots are written after the loop.
+    if (!plots_beside_the_loop->started()) plots_beside_the_loop.reset();
   }
   try {
     WritingFiles writing;
@@ -262,7 +268,9 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   }
 }
 
-int main_entry(int argc, char** argv) {
+namespace {
+
+int main_unguarded(int argc, char** argv) {
   port::prepare_standard_streams();
   std::string unreadable;
   const std::vector<std::string> args = port::program_arguments(argc, argv, unreadable);
@@ -323,6 +331,13 @@ int main_entry(int argc, char** argv) {
   Ending e = run_and_close(console, units, o.answers, coverage, o.initial_levels);
   report_ending(e);
   return e.status;
+}
+
+}  // namespace
+
+int main_entry(int argc, char** argv) {
+  port::set_thread_role("run");
+  return guarded_main([&] { return main_unguarded(argc, argv); });
 }
 
 Ending check_before_reading(const Answers& a) {

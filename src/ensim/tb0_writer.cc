@@ -126,7 +126,8 @@ void write_day_rows(io::Out& out, const Year& y, const series::DailySeries& OUTA
   // pool of blocks on a helper thread meanwhile, and follows the first half.
   const int32_t half = y.day_count / 2;
   io::Out second(io::BufferPool::blocks());
-  HelperThread helper([&] { format_rows(second, column, half + 1, y.day_count, false); });
+  HelperThread helper("release-rows",
+                      [&] { format_rows(second, column, half + 1, y.day_count, false); });
   format_rows(out, column, 1, half, true);  // a failure here waits for the helper (~HelperThread)
   helper.join();
   out.append(second);

@@ -4,6 +4,7 @@
 
 #include "base/calendar.h"
 #include "base/run_end.h"
+#include "io/file_notes.h"
 #include "port/platform.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
@@ -43,6 +44,8 @@ std::string open_failure_note(const OutputFolders& folders, int32_t CHOICE, int3
   const std::string file = port::absolute_path(port::native_path(name.trimmed()));
   if (ios == EISDIR)
     return "a folder has the yearly file's name, " + file + ": move it away or rename it";
+  if (std::string n = io::open_files_note(ios); !n.empty())
+    return "the yearly file " + file + " cannot be created (" + port::error_text(ios) + "): " + n;
   return "the yearly file " + file + " cannot be created (" + port::error_text(ios) +
          "): make its folder writable and run again";
 }
@@ -64,9 +67,12 @@ std::string folder_problem(const OutputFolders& folders, int32_t CHOICE) {
            " is a file, not a folder: move it away and create the "
            "folder (mkdir " +
            shown + ")";
-  if (int w = port::folder_writable(local))
+  if (int w = port::folder_writable(local)) {
+    if (std::string n = io::open_files_note(w); !n.empty())
+      return "the output folder " + shown + " cannot be tried (" + port::error_text(w) + "): " + n;
     return "the output folder " + shown + " cannot be written to (" + port::error_text(w) +
            "): give yourself write permission there (chmod u+w " + shown + ")";
+  }
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "flows/read_ahead.h"
 
 #include "base/interrupt.h"
+#include "base/run_end.h"
 #include "base/threads.h"
 #include "flows/line_store.h"
 #include "flows/station_lines.h"
@@ -60,7 +61,7 @@ ExportsAhead::ExportsAhead(const lakes::LakeTable& table, series::DailySeries& O
       symbols_(symbols),
       levels_(levels),
       files_(paths_.size()),
-      thread_(start_helper_thread([this] { run(); })) {}
+      thread_(start_helper_thread("read-ahead", [this] { run(); })) {}
 
 ExportsAhead::~ExportsAhead() {
   stop_.store(true);
@@ -69,7 +70,7 @@ ExportsAhead::~ExportsAhead() {
     quit_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 bool ExportsAhead::claim_in_turn(int32_t lake) {
@@ -84,10 +85,12 @@ AheadFile* ExportsAhead::take(int32_t lake) {
     int32_t more;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (slot(lake).done) return slot(lake).file.get();
-      if (!claimable()) {
+      if (!slot(lake).done && !claimable()) {
         // Nothing left to read meanwhile: wait for the helper.
         changed_.wait(lock, [&] { return slot(lake).done; });
+      }
+      if (slot(lake).done) {
+        if (slot(lake).error) std::rethrow_exception(slot(lake).error);
         return slot(lake).file.get();
       }
       more = next_++;
@@ -124,23 +127,32 @@ void ExportsAhead::run() {
 }
 
 void ExportsAhead::read_into_memory(int32_t lake) {
-  auto a = std::make_unique<AheadFile>();
-  if (const std::optional<std::string>& path = paths_[static_cast<std::size_t>(lake - 1)]) {
-    a->path = *path;
-    int fd = port::open_read(a->path);
-    if (fd >= 0) {
-      try {
-        io::LineReader in(fd, a->path, true);
-        a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_, in,
-                              symbols_, levels_, *a, stop_);
-      } catch (...) {
-        a->usable = false;  // the run reads the file itself, and reports
+  std::unique_ptr<AheadFile> a;
+  std::exception_ptr error;
+  try {
+    a = std::make_unique<AheadFile>();
+    if (const std::optional<std::string>& path = paths_[static_cast<std::size_t>(lake - 1)]) {
+      a->path = *path;
+      int fd = port::open_read(a->path);
+      if (fd >= 0) {
+        try {
+          io::LineReader in(fd, a->path, true);
+          a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_,
+                                in, symbols_, levels_, *a, stop_);
+        } catch (const RunEnd&) {
+          a->usable = false;  // the run reads the file itself, and reports
+        }
       }
     }
+  } catch (...) {
+    // Out of memory: the run's failure, once it takes this lake over.
+    error = std::current_exception();
+    a.reset();
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     slot(lake).file = std::move(a);
+    slot(lake).error = error;
     slot(lake).done = true;
   }
   changed_.notify_all();

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,9 @@ class ExportsAhead {
   bool claim_in_turn(int32_t lake);
   /// The lake read into memory, once its reading is over (on whichever
   /// thread); the run reads the next unclaimed lakes itself while it waits.
+  /// A reading that ran out of memory throws that again here, on the run's
+  /// thread (one that met a read problem is given up instead: the run reads
+  /// the file itself and reports).
   AheadFile* take(int32_t lake);
   /// The run has taken the lake over: its memory goes.
   void release(int32_t lake);
@@ -87,6 +91,7 @@ class ExportsAhead {
   struct Slot {
     std::unique_ptr<AheadFile> file;
     bool done = false;
+    std::exception_ptr error;  // what its reading threw (out of memory), for take()
   };
   static constexpr int kInMemory = 4;
 
@@ -108,7 +113,7 @@ class ExportsAhead {
   int in_memory_ = 0;  // lakes claimed for memory and not yet taken over
   bool quit_ = false;
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::thread thread_;  // none when it could not be started: the run reads every file
 };
 
 }  // namespace zarvo::flows

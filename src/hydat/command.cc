@@ -9,6 +9,7 @@
 #include "hydat/daily_flow_file.h"
 #include "hydat/station_list.h"
 #include "io/folder_lock.h"
+#include "port/faults.h"
 #include "port/platform.h"
 
 namespace zarvo::hydat {
@@ -140,7 +141,9 @@ Parsed parse_command(const std::vector<std::string>& args) {
   return p;
 }
 
-int main_entry(int argc, char** argv) {
+namespace {
+
+int main_unguarded(int argc, char** argv) {
   // As zarvo: closed standard streams opened on the null device, the bytes
   // written are the bytes sent (no CR added on Windows), and a closed pipe
   // is a failed write, not a signal.
@@ -171,6 +174,13 @@ int main_entry(int argc, char** argv) {
   Ending e = run_guarded([&] { return run(p.command); });
   report_ending(e);
   return e.status;
+}
+
+}  // namespace
+
+int main_entry(int argc, char** argv) {
+  port::set_thread_role("run");
+  return guarded_main([&] { return main_unguarded(argc, argv); });
 }
 
 }  // namespace zarvo::hydat

@@ -481,7 +481,7 @@ void HydatDb::read_two_parts(const TableReads& t, int64_t first_year, int64_t la
   } helper;
   open_connection(helper.db);
   sqlite3_stmt* first_half = prepare(part_sql(*t.table), helper.db);
-  helper.thread.emplace([&] {
+  helper.thread.emplace("hydat-half", [&] {
     read_part(t, first_half, 0, t.first_rowid, middle, first_year, last_year, take, offsets);
   });
   // A failure here interrupts the helper and waits for it (~Helper).

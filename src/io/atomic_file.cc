@@ -1,11 +1,13 @@
 #include "io/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/interrupt.h"
 #include "base/run_end.h"
@@ -105,21 +107,36 @@ void clean_once(const std::string& folder) {
   if (g_cleaned.insert(folder).second) remove_leftovers(folder, false);
 }
 
-CloseBehind::CloseBehind() { start(); }
+CloseBehind::CloseBehind() {
+  // Under a low limit of open files (ulimit -n), fewer files wait, down to
+  // one at a time: the run's own opens never find the limit reached.
+  const std::size_t limit = port::allow_open_files(2 * kPending + kKeptFree);
+  held_max_ = limit > kKeptFree + 1 ? std::min(2 * kPending, limit - kKeptFree) : 1;
+  start("close-behind");
+}
 
 CloseBehind::~CloseBehind() { finish(); }
 
 void CloseBehind::submit(int fd, std::string temp, std::string target, std::string shown) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return queue_.size() < kPending; });
-    queue_.push_back({fd, std::move(temp), std::move(target), std::move(shown)});
+    done_.wait(
+        lock, [this] { return queue_.size() < kPending && queue_.size() + in_batch_ < held_max_; });
+    Job job{fd, std::move(temp), std::move(target), std::move(shown)};
+    try {
+      queue_.push_back(std::move(job));
+    } catch (...) {  // out of memory: the file goes, as after a failed write
+      port::close(job.fd);
+      port::remove(job.temp);
+      throw;
+    }
   }
-  work_.notify_one();
+  handed_over();
 }
 
 void CloseBehind::check() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (failed_error_) std::rethrow_exception(failed_error_);
   if (!failed_cause_.empty()) fail(failed_where_, failed_cause_);
 }
 
@@ -132,20 +149,36 @@ void CloseBehind::settle() {
 }
 
 void CloseBehind::work(std::unique_lock<std::mutex>& lock) {
-  std::deque<Job> batch;
+  std::deque<Job>& batch = batch_;  // made on the run's thread: no allocation here
   batch.swap(queue_);
   busy_ = true;
-  const bool failed_before = !failed_cause_.empty();
+  in_batch_ = batch.size();
+  const bool failed_before = !failed_cause_.empty() || failed_error_;
   done_.notify_all();  // room for more while these are finished
   lock.unlock();
   std::string where, cause;
-  finish_batch(batch, failed_before, where, cause);
+  std::exception_ptr error;
+  try {
+    finish_batch(batch, failed_before, where, cause);
+  } catch (...) {
+    // Out of memory: the files of the batch not yet finished are removed,
+    // and the run ends with the failure at its next check.
+    error = std::current_exception();
+    for (Job& job : batch) {
+      if (job.fd < 0) continue;
+      port::close(job.fd);
+      port::remove(job.temp);
+    }
+  }
   lock.lock();
-  if (!cause.empty() && failed_cause_.empty()) {
+  if (error && !failed_error_ && failed_cause_.empty()) failed_error_ = error;
+  if (!cause.empty() && failed_cause_.empty() && !failed_error_) {
     failed_where_ = where;
     failed_cause_ = cause;
   }
+  batch.clear();
   busy_ = false;
+  in_batch_ = 0;
   done_.notify_all();
 }
 
@@ -157,15 +190,16 @@ void CloseBehind::finish_batch(std::deque<Job>& batch, bool failed_before, std::
     for (const Job& job : batch) port::start_sync(job.fd);
   std::set<std::string> folders;
   for (Job& job : batch) {
+    const int fd = std::exchange(job.fd, -1);  // closed below, whatever happens
     if (failed_before || !cause.empty()) {
       // The run ends at its next check: files after a failure are not put
       // in place, as a run that stopped at the failure would not have
       // written them.
-      port::close(job.fd);
+      port::close(fd);
       port::remove(job.temp);
       continue;
     }
-    cause = put_in_place(job.fd, job.temp, job.target);
+    cause = put_in_place(fd, job.temp, job.target);
     if (cause.empty())
       folders.insert(folder_of(job.target));
     else
@@ -214,7 +248,9 @@ void OutFile::close() {
     return;
   }
   if (closer_) {
-    closer_->submit(fd, temp_path_, path_, out_.name());
+    std::string temp, target, shown;
+    take_names(fd, temp, target, shown);
+    closer_->submit(fd, std::move(temp), std::move(target), std::move(shown));
     return;
   }
   std::string cause = put_in_place(fd, temp_path_, path_);
@@ -226,7 +262,21 @@ void OutFile::close_into(ReplacementSet& set, bool first) {
   if (!finish_writing()) return;
   const int fd = out_.fd();
   port::start_sync(fd);
-  set.hold(fd, temp_path_, path_, out_.name(), first);
+  std::string temp, target, shown;
+  take_names(fd, temp, target, shown);
+  set.hold(fd, std::move(temp), std::move(target), std::move(shown), first);
+}
+
+void OutFile::take_names(int fd, std::string& temp, std::string& target, std::string& shown) {
+  try {
+    temp = temp_path_;
+    target = path_;
+    shown = out_.name();
+  } catch (...) {  // out of memory: the unfinished file goes
+    port::close(fd);
+    port::remove(temp_path_);
+    throw;
+  }
 }
 
 void OutFile::discard() {
@@ -278,8 +328,14 @@ void ReplacementSet::hold(int fd, std::string temp, std::string target, std::str
   } else {
     ++held_open_;
   }
-  held_.insert(first ? held_.begin() : held_.end(),
-               {fd, std::move(temp), std::move(target), std::move(shown), "", false});
+  Held h{fd, std::move(temp), std::move(target), std::move(shown), "", false};
+  try {
+    held_.insert(first ? held_.begin() : held_.end(), std::move(h));
+  } catch (...) {  // out of memory: the file goes, as after a failed write
+    if (h.fd >= 0) port::close(h.fd);
+    port::remove(h.temp);
+    throw;
+  }
 }
 
 int ReplacementSet::replace_keeping_earlier(Held& h) {
@@ -376,7 +432,13 @@ int open_replacement(const std::string& path, std::unique_ptr<OutFile>& file,
     std::string temp = hidden_name(path, "tmp");
     int fd = port::create_owned(temp);
     if (fd >= 0) {
-      file = std::make_unique<OutFile>(fd, path, temp, shown, behind, closer);
+      try {
+        file = std::make_unique<OutFile>(fd, path, temp, shown, behind, closer);
+      } catch (...) {  // out of memory: the new file goes again
+        port::close(fd);
+        port::remove(temp);
+        throw;
+      }
       return 0;
     }
     if (errno != EEXIST || attempt == 99) return errno;

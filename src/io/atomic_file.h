@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,7 +61,8 @@ class CloseBehind final : Worker {
   ~CloseBehind();
 
   /// Hands over a complete temporary file (all its data written). Waits
-  /// while kPending files are waiting to be finished.
+  /// while kPending files are waiting to be finished, or while the files it
+  /// holds would take more descriptors than the process may spare.
   void submit(int fd, std::string temp, std::string target, std::string shown);
   /// Ends the run with the report of a file that could not be finished.
   /// Does not wait.
@@ -82,9 +84,17 @@ class CloseBehind final : Worker {
   // Files waiting at most: each holds a descriptor, its data is in the
   // system's cache already.
   static constexpr std::size_t kPending = 16;
+  // Descriptors left to the run's own files (the standard streams, the
+  // folder's lock, the run log, the file being written, the report's, a
+  // folder being synced, a database) when the limit of open files is low.
+  static constexpr std::size_t kKeptFree = 12;
   std::deque<Job> queue_;
+  std::deque<Job> batch_;                    // the batch being finished
+  std::size_t held_max_ = 2 * kPending;      // files waiting and being finished, at most
+  std::size_t in_batch_ = 0;                 // files of the batch being finished
   bool busy_ = false;                        // a job taken from the queue is being finished
   std::string failed_where_, failed_cause_;  // the first failure
+  std::exception_ptr failed_error_;          // or what was thrown (out of memory)
 };
 
 class ReplacementSet;
@@ -119,6 +129,9 @@ class OutFile {
   /// Flushes what is buffered and marks the file closed; a flush that fails
   /// discards the file and throws. False when it was closed already.
   bool finish_writing();
+  /// Copies of the file's names for the closer or a set; when they cannot
+  /// be had, the file is closed and removed, and the failure thrown.
+  void take_names(int fd, std::string& temp, std::string& target, std::string& shown);
 
   Out out_;
   std::string path_;

@@ -74,7 +74,12 @@ int FileUnits::open_new(int number, std::string_view name, bool replace_atomical
     }
     int fd = port::open_write(path, false);
     if (fd < 0) return errno;
-    u.out = std::make_unique<OutFile>(fd, path, std::string(), shown, behind_.get());
+    try {
+      u.out = std::make_unique<OutFile>(fd, path, std::string(), shown, behind_.get());
+    } catch (...) {  // out of memory
+      port::close(fd);
+      throw;
+    }
   }
   units_.emplace(number, std::move(u));
   return 0;
@@ -88,7 +93,13 @@ void FileUnits::set_aside(const std::string& path) {
   std::string aside = hidden_name(path, "old");
   if (port::replace(path, aside) != 0) return;  // then it is emptied in place
   finish_removal();
-  removal_ = start_helper_thread([aside] { port::remove(aside); });
+  try {
+    removal_ = start_helper_thread("removal", [aside] { port::remove(aside); });
+  } catch (...) {  // out of memory
+    port::remove(aside);
+    throw;
+  }
+  if (!removal_.joinable()) port::remove(aside);  // no thread for it
 }
 
 void FileUnits::finish_removal() {
@@ -142,8 +153,8 @@ void FileUnits::abandon_all() {
   if (closer_) {
     try {
       closer_->settle();
-    } catch (const RunEnd&) {
-      // The run already ends with its own report.
+    } catch (...) {
+      // The run already ends with its own report (out of memory, too).
     }
   }
   finish_removal();

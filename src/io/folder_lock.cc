@@ -6,6 +6,7 @@
 #include "base/report.h"
 #include "base/run_end.h"
 #include "io/atomic_file.h"
+#include "io/file_notes.h"
 #include "port/platform.h"
 
 namespace zarvo::io {
@@ -48,9 +49,16 @@ FolderLock::FolderLock(const std::string& folder, LockedFor what)
                                             : port::error_text(err);
     fail(port::join_path(real, kLockFile),
          "cannot lock the folder with it: " + why +
-             (report ? "; this report was not written" : "; this run did not start"));
+             (report ? "; this report was not written" : "; this run did not start"),
+         open_files_note(err));
   }
-  remove_leftovers(folder, true);
+  try {
+    remove_leftovers(folder, true);
+  } catch (...) {  // out of memory: the folder is let go again
+    port::unlock_file(path_, fd_);
+    fd_ = -1;
+    throw;
+  }
 }
 
 FolderLock::~FolderLock() {

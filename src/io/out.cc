@@ -17,7 +17,7 @@ Out::Out(std::size_t capacity)
 
 Out::Out(BufferPool& pool) : block_(pool.size()), pool_(&pool), chained_(true), name_("memory") {}
 
-WriteBehind::WriteBehind() { start(); }
+WriteBehind::WriteBehind() { start("write-behind"); }
 
 WriteBehind::~WriteBehind() { finish(); }
 
@@ -28,7 +28,7 @@ void WriteBehind::submit(Job& job) {
     job.error = 0;
     queue_.push_back(&job);
   }
-  work_.notify_one();
+  handed_over();
 }
 
 bool WriteBehind::busy(const Job& job) {

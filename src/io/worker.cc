@@ -4,8 +4,17 @@
 
 namespace zarvo::io {
 
-void Worker::start() {
-  thread_ = start_helper_thread([this] { run(); });
+void Worker::start(const char* role) {
+  thread_ = start_helper_thread(role, [this] { run(); });
+}
+
+void Worker::handed_over() {
+  if (thread_.joinable()) {
+    work_.notify_one();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (has_work()) work(lock);
 }
 
 void Worker::finish() {

@@ -102,10 +102,11 @@ void read_lake_table(LakeTable& t, int32_t choice, long last_line, io::FileUnits
     free_form(con, "problems opening", name.first(50));
     free_form(con, "ios=", ios);
     free_form(con);
-    stop("Program aborted @ 276", "the rules table " +
-                                      port::absolute_path(port::native_path(name.trimmed())) +
-                                      " could not be opened again (" + port::error_text(ios) +
-                                      "): it was moved or changed while the run began; run again");
+    const std::string n = io::open_files_note(ios);
+    stop("Program aborted @ 276",
+         "the rules table " + port::absolute_path(port::native_path(name.trimmed())) +
+             " could not be opened again (" + port::error_text(ios) +
+             (n.empty() ? "): it was moved or changed while the run began; run again" : "): " + n));
   }
   io::Out& log = units.writer(kUnitLog);
   free_form(log, "Lake rules:");

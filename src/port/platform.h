@@ -169,6 +169,9 @@ void unmap_memory(void* memory, std::size_t bytes);
 /// Raises the number of files the process may have open to `wanted`, as
 /// far as the system allows; returns the number it may have open.
 std::size_t allow_open_files(std::size_t wanted);
+/// The number of files the process may have open (RLIMIT_NOFILE), as
+/// ulimit -n shows it; SIZE_MAX when there is no limit.
+std::size_t open_files_limit();
 
 /// True when the descriptor is a terminal or console.
 bool is_terminal(int fd);

@@ -1,5 +1,6 @@
 // The platform on POSIX systems (Linux).
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
+#include "port/faults.h"
 #include "port/platform.h"
 
 namespace zarvo::port {
@@ -53,7 +56,12 @@ std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> names;
   count_folder_listed();
   if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    try {
+      while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    } catch (...) {  // out of memory
+      ::closedir(d);
+      throw;
+    }
     ::closedir(d);
   }
   return names;
@@ -205,6 +213,7 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 }  // namespace
 
 void* map_memory(std::size_t bytes) {
+  if (refuse_mapping()) return nullptr;
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   if (bytes > SIZE_MAX - 2 * kLargePage) return nullptr;
   bytes = bytes == 0 ? page : (bytes + page - 1) / page * page;
@@ -248,7 +257,13 @@ uint64_t random_number() {
 std::string real_path(const std::string& folder) {
   char* resolved = ::realpath(folder.c_str(), nullptr);
   if (!resolved) return folder;
-  std::string path(resolved);
+  std::string path;
+  try {
+    path = resolved;
+  } catch (...) {  // out of memory
+    std::free(resolved);
+    throw;
+  }
   std::free(resolved);
   return path;
 }
@@ -258,7 +273,12 @@ std::string absolute_path(const std::string& path) {
   if (whole.empty() || whole[0] != '/') {
     char* cwd = ::getcwd(nullptr, 0);
     if (!cwd) return path;
-    whole = std::string(cwd) + "/" + path;
+    try {
+      whole = std::string(cwd) + "/" + path;
+    } catch (...) {  // out of memory
+      std::free(cwd);
+      throw;
+    }
     std::free(cwd);
   }
   // Lexically normal: no ".", no "..", no doubled or trailing slash.
@@ -352,6 +372,14 @@ std::size_t allow_open_files(std::size_t wanted) {
              : static_cast<std::size_t>(lim.rlim_cur);
 }
 
+std::size_t open_files_limit() {
+  struct rlimit lim;
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY ||
+      lim.rlim_cur > SIZE_MAX)
+    return SIZE_MAX;
+  return static_cast<std::size_t>(lim.rlim_cur);
+}
+
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
 void prepare_standard_streams() {
@@ -429,10 +457,26 @@ uint64_t memory_available() {
     long size = ::sysconf(_SC_PAGESIZE);
     if (pages > 0 && size > 0) avail = static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
   }
-  for (int which : {RLIMIT_AS, RLIMIT_DATA}) {
+  // A limit of the process counts what it holds already: its address space
+  // (the program, its libraries, the stacks of its threads) against
+  // RLIMIT_AS, its data against RLIMIT_DATA.
+  uint64_t held_kb[2] = {0, 0};
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned long long kb = 0;
+      if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) held_kb[0] = kb;
+      if (std::sscanf(line, "VmData: %llu kB", &kb) == 1) held_kb[1] = kb;
+    }
+    std::fclose(f);
+  }
+  const int limits[2] = {RLIMIT_AS, RLIMIT_DATA};
+  for (int k = 0; k < 2; ++k) {
     struct rlimit lim;
-    if (::getrlimit(which, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < avail)
-      avail = lim.rlim_cur;
+    if (::getrlimit(limits[k], &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) continue;
+    const uint64_t held = held_kb[k] * 1024u;
+    const uint64_t left = lim.rlim_cur > held ? lim.rlim_cur - held : 0;
+    if (left < avail) avail = left;
   }
   return avail;
 }
@@ -453,3 +497,50 @@ LocalTime local_time() {
 }
 
 }  // namespace zarvo::port
+
+#if defined(__GLIBC__)
+// Allocations go through the forced faults of the tests (port/faults.h),
+// then to the operator new that this program would otherwise have (the C++
+// library's, or a sanitizer's): only the throwing forms are taken over, and
+// the others and operator delete stay theirs. Weak, so that a runtime
+// linked into the program with its own operator new keeps it.
+namespace {
+
+using NewFn = void* (*)(std::size_t);
+
+// The C++ library's own way, where no operator new comes after this one (a
+// program linked statically): malloc, and the new-handler while it fails.
+void* malloc_new(std::size_t n) {
+  for (;;) {
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    std::new_handler h = std::get_new_handler();
+    if (!h) throw std::bad_alloc();
+    h();
+  }
+}
+
+NewFn next_new(const char* symbol, std::atomic<NewFn>& cached) {
+  NewFn f = cached.load(std::memory_order_acquire);
+  if (!f) {
+    f = reinterpret_cast<NewFn>(::dlsym(RTLD_NEXT, symbol));
+    if (!f) f = malloc_new;
+    cached.store(f, std::memory_order_release);
+  }
+  return f;
+}
+
+std::atomic<NewFn> g_new{nullptr};
+std::atomic<NewFn> g_new_array{nullptr};
+
+}  // namespace
+
+__attribute__((weak)) void* operator new(std::size_t n) {
+  if (zarvo::port::refuse_allocation()) throw std::bad_alloc();
+  return next_new("_Znwm", g_new)(n);
+}
+
+__attribute__((weak)) void* operator new[](std::size_t n) {
+  if (zarvo::port::refuse_allocation()) throw std::bad_alloc();
+  return next_new("_Znam", g_new_array)(n);
+}
+#endif

@@ -20,6 +20,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "port/faults.h"
 #include "port/platform.h"
 
 // The C run-time's own splitting of the command line, which it calls
@@ -429,6 +430,7 @@ void remove_empty_folder(const std::string& path) { RemoveDirectoryW(wide(path).
 unsigned long process_number() { return GetCurrentProcessId(); }
 
 void* map_memory(std::size_t bytes) {
+  if (refuse_mapping()) return nullptr;
   // Large pages need a privilege that programs seldom hold: small ones.
   return VirtualAlloc(nullptr, bytes == 0 ? 1 : bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
@@ -549,6 +551,8 @@ std::size_t allow_open_files(std::size_t) {
   // The C run-time's own limit of descriptors; Windows has none below it.
   return 2048;
 }
+
+std::size_t open_files_limit() { return 2048; }
 
 bool is_terminal(int fd) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

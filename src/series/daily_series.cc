@@ -30,7 +30,7 @@ bool DailySeries::create(int64_t years, int32_t lakes) {
   lakes_ = lakes > 0 ? lakes : 0;
   uint64_t bytes = dense_bytes(years_, lakes_);
   // Leave room for the rest of the run (buffers, the lake table).
-  const uint64_t margin = uint64_t{48} << 20;
+  const uint64_t margin = kRoomForTheRest;
   uint64_t avail = port::memory_available();
   if (bytes > 0 && (bytes > SIZE_MAX / 2 || bytes + margin > avail)) {
     years_ = lakes_ = 0;
@@ -49,14 +49,27 @@ bool DailySeries::create(int64_t years, int32_t lakes) {
 
 void create_daily_series(DailySeries& OUTARRAY, int64_t year_count, int32_t lakes) {
   if (OUTARRAY.create(year_count, lakes)) return;
-  const uint64_t mib = DailySeries::dense_bytes(year_count, lakes) >> 20;
+  const uint64_t bytes = DailySeries::dense_bytes(year_count, lakes);
+  const uint64_t mib =
+      bytes / (uint64_t{1} << 20) + (bytes % (uint64_t{1} << 20) != 0);  // rounded up
+  const uint64_t avail = port::memory_available();
+  std::string figures;
+  if (mib < (uint64_t{1} << 40)) {
+    // The figures the decision was taken by: what the daily values and the
+    // rest of the run need against what is free; or, when that fitted, the
+    // system's refusal of the daily values all the same.
+    const std::string free = std::to_string(avail >> 20) + " MiB free";
+    if (bytes + DailySeries::kRoomForTheRest > avail)
+      figures = " (" + std::to_string(mib) + " MiB for the daily values and " +
+                std::to_string(DailySeries::kRoomForTheRest >> 20) +
+                " MiB for the rest of the run; " + free + ")";
+    else
+      figures = " (the system refused the " + std::to_string(mib) +
+                " MiB for the daily values, with " + free + ")";
+  }
   stop("Warning: error with allocation of outarray ",
        std::to_string(year_count) + " years of " + std::to_string(lakes) +
-           " lakes need more memory than this machine has free" +
-           (mib < (uint64_t{1} << 40)
-                ? " (" + std::to_string(mib) + " MiB for the daily values, " +
-                      std::to_string(port::memory_available() >> 20) + " MiB free)"
-                : std::string()) +
+           " lakes need more memory than this machine has free" + figures +
            ": check the years, or run fewer years at a time (each run writes its own years' "
            "files)");
 }

@@ -30,6 +30,10 @@ class DailySeries {
   DailySeries(const DailySeries&) = delete;
   DailySeries& operator=(const DailySeries&) = delete;
 
+  /// Memory left for the rest of the run (buffers, the lake table) beside
+  /// the dense part.
+  static constexpr uint64_t kRoomForTheRest = uint64_t{48} << 20;
+
   /// Bytes the dense part of a series of this size takes (saturating).
   static uint64_t dense_bytes(int64_t years, int32_t lakes);
 

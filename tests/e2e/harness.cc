@@ -125,6 +125,15 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
       lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
     }
+    if (!options.limits.empty()) {
+      for (int fd = 3; fd < 4096; ++fd) close(fd);
+      for (const auto& [resource, value] : options.limits) {
+        struct rlimit lim;
+        lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(value);
+        if (setrlimit(static_cast<decltype(RLIMIT_NOFILE)>(resource), &lim) != 0) _exit(125);
+      }
+    }
+    for (const std::string& e : options.environment) putenv(const_cast<char*>(e.c_str()));
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(125);
     std::vector<char*> args;

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -44,6 +45,13 @@ struct RunOptions {
   /// its default, as `ulimit -f` in a shell leaves it (a program that does
   /// not ignore it is killed by the first write past the limit).
   long long file_size_limit = -1;
+  /// Other limits in the child, soft and hard alike, as `ulimit` sets them:
+  /// {RLIMIT_NOFILE, 16} is `ulimit -n 16`. With any, the child starts with
+  /// no descriptor open past the standard three (the tests' own are not
+  /// counted against the limit).
+  std::vector<std::pair<int, long long>> limits;
+  /// Variables set in the child's environment, NAME=VALUE.
+  std::vector<std::string> environment;
   /// Once standard output or standard error holds this text: `when_shown`
   /// is called (with the program's process id), then `signal` is sent, and
   /// again every 200 ms until the program ends (a user pressing Ctrl-C
