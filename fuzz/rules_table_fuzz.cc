@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     if (units.open_old(io::kUnitRules, "lake_rules.csv") != 0) std::abort();
     Line LINE;
-    const int32_t lakes_read = lakes::count_lakes(units, console, LINE);
-    lakes::LakeTable table = lakes::create_lake_table(lakes_read);
+    const lakes::RowCount rows = lakes::count_lakes(units, console, LINE);
+    lakes::LakeTable table = lakes::create_lake_table(rows.lakes);
     lakes::read_sub_basin_list(table, units, console);
-    lakes::read_lake_table(table, 1, units, console, LINE);
+    lakes::read_lake_table(table, 1, rows.last_line, units, console, LINE);
     lakes::CoordSys COORDSYS_TEMP("LatLong");
     lakes::settle_coordinate_system(table, console, std::nullopt, COORDSYS_TEMP);
     series::DailySeries OUTARRAY;

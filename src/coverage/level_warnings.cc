@@ -71,7 +71,7 @@ std::vector<Warning> level_warnings(const CoverageTable& table, const lakes::Lak
     }
     const std::string lake = lake_of(row);
     const float c6 = lakes.COEFF6[lakes::LakeTable::at(row.lake)];
-    const double c6d = c6;
+    const double c6d = static_cast<double>(c6);
     const std::string coeff6 = f12_3(c6);
     if (wide > 0) {
       char date[40];
@@ -108,7 +108,9 @@ std::vector<Warning> level_warnings(const CoverageTable& table, const lakes::Lak
     none.push_back({WarningKind::kNoLevel, text});
     // Recorded levels in some years, coefficient 6 in others, more than a
     // metre apart: the lake's InitialElevation changes datum between years.
-    if (with.empty() || (c6d >= double{low} - 1.0 && c6d <= double{high} + 1.0)) continue;
+    if (with.empty() ||
+        (c6d >= static_cast<double>(low) - 1.0 && c6d <= static_cast<double>(high) + 1.0))
+      continue;
     const std::string& datum = facts.lake(row.lake).daily.level_datum;
     const std::string range = low == high ? f12_3(low) : f12_3(low) + " to " + f12_3(high);
     mixed.push_back(
