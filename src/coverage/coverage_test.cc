@@ -290,6 +290,7 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   symbols.set(1, 1, 2, flows::kE);
   symbols.set(2, 1, 366, flows::kR);
 
+  t.lakes[1].coeff6 = 123456.7f;  // lake 1's, which its level files write in F12.3
   test::TempFolder dir;
   {
     io::ReplacementSet set(1);
@@ -331,8 +332,8 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   }
   // The level each year's level file took, or none.
   EXPECT_NE(part.find("{n:1,v:"), std::string::npos);
-  EXPECT_NE(part.find(",i:[0,0]}"), std::string::npos);
-  EXPECT_NE(part.find(",i:[0,[\"2003-12-31\",\"7.5\"]]}"), std::string::npos) << part.substr(0, 80);
+  EXPECT_NE(part.find(",i:[0,0],c:\"123456.703\"}"), std::string::npos) << part;
+  EXPECT_NE(part.find(",i:[0,[\"2003-12-31\",\"7.5\"]],c:\"0.000\"}"), std::string::npos) << part;
 }
 
 TEST(Coverage, PartFilesHoldConsecutiveLakesUpToAMillionDayPlaces) {

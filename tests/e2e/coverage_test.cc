@@ -130,16 +130,20 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   // value named, the station's name from its export's title line.
   std::string page = p.read("out/report/index.html");
   for (const char* cell : {"<td class=\"gap\">6 days, 2003-12-29 to 2004-01-03</td>",
-                           "<tr id=\"lake-2\"><td>2</td><td class=\"station\">01BB002</td>"
+                           "<tr id=\"lake-2\"><td><input type=\"checkbox\" class=\"count\" "
+                           "data-u=\"0\"></td><td>2</td><td class=\"station\">01BB002</td>"
                            "<td class=\"name\"></td>",
                            "<td class=\"gap\">731 days, 2003-01-01 to 2004-12-31</td>",
                            "<td class=\"name\">FIRST LAKE OUTLET</td>",
                            "<dd id=\"without-value\">2: <a href=\"#lake-2\">lake 2, 01BB002</a>; "
                            "<a href=\"#lake-3\">lake 3, 01CC003</a></dd>"})
     EXPECT_NE(page.find(cell), std::string::npos) << cell;
-  // The years to pick end the console's lines.
-  EXPECT_TRUE(r.out.ends_with(
-      "\r\n No year in which every lake has at least 95% of its days with a value.\r\n"))
+  // The years to pick end the console's lines: of the lakes with flows, lake
+  // 1 (lakes 2 and 3 have none, and are named).
+  EXPECT_TRUE(
+      r.out.ends_with("\r\n Every lake with flows has at least 95% of its days with a "
+                      "value in 2003-2004 (2 years), the longest such period; left out: "
+                      "2 lakes without any flow (lakes 2 and 3).\r\n"))
       << r.out;
 
   // Over 2001-2004 the longest gaps span years.
