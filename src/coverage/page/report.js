@@ -676,7 +676,10 @@ function drawPlot(div, n, p) {
   // The lines and their units: flows on the left axis, levels on the right
   // one (on the left when the lake has no flow), the datum where the
   // station file names it.
-  const levelLabel = 'Level (m' + (lake.datum ? ', ' + lake.datum : '') + ')';
+  // The axis has room for one line: the datum's name without HYDAT's code
+  // of it, which the legend gives.
+  const axisDatum = (lake.datum || '').replace(/ \(datum [^()]*\)$/, '');
+  const levelLabel = 'Level (m' + (axisDatum ? ', ' + axisDatum : '') + ')';
   const lines = [];
   if (data.flows) lines.push(['Flow', 'Flow (m\u00b3/s)', '#2166ac', 'left axis']);
   if (data.levels) {
@@ -726,7 +729,9 @@ function drawPlot(div, n, p) {
     highlightCircleSize: 3,
     axes: {
       x: {pixelsPerLabel: 80, axisLabelWidth: 72},
-      y2: {independentTicks: true, drawGrid: false},
+      // Room for the ticks of a level (1234.5) beside the axis's label.
+      y: {axisLabelWidth: 60},
+      y2: {independentTicks: true, drawGrid: false, axisLabelWidth: 60},
     },
     drawCallback: function(drawn) {
       drawMarks(strips, data, drawn);
