@@ -206,7 +206,7 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& fact
     o.put(u < kLakesShown ? "\"><td>" : "\" class=\"more\" hidden><td>");
     o.put("<input type=\"checkbox\" class=\"count\" data-u=\"");
     put_int(o, static_cast<int64_t>(u));
-    o.put(without_flow(row) ? "\">" : "\" checked>");
+    o.put(t.years() > 0 && without_flow(row) ? "\">" : "\" checked>");
     o.put("</td><td>");
     put_int(o, row.lake);
     o.put("</td><td class=\"station\">");

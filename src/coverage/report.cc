@@ -290,8 +290,9 @@ std::string period_sentence(const CoverageTable& t, int32_t percent) {
   if (t.lakes.empty()) return "No lake is in the report.";
   std::vector<bool> counted(t.lakes.size());
   std::vector<int32_t> left_out;
+  // A run of no year (a reversed range) has no day to have a flow on.
   for (std::size_t u = 0; u < t.lakes.size(); ++u) {
-    counted[u] = !without_flow(t.lakes[u]);
+    counted[u] = t.years() == 0 || !without_flow(t.lakes[u]);
     if (!counted[u]) left_out.push_back(t.lakes[u].lake);
   }
   if (left_out.size() == t.lakes.size()) return "No lake has a flow on any day of the run.";

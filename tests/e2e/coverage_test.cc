@@ -520,6 +520,16 @@ TEST(CoverageReport, TheYearsToPickLeaveOutTheLakesWithoutAnyFlow) {
     };
     EXPECT_EQ(count("\" checked>"), static_cast<std::size_t>(c.complete + c.one_day)) << c.name;
   }
+  // A run of no year (a reversed range) has no day to have a flow on: it
+  // leaves no lake out.
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  p.write("01AA001_Daily_Flow_ts.csv", crlf({"h", "01AA001,2,2001/01/01,301.5,"}));
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2002, 2001));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(r.out.ends_with(
+      "\r\n No year in which every lake has at least 95% of its days with a value.\r\n"))
+      << r.out;
 }
 
 // The station's name: a real web download of the survey names none in its

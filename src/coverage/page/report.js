@@ -102,7 +102,8 @@ function lakeLabel(lake) {
 // `percent` % of their days with a value; the longest run of years with all
 // of them. A lake is counted when its box in the table of the lakes is
 // ticked: at first every lake with a flow on some day of the run.
-const noFlow = new Array(L).fill(true);
+// A run of no year has no day to have a flow on.
+const noFlow = new Array(L).fill(Y > 0);
 for (let u = 0; u < L; ++u) {
   for (let y = 0; y < Y && noFlow[u]; ++y) {
     const o = (u * Y + y) * F;
