@@ -1,5 +1,6 @@
 #include "coverage/coverage_table.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -75,6 +76,7 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
     row.position = j;
     row.station = std::string(table.IDSTA[lakes::LakeTable::at(k)].trimmed());
     row.row_line = table.row_line[lakes::LakeTable::at(k)];
+    row.coeff6 = table.COEFF6[lakes::LakeTable::at(k)];
     t.lakes.push_back(row);
   }
   // The series holds the run's years (none when the range is reversed).
@@ -93,13 +95,18 @@ CoverageTable measure(const lakes::LakeTable& table, const series::DailySeries& 
 }
 
 Period common_period(const CoverageTable& t, int32_t percent) {
+  return common_period(t, percent, std::vector<bool>(t.lakes.size(), true));
+}
+
+Period common_period(const CoverageTable& t, int32_t percent, const std::vector<bool>& counted) {
   Period best;
-  if (t.lakes.empty()) return best;
+  if (std::find(counted.begin(), counted.end(), true) == counted.end()) return best;
   int64_t run_first = 0;
   for (int64_t iy = 1; iy <= t.years(); ++iy) {
     const int32_t days = run_calendar::days_in_year(t.START_YEAR + iy - 1);
     bool all = true;
-    for (std::size_t u = 0; u < t.lakes.size() && all; ++u) all = complete(t, u, iy, percent, days);
+    for (std::size_t u = 0; u < t.lakes.size() && all; ++u)
+      all = !counted[u] || complete(t, u, iy, percent, days);
     if (!all) {
       run_first = 0;
       continue;

@@ -75,8 +75,13 @@ struct LakeRow {
   int64_t too_large_year = 0;  // the first of them: its year, day of the year and flow
   int32_t too_large_day = 0;
   float too_large_flow = 0;
-  LongestGap gap;  // over the whole run
+  LongestGap gap;    // over the whole run
+  float coeff6 = 0;  // coefficient 6 of its row: the initial level without a recorded one
 };
+
+/// A lake without a flow on any day of the run (a levels-only or ungauged
+/// lake): the years to pick leave it out unless the reader counts it.
+inline bool without_flow(const LakeRow& row) { return row.with_value == 0 && row.too_large == 0; }
 
 /// Years of the run, as indexes 1 .. years() (0 and 0 for none).
 struct Period {
@@ -161,6 +166,8 @@ inline bool complete(const CoverageTable& t, std::size_t u, int64_t iy, int32_t 
 /// its days with a value (of runs of the same length, the first); none
 /// without a lake or a year.
 Period common_period(const CoverageTable& t, int32_t percent);
+/// The same of the lakes u for which counted[u] is true; none when none is.
+Period common_period(const CoverageTable& t, int32_t percent, const std::vector<bool>& counted);
 
 }  // namespace zarvo::coverage
 

@@ -132,6 +132,32 @@ TEST(Coverage, TheCommonPeriodIsTheLongestRunOfYearsWithEveryLakeComplete) {
   }
 }
 
+TEST(Coverage, TheCommonPeriodCountsOnlyTheLakesCounted) {
+  CoverageTable t;
+  t.START_YEAR = 2001;
+  t.END_YEAR = 2004;
+  t.lakes.resize(3);
+  t.resize_cells();
+  const int days[3][4] = {{365, 365, 365, 0}, {0, 0, 0, 0}, {0, 365, 365, 365}};
+  for (std::size_t u = 0; u < 3; ++u)
+    for (int64_t iy = 1; iy <= 4; ++iy)
+      t.at(u, iy).with_value = static_cast<uint16_t>(days[u][iy - 1]);
+  struct Case {
+    std::vector<bool> counted;
+    int64_t first, last;
+  };
+  const Case cases[] = {{{true, true, true}, 0, 0},
+                        {{true, false, false}, 1, 3},
+                        {{true, false, true}, 2, 3},
+                        {{false, false, true}, 2, 4},
+                        {{false, false, false}, 0, 0}};
+  for (const Case& c : cases) {
+    const Period p = common_period(t, 95, c.counted);
+    EXPECT_EQ(p.first, c.first) << c.counted[0] << c.counted[1] << c.counted[2];
+    EXPECT_EQ(p.last, c.last) << c.counted[0] << c.counted[1] << c.counted[2];
+  }
+}
+
 std::string base64_decoded(std::string_view text) {
   const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string bytes;
@@ -290,6 +316,7 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   symbols.set(1, 1, 2, flows::kE);
   symbols.set(2, 1, 366, flows::kR);
 
+  t.lakes[1].coeff6 = 123456.7f;  // lake 1's, which its level files write in F12.3
   test::TempFolder dir;
   {
     io::ReplacementSet set(1);
@@ -331,8 +358,8 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   }
   // The level each year's level file took, or none.
   EXPECT_NE(part.find("{n:1,v:"), std::string::npos);
-  EXPECT_NE(part.find(",i:[0,0]}"), std::string::npos);
-  EXPECT_NE(part.find(",i:[0,[\"2003-12-31\",\"7.5\"]]}"), std::string::npos) << part.substr(0, 80);
+  EXPECT_NE(part.find(",i:[0,0],c:\"123456.703\"}"), std::string::npos) << part;
+  EXPECT_NE(part.find(",i:[0,[\"2003-12-31\",\"7.5\"]],c:\"0.000\"}"), std::string::npos) << part;
 }
 
 TEST(Coverage, PartFilesHoldConsecutiveLakesUpToAMillionDayPlaces) {

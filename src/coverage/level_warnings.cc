@@ -5,19 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "textio/numbers.h"
+#include "coverage/report_text.h"
 
 namespace zarvo::coverage {
 namespace {
-
-// A number as a 12-column F12.3 field writes it, blanks taken off.
-std::string f12_3(float v) {
-  char field[12];
-  textio::format_f(field, v, 12, 3);
-  std::string text(field, sizeof field);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
 
 // A number in the shortest form that reads back to the same float.
 std::string shortest(float v) {

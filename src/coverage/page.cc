@@ -121,7 +121,11 @@ void put_period(io::Out& o, const CoverageTable& t) {
   put_html(o, period_sentence(t, kCompletePercent));
   o.put(
       "</p><p class=\"hint\">The strip above the heat map gives, for each year, the share of "
-      "the lakes that are complete; the longest period is framed.</p></section>\n");
+      "the lakes counted that are complete; the longest period is framed. A lake is counted "
+      "when its box in the table of the lakes is ticked: every lake with a flow on some day, "
+      "to begin with. <button type=\"button\" id=\"count-all\">Count every lake</button> "
+      "<button type=\"button\" id=\"count-flows\">Count the lakes with flows</button></p>"
+      "</section>\n");
 }
 
 void put_warnings(io::Out& o, const std::vector<Warning>& warnings) {
@@ -166,6 +170,9 @@ void put_gap(io::Out& o, const LongestGap& g) {
 }
 
 void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& facts) {
+  // A column of names only when a station file gives one.
+  bool names = false;
+  for (const LakeRow& row : t.lakes) names = names || !station_name(facts, row.lake).empty();
   o.put(
       "<section id=\"lakes-section\"><h2>Lakes</h2>"
       "<p>Open a lake to plot its daily series.");
@@ -178,7 +185,10 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& fact
   }
   o.put(
       "</p>"
-      "<table id=\"lakes\"><thead><tr><th>Lake</th><th>Station</th><th>Name</th>"
+      "<table id=\"lakes\"><thead><tr><th title=\"counted in the years to pick\">Counted</th>"
+      "<th>Lake</th><th>Station</th>");
+  if (names) o.put("<th>Name</th>");
+  o.put(
       "<th>Station files</th><th>Days with a value</th><th>Missing</th>"
       "<th>Longest gap (over the run)</th>"
       "<th title=\"partial day\">A</th><th title=\"backwater or ice\">B</th>"
@@ -194,11 +204,17 @@ void put_lake_table(io::Out& o, const CoverageTable& t, const flows::Facts& fact
     // Past the first lakes, rows wait hidden (and cost the browser nothing)
     // until they are asked for.
     o.put(u < kLakesShown ? "\"><td>" : "\" class=\"more\" hidden><td>");
+    o.put("<input type=\"checkbox\" class=\"count\" data-u=\"");
+    put_int(o, static_cast<int64_t>(u));
+    o.put(t.years() > 0 && without_flow(row) ? "\">" : "\" checked>");
+    o.put("</td><td>");
     put_int(o, row.lake);
     o.put("</td><td class=\"station\">");
     put_html(o, row.station.empty() ? "(none)" : row.station);
-    o.put("</td><td class=\"name\">");
-    put_html(o, station_name(facts, row.lake));
+    if (names) {
+      o.put("</td><td class=\"name\">");
+      put_html(o, station_name(facts, row.lake));
+    }
     o.put("</td><td class=\"files\">");
     if (row.lake <= facts.lakes()) {
       const flows::LakeFacts& f = facts.lake(row.lake);

@@ -98,7 +98,13 @@ void put_lake(io::Out& o, const CoverageTable& t, std::size_t u, const PlotSerie
       put_day_values(o, levels);
       o.put('"');
     }
-    if (s.taken) put_initial_levels(o, t, *s.taken, u);
+    if (s.taken) {
+      put_initial_levels(o, t, *s.taken, u);
+      // What the level file holds in the years without a recorded level.
+      o.put(",c:\"");
+      o.put(f12_3(row.coeff6));
+      o.put('"');
+    }
   }
   o.put('}');
 }

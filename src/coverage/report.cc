@@ -272,16 +272,43 @@ void check_report_files(const std::string& dir) {
   refuse_foreign(folder, read_stamp(folder), "this run did not start");
 }
 
+std::string lake_numbers(const std::vector<int32_t>& lakes) {
+  // Past the first eight, how many more.
+  constexpr std::size_t kNamed = 8;
+  std::string text = lakes.size() == 1 ? "lake " : "lakes ";
+  const std::size_t named = std::min(lakes.size(), kNamed);
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i > 0) text += i + 1 == named && named == lakes.size() ? " and " : ", ";
+    text += std::to_string(lakes[i]);
+  }
+  if (named < lakes.size()) text += " and " + std::to_string(lakes.size() - named) + " more";
+  return text;
+}
+
 std::string period_sentence(const CoverageTable& t, int32_t percent) {
   const std::string share = "at least " + std::to_string(percent) + "% of its days with a value";
   if (t.lakes.empty()) return "No lake is in the report.";
-  const Period p = common_period(t, percent);
-  if (p.years() == 0) return "No year in which every lake has " + share + ".";
-  return "Every lake has " + share + " in " +
+  std::vector<bool> counted(t.lakes.size());
+  std::vector<int32_t> left_out;
+  // A run of no year (a reversed range) has no day to have a flow on.
+  for (std::size_t u = 0; u < t.lakes.size(); ++u) {
+    counted[u] = t.years() == 0 || !without_flow(t.lakes[u]);
+    if (!counted[u]) left_out.push_back(t.lakes[u].lake);
+  }
+  if (left_out.size() == t.lakes.size()) return "No lake has a flow on any day of the run.";
+  const std::string every = left_out.empty() ? "every lake" : "every lake with flows";
+  const std::string left = left_out.empty()
+                               ? std::string()
+                               : "; left out: " + std::to_string(left_out.size()) +
+                                     (left_out.size() == 1 ? " lake" : " lakes") +
+                                     " without any flow (" + lake_numbers(left_out) + ")";
+  const Period p = common_period(t, percent, counted);
+  if (p.years() == 0) return "No year in which " + every + " has " + share + left + ".";
+  return "E" + every.substr(1) + " has " + share + " in " +
          year_span(static_cast<int32_t>(t.START_YEAR + p.first - 1),
                    static_cast<int32_t>(t.START_YEAR + p.last - 1)) +
          " (" + std::to_string(p.years()) + (p.years() == 1 ? " year" : " years") +
-         "), the longest such period.";
+         "), the longest such period" + left + ".";
 }
 
 struct ReportWriter::Files {

@@ -39,8 +39,14 @@ inline constexpr const char* kStampFile = "zarvo-report.txt";
 inline constexpr int32_t kCompletePercent = 95;
 
 /// "Every lake has at least 95% of its days with a value in 1975-1998 (24
-/// years), the longest such period." or that no year has.
+/// years), the longest such period." or that no year has. Lakes without a
+/// flow on any day of the run are left out and named by number: "Every lake
+/// with flows has ... the longest such period; left out: 2 lakes without any
+/// flow (lakes 4 and 9)."
 std::string period_sentence(const CoverageTable& t, int32_t percent);
+
+/// "lake 4", "lakes 4 and 9", "lakes 1, 2, ..., 8 and 3 more".
+std::string lake_numbers(const std::vector<int32_t>& lakes);
 
 /// The report being written, in two steps: the plots' part files (which
 /// may be written while the year loop runs, when it leaves the series as

@@ -7,6 +7,7 @@
 #include "base/calendar.h"
 #include "base/run_end.h"
 #include "port/platform.h"
+#include "textio/numbers.h"
 
 namespace zarvo::coverage {
 
@@ -20,6 +21,14 @@ std::unique_ptr<io::OutFile> create_report_file(const std::string& path) {
 void put_int(io::Out& o, int64_t v) {
   char* p = o.reserve(24);
   o.commit(static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p));
+}
+
+std::string f12_3(float v) {
+  char field[12];
+  textio::format_f(field, v, 12, 3);
+  std::string text(field, sizeof field);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
 }
 
 void put_date(io::Out& o, int32_t year, int32_t month, int32_t day) {

@@ -23,6 +23,9 @@ std::unique_ptr<io::OutFile> create_report_file(const std::string& path);
 void put_int(io::Out& o, int64_t v);
 /// The shortest text that reads back as the same float.
 void put_float(io::Out& o, float v);
+/// A number as a 12-column F12.3 field writes it (the level file's),
+/// blanks taken off.
+std::string f12_3(float v);
 /// "YYYY-MM-DD" of a date as its parts give it.
 void put_date(io::Out& o, int32_t year, int32_t month, int32_t day);
 

@@ -20,7 +20,16 @@ JSON ended by a NUL byte), and checks that:
     dygraphs is told to and when the mouse drags over it;
   - with --initial-levels recorded, a lake's water levels (rows added to its
     file) are plotted on an axis of their own, and the level each year's
-    level file took (or coefficient 6) is listed below the plot;
+    level file took (or coefficient 6, and its value) is listed below the
+    plot; a legend names the lines, and the axes give their units and the
+    datum of the levels where the title line names it;
+  - the lakes without any flow (a levels-only lake, a lake without a station
+    file) are left out of the years to pick and named, and ticking lakes in
+    and out of the count changes the years as counted here; a levels-only
+    lake is plotted on one axis, a lake without flows or levels not at all;
+  - the stations' names are those of the title lines: a real web download
+    of the survey names none, and a report whose files name no station has
+    no column of names;
   - every request the page made is for a file inside the report folder (or
     data the page holds), and no script error or error message was logged.
 It saves a screenshot of the example's report in
@@ -218,14 +227,51 @@ def read_coverage(report):
         return list(csv.DictReader(f))
 
 
-def period_sentence(rows, percent):
+def lakes_without_flow(rows):
+    """The lakes of coverage.csv without a flow on any day, in its order."""
+    lakes = list(dict.fromkeys(r["lake"] for r in rows))
+    return [k for k in lakes if all(int(r["with_value"]) + int(r["too_large"]) == 0
+                                    for r in rows if r["lake"] == k)]
+
+
+def lake_numbers(numbers):
+    named = numbers[:8]
+    text = "lake " if len(numbers) == 1 else "lakes "
+    for i, n in enumerate(named):
+        if i > 0:
+            text += " and " if i + 1 == len(named) == len(numbers) else ", "
+        text += n
+    if len(named) < len(numbers):
+        text += " and %d more" % (len(numbers) - len(named))
+    return text
+
+
+def period_sentence(rows, percent, counted=None):
     """The page's sentence on the years to pick, counted from coverage.csv:
-    the longest run of years in which every lake has at least `percent` % of
-    its days with a value (the first of runs as long)."""
-    lakes = sorted({r["lake"] for r in rows})
+    the longest run of years in which every lake counted has at least
+    `percent` % of its days with a value (the first of runs as long). The
+    lakes counted are those with a flow on some day, or the lakes of
+    `counted`; those left out are named."""
+    lakes = list(dict.fromkeys(r["lake"] for r in rows))
+    if not lakes:
+        return "No lake is in the report."
+    without = lakes_without_flow(rows)
+    if counted is None:
+        counted = [k for k in lakes if k not in without]
+    left = [k for k in lakes if k not in counted]
+    as_run = left == without
+    if not counted:
+        return ("No lake has a flow on any day of the run." if as_run else
+                "No lake is counted: tick lakes in the table of the lakes.")
+    every = ("every lake" if not left else
+             "every lake with flows" if as_run else "every lake counted")
+    left_text = "" if not left else "; left out: %d %s %s (%s)" % (
+        len(left), "lake" if len(left) == 1 else "lakes",
+        "without any flow" if as_run else "not ticked", lake_numbers(left))
     years = sorted({int(r["year"]) for r in rows})
     complete = {y: all(int(r["with_value"]) * 100 >= percent * int(r["days"])
-                       for r in rows if int(r["year"]) == y) for y in years}
+                       for r in rows if int(r["year"]) == y and r["lake"] in counted)
+                for y in years}
     best, start = None, None
     for y in years:
         if complete[y]:
@@ -235,14 +281,12 @@ def period_sentence(rows, percent):
         else:
             start = None
     share = "at least %d%% of its days with a value" % percent
-    if not lakes:
-        return "No lake is in the report."
     if best is None:
-        return "No year in which every lake has %s." % share
+        return "No year in which %s has %s%s." % (every, share, left_text)
     n = best[1] - best[0] + 1
     span = str(best[0]) if n == 1 else "%d-%d" % best
-    return "Every lake has %s in %s (%d %s), the longest such period." % (
-        share, span, n, "year" if n == 1 else "years")
+    return "E%s has %s in %s (%d %s), the longest such period%s." % (
+        every[1:], share, span, n, "year" if n == 1 else "years", left_text)
 
 
 def wait_for(b, expression, what, problems, tries=100):
@@ -399,6 +443,9 @@ def check_levels(b, problems):
                      "axes: g.yAxisRanges().length}; })()" % g)
     if got["labels"] != ["Date", "Flow", "Level"] or got["axes"] != 2:
         problems.append("the level series is not plotted on an axis of its own: %r" % got)
+    check_lines(b, 1, ["Flow (m\u00b3/s), left axis",
+                       "Water level (m above ASSUMED DATUM (datum 10)), right axis"],
+                "Flow (m\u00b3/s)", "Level (m, ASSUMED DATUM)", problems)
     for row, want in ((0, "2004-01-01: 78.1 m\u00b3/s, no symbol; level 100.01 m"),
                       (99, "2004-04-09: 182 m\u00b3/s, A partial day; level none")):
         shown = readout(b, 1, row)
@@ -410,12 +457,149 @@ def check_levels(b, problems):
     want = ["Initial level in the level files: recorded in 1 of 2 years, coefficient 6 of the "
             "rules table in the others; recorded levels in ASSUMED DATUM (datum 10)",
             "2004: 100.01 m, recorded on 2004-01-01",
-            "2005: coefficient 6 (no level recorded within 15 days of 1 January)"]
+            "2005: coefficient 6, 322.250 m (no level recorded within 15 days of 1 January)"]
     if taken != want:
         problems.append("the initial levels below the plot are %r, not %r" % (taken, want))
     summary = b.evaluate("document.getElementById('initial-levels').textContent")
     if not summary.startswith("the recorded water level near 1 January in 1 of 6 lake-years"):
         problems.append("the summary's initial levels read %r" % summary)
+
+
+def check_lines(b, lake, legend, ylabel, y2label, problems):
+    """The legend of a lake's lines and the labels of its axes."""
+    got = b.evaluate("""(() => { const g = zarvoPlots[%d];
+        return {legend: Array.from(document.querySelectorAll('#plot-%d .lines span'),
+                                   (s) => s.textContent),
+                y: g.getOption('ylabel'), y2: g.getOption('y2label') || null,
+                shown: Array.from(document.querySelectorAll('#plot-%d .dygraph-ylabel,'
+                    + ' #plot-%d .dygraph-y2label'), (e) => e.textContent)}; })()"""
+                     % (lake, lake, lake, lake))
+    want = {"legend": legend, "y": ylabel, "y2": y2label,
+            "shown": [ylabel] + ([y2label] if y2label else [])}
+    if got != want:
+        problems.append("lake %d's legend and axes are %r, not %r" % (lake, got, want))
+
+
+def mixed_report(zarvo, data, work):
+    """Three lakes over 2003-2006, with --initial-levels recorded: lake 1 a
+    real web download of the survey (02GA047: flows and levels, a title line
+    without the station's name), lake 2 a levels-only export as zarvo-hydat
+    writes it (its title names the station and the datum), lake 3 without
+    any station file."""
+    wsc = os.path.join(work, "mixed", "proj", "resrl", "WSC_data")
+    os.makedirs(wsc)
+    for folder in ("resrl", "level"):
+        os.makedirs(os.path.join(work, "mixed", "proj", folder), exist_ok=True)
+    with open(os.path.join(wsc, "lake_rules.csv"), "w", newline="") as f:
+        f.write("x,y,sta_no,station,c1,c2,c3,c4,c5,init_elev,datum,depth\r\n"
+                "-80.1,43.2,1,02GA047,0,0,0,0,0,250.5,1,1\r\n"
+                "-93.2,48.6,2,01BB002,0,0,0,0,0,301.25,1,1\r\n"
+                "-93.4,48.9,3,01CC003,0,0,0,0,0,1,1,1\r\n")
+    shutil.copyfile(os.path.join(data, "wsc", "wateroffice", "02GA047.csv"),
+                    os.path.join(wsc, "02GA047_Daily_Flow_ts.csv"))
+    lines = ["Daily Discharge (m3/s) (PARAM = 1) and Daily Water Level (m) (PARAM = 2) - 01BB002 -"
+             " LEVEL LAKE AT THE DAM; water levels in GEODETIC SURVEY OF CANADA DATUM (datum 35);"
+             " HYDAT 1.0 of 2022-07-21", " ID,PARAM,Date,Value,SYM"]
+    day = datetime.date(2003, 1, 1)
+    while day.year <= 2006:
+        lines.append("01BB002,2,%s,%g," % (day.strftime("%Y/%m/%d"),
+                                           300 + day.timetuple().tm_yday / 1000))
+        day += datetime.timedelta(days=1)
+    with open(os.path.join(wsc, "01BB002_Daily_Flow_ts.csv"), "w", newline="") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+    run_zarvo(zarvo, wsc, "../../../report", 2003, 2006, work, "--initial-levels", "recorded")
+    return os.path.join(work, "mixed", "report")
+
+
+def check_mixed(b, report, problems):
+    """The lakes without any flow are left out of the years to pick, named,
+    and the reader ticks them in and out; a levels-only lake is plotted on
+    one axis, a lake with nothing has no plot; the names are those of the
+    title lines (none for the web download)."""
+    rows = read_coverage(report)
+    if lakes_without_flow(rows) != ["2", "3"]:
+        problems.append("coverage.csv of the mixed project: lakes without flow %r, not 2 and 3"
+                        % lakes_without_flow(rows))
+
+    def period(counted, what):
+        shown = b.evaluate("document.getElementById('period').textContent")
+        want = period_sentence(rows, 95, counted)
+        if shown != want:
+            problems.append("%s, the page says %r, not %r" % (what, shown, want))
+
+    ticks = b.evaluate("Array.from(document.querySelectorAll('#lakes input.count'),"
+                       " (c) => c.checked)")
+    if ticks != [True, False, False]:
+        problems.append("the lakes counted at first are %r, not lake 1 alone" % ticks)
+        if len(ticks) != 3:
+            return
+    period(None, "at first")
+    if "lakes 2 and 3" not in b.evaluate("document.getElementById('period').textContent"):
+        problems.append("the years to pick do not name the lakes left out")
+
+    def tick(u):
+        b.evaluate("document.querySelectorAll('#lakes input.count')[%d].click()" % u)
+
+    tick(1)
+    period(["1", "2"], "with lake 2 ticked")
+    tick(0)
+    period(["2"], "with lake 2 alone ticked")
+    tick(1)
+    period([], "with no lake ticked")
+    b.evaluate("document.getElementById('count-all').click()")
+    period(["1", "2", "3"], "with every lake counted")
+    strip = b.evaluate("""(() => { const c = document.getElementById('heatmap');
+        return c.dataset.drawn; })()""")
+    if strip != "1":
+        problems.append("the heat map is not drawn again after a tick")
+    b.evaluate("document.getElementById('count-flows').click()")
+    period(None, "back to the lakes with flows")
+    # The names: the download's title line gives none (its cell is empty),
+    # zarvo-hydat's gives one.
+    names = b.evaluate("""(() => { const h = Array.from(document.querySelectorAll('#lakes th'),
+        (t) => t.textContent); return {named: h.includes('Name'),
+        cells: Array.from(document.querySelectorAll('#lakes td.name'), (t) => t.textContent)};
+        })()""")
+    if names != {"named": True, "cells": ["", "LEVEL LAKE AT THE DAM", ""]}:
+        problems.append("the names of the mixed project are %r" % names)
+    # Lake 1: both lines, the datum unknown.
+    if open_plot(b, 1, problems):
+        check_lines(b, 1, ["Flow (m\u00b3/s), left axis", "Water level (m), right axis"],
+                    "Flow (m\u00b3/s)", "Level (m)", problems)
+        taken = b.evaluate("Array.from(document.querySelectorAll('#plot-1 details.initial li'),"
+                           " (li) => li.textContent)")
+        if not taken or any("coefficient 6" in t and "250.500 m" not in t for t in taken):
+            problems.append("lake 1's coefficient-6 years do not show 250.500 m: %r" % taken)
+    # Lake 2: its levels alone, on the one axis, with the datum.
+    if open_plot(b, 2, problems):
+        labels = b.evaluate("zarvoPlots[2].getLabels()")
+        if labels != ["Date", "Level"]:
+            problems.append("lake 2, without flows, is plotted with %r" % labels)
+        check_lines(b, 2, ["Water level (m above GEODETIC SURVEY OF CANADA DATUM (datum 35)), "
+                           "left axis"],
+                    "Level (m, GEODETIC SURVEY OF CANADA DATUM)", None, problems)
+    # Lake 3: nothing to plot.
+    b.evaluate("document.querySelector('button.open[data-lake=\"3\"]').click()")
+    if wait_for(b, "document.querySelector('#plot-3 .plot').dataset.drawn === '1'",
+                "lake 3's plot row was not filled", problems):
+        shown = b.evaluate("document.querySelector('#plot-3 .plot').textContent")
+        if "nothing to plot" not in shown or b.evaluate("3 in zarvoPlots"):
+            problems.append("lake 3, without flows or levels, shows %r" % shown)
+
+
+def unnamed_report(zarvo, data, work):
+    """The survey's real export 04JD005 (no title line) alone, 1990-1991."""
+    wsc = os.path.join(work, "unnamed", "proj", "resrl", "WSC_data")
+    os.makedirs(wsc)
+    for folder in ("resrl", "level"):
+        os.makedirs(os.path.join(work, "unnamed", "proj", folder), exist_ok=True)
+    with open(os.path.join(wsc, "lake_rules.csv"), "w", newline="") as f:
+        f.write("x,y,sta_no,station,c1,c2,c3,c4,c5,init_elev,datum,depth\r\n"
+                "-80.1,43.2,1,04JD005,0,0,0,0,0,1,1,1\r\n")
+    shutil.copyfile(os.path.join(data, "wsc", "ecde", "04JD005_Daily_Flow_ts.csv"),
+                    os.path.join(wsc, "04JD005_Daily_Flow_ts.csv"))
+    run_zarvo(zarvo, wsc, "../../../report", 1990, 1991, work)
+    return os.path.join(work, "unnamed", "report")
 
 
 def check_events(b, inside, problems):
@@ -463,6 +647,9 @@ def main():
         example_dir = example_report(zarvo, example, work)
         century_dir = century_report(zarvo, work)
         levels_dir = levels_report(zarvo, example, work)
+        data = os.path.join(os.path.dirname(example), "tests", "data")
+        mixed_dir = mixed_report(zarvo, data, work)
+        unnamed_dir = unnamed_report(zarvo, data, work)
         profile = os.path.join(work, "profile")
         os.makedirs(profile)
         b = Browser(chromium, profile)
@@ -496,6 +683,20 @@ def main():
             open_page(b, os.path.join(levels_dir, "index.html"))
             check_levels(b, problems)
             check_events(b, "file://" + os.path.realpath(levels_dir) + "/", problems)
+
+            open_page(b, os.path.join(mixed_dir, "index.html"))
+            check_common(b, mixed_dir, ["LEVEL LAKE AT THE DAM"], problems)
+            check_mixed(b, mixed_dir, problems)
+            check_events(b, "file://" + os.path.realpath(mixed_dir) + "/", problems)
+
+            open_page(b, os.path.join(unnamed_dir, "index.html"))
+            check_common(b, unnamed_dir, [], problems)
+            if b.evaluate("document.querySelectorAll('#lakes th').length !== 0 && "
+                          "!document.querySelector('#lakes td.name') && !Array.from("
+                          "document.querySelectorAll('#lakes th')).some((t) => "
+                          "t.textContent === 'Name')") is not True:
+                problems.append("a report whose files name no station has a column of names")
+            check_events(b, "file://" + os.path.realpath(unnamed_dir) + "/", problems)
 
             open_page(b, os.path.join(century_dir, "index.html"))
             check_common(b, century_dir, ["LONG RIVER AT THE FIRST LAKE",

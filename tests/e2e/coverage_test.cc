@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,16 +131,20 @@ TEST(CoverageReport, TheCsvHoldsTheFiguresCountedByHand) {
   // value named, the station's name from its export's title line.
   std::string page = p.read("out/report/index.html");
   for (const char* cell : {"<td class=\"gap\">6 days, 2003-12-29 to 2004-01-03</td>",
-                           "<tr id=\"lake-2\"><td>2</td><td class=\"station\">01BB002</td>"
+                           "<tr id=\"lake-2\"><td><input type=\"checkbox\" class=\"count\" "
+                           "data-u=\"0\"></td><td>2</td><td class=\"station\">01BB002</td>"
                            "<td class=\"name\"></td>",
                            "<td class=\"gap\">731 days, 2003-01-01 to 2004-12-31</td>",
                            "<td class=\"name\">FIRST LAKE OUTLET</td>",
                            "<dd id=\"without-value\">2: <a href=\"#lake-2\">lake 2, 01BB002</a>; "
                            "<a href=\"#lake-3\">lake 3, 01CC003</a></dd>"})
     EXPECT_NE(page.find(cell), std::string::npos) << cell;
-  // The years to pick end the console's lines.
-  EXPECT_TRUE(r.out.ends_with(
-      "\r\n No year in which every lake has at least 95% of its days with a value.\r\n"))
+  // The years to pick end the console's lines: of the lakes with flows, lake
+  // 1 (lakes 2 and 3 have none, and are named).
+  EXPECT_TRUE(
+      r.out.ends_with("\r\n Every lake with flows has at least 95% of its days with a "
+                      "value in 2003-2004 (2 years), the longest such period; left out: "
+                      "2 lakes without any flow (lakes 2 and 3).\r\n"))
       << r.out;
 
   // Over 2001-2004 the longest gaps span years.
@@ -436,6 +441,121 @@ TEST(CoverageReport, CountsOfOneAreSingular) {
   EXPECT_NE(page.find("01BB002_Daily_Flow_ts.csv: 2 lines of the station, 0 in the run&#39;s "
                       "years, 1 with a date that does not read, 1 water-level row<"),
             std::string::npos);
+}
+
+// The years to pick leave out the lakes without a flow on any day (a
+// levels-only export, no station file), and name them by number; a lake
+// with one day of flow counts. The page starts from the same sentence, with
+// those lakes' boxes not ticked.
+TEST(CoverageReport, TheYearsToPickLeaveOutTheLakesWithoutAnyFlow) {
+  struct Case {
+    const char* name;
+    int complete, one_day, levels_only, without_file;  // lakes of each kind, in this order
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"ten left out, eight named", 1, 0, 4, 6,
+       "Every lake with flows has at least 95% of its days with a value in 2001 (1 year), the "
+       "longest such period; left out: 10 lakes without any flow (lakes 2, 3, 4, 5, 6, 7, 8, 9 "
+       "and 2 more)."},
+      {"one left out", 1, 1, 1, 0,
+       "No year in which every lake with flows has at least 95% of its days with a value; left "
+       "out: 1 lake without any flow (lake 3)."},
+      {"none has a flow", 0, 0, 1, 1, "No lake has a flow on any day of the run."},
+      {"a day of flow counts", 1, 1, 0, 0,
+       "No year in which every lake has at least 95% of its days with a value."},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    std::vector<std::string> rows;
+    std::string unticked;
+    int k = 0;
+    auto add = [&](int n, const std::function<void(const std::string&)>& files, bool flow) {
+      for (int i = 0; i < n; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "01AA%03d", ++k);
+        rows.push_back(row(id, k));
+        files(id);
+        if (!flow)
+          unticked += "<input type=\"checkbox\" class=\"count\" data-u=\"" + std::to_string(k - 1) +
+                      "\"></td><td>" + std::to_string(k) + "</td>|";
+      }
+    };
+    add(
+        c.complete,
+        [&](const std::string& id) {
+          p.write(id + "_Daily_Flow_ts.csv", crlf(concat({{"h"}, daily_lines(id, 2001, 1, 365)})));
+        },
+        true);
+    add(
+        c.one_day,
+        [&](const std::string& id) {
+          p.write(id + "_Daily_Flow_ts.csv", crlf({"h", id + ",1,2001/01/01,1.5,"}));
+        },
+        true);
+    add(
+        c.levels_only,
+        [&](const std::string& id) {
+          p.write(id + "_Daily_Flow_ts.csv",
+                  crlf({"h", id + ",2,2001/01/01,301.5,", id + ",2,2001/06/01,301.7,"}));
+        },
+        false);
+    add(
+        c.without_file, [](const std::string&) {}, false);
+    p.write("lake_rules.csv", rules_table(rows));
+    RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    EXPECT_TRUE(r.out.ends_with("\r\n " + std::string(c.sentence) + "\r\n")) << c.name << r.out;
+    const std::string page = p.read("rep/index.html");
+    EXPECT_NE(page.find("<p id=\"period\">" + std::string(c.sentence) + "</p>"), std::string::npos)
+        << c.name;
+    // The boxes of the lakes left out are not ticked; the others are.
+    for (std::size_t at = 0, end; (end = unticked.find('|', at)) != std::string::npos; at = end + 1)
+      EXPECT_NE(page.find(unticked.substr(at, end - at)), std::string::npos)
+          << c.name << unticked.substr(at, end - at);
+    const auto count = [&](const std::string& what) {
+      std::size_t n = 0;
+      for (std::size_t at = 0; (at = page.find(what, at)) != std::string::npos; ++at) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\" checked>"), static_cast<std::size_t>(c.complete + c.one_day)) << c.name;
+  }
+  // A run of no year (a reversed range) has no day to have a flow on: it
+  // leaves no lake out.
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1)}));
+  p.write("01AA001_Daily_Flow_ts.csv", crlf({"h", "01AA001,2,2001/01/01,301.5,"}));
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2002, 2001));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(r.out.ends_with(
+      "\r\n No year in which every lake has at least 95% of its days with a value.\r\n"))
+      << r.out;
+}
+
+// The station's name: a real web download of the survey names none in its
+// title line, and a page whose files name no station has no column of names;
+// with --initial-levels recorded, a lake's plot data gives the coefficient 6
+// that its level files hold in the years without a recorded level.
+TEST(CoverageReport, NamesOnlyFromTitleLinesAndTheCoefficient6OfTheLevelFiles) {
+  Project p;
+  p.write("lake_rules.csv", crlf({"x,y,sta_no,station,c1,c2,c3,c4,c5,init_elev,datum,depth",
+                                  "-80.1,43.2,1,02GA047,0,0,0,0,0,250.5,1,1"}));
+  p.write("02GA047_Daily_Flow_ts.csv",
+          read_file(fs::path(ZARVO_TEST_DATA) / "wsc" / "wateroffice" / "02GA047.csv"));
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep", "--initial-levels", "recorded"},
+                            p.wsc(), answers(2003, 2005));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = p.read("rep/index.html");
+  EXPECT_EQ(page.find("<th>Name</th>"), std::string::npos);
+  EXPECT_EQ(page.find("class=\"name\""), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"station\">02GA047</td><td class=\"files\">"), std::string::npos);
+  EXPECT_NE(page.find("{n:1,id:\"02GA047\",name:\"\",part:"), std::string::npos);
+  const std::string part = p.read("rep/lakes/part-001.js");
+  EXPECT_NE(part.find(",c:\"250.500\"}"), std::string::npos) << part.substr(part.size() - 200);
+  EXPECT_TRUE(
+      r.out.ends_with("\r\n Every lake has at least 95% of its days with a value in "
+                      "2003-2005 (3 years), the longest such period.\r\n"))
+      << r.out;
 }
 
 TEST(CoverageReport, AFolderThatCannotBeOneIsRefusedBeforeAnythingIsWritten) {

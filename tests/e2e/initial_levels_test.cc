@@ -500,7 +500,8 @@ TEST(InitialLevels, ALakeWhoseLevelFilesMixRecordedLevelsAndAFarCoefficient6IsWa
             std::string::npos);
   for (const char* cell :
        {"<td class=\"name\">CROWSNEST RIVER AT FRANK</td>",
-        "<tr id=\"lake-2\"><td>2</td><td class=\"station\">05AA009</td>"
+        "<tr id=\"lake-2\"><td><input type=\"checkbox\" class=\"count\" data-u=\"1\" "
+        "checked></td><td>2</td><td class=\"station\">05AA009</td>"
         "<td class=\"name\"></td>",
         "<td class=\"name\">LAKE X</td>",
         "{n:1,id:\"05AA008\",name:\"CROWSNEST RIVER AT FRANK\",datum:"

@@ -98,11 +98,26 @@ function lakeLabel(lake) {
       (lake.name ? ', ' + lake.name : '') + ')';
 }
 
-// ---- The years to pick: per year, the lakes with at least `percent` % of
-// their days with a value; the longest run of years with all of them.
+// ---- The years to pick: per year, the lakes counted with at least
+// `percent` % of their days with a value; the longest run of years with all
+// of them. A lake is counted when its box in the table of the lakes is
+// ticked: at first every lake with a flow on some day of the run.
+// A run of no year has no day to have a flow on.
+const noFlow = new Array(L).fill(Y > 0);
+for (let u = 0; u < L; ++u) {
+  for (let y = 0; y < Y && noFlow[u]; ++y) {
+    const o = (u * Y + y) * F;
+    if (D.cells[o] > 0 || D.cells[o + 8] > 0) noFlow[u] = false;
+  }
+}
+const counted = noFlow.map(function(none) {
+  return !none;
+});
+let countedLakes = counted.filter(Boolean).length;
 function completeCounts(percent) {
   const counts = new Array(Y).fill(0);
   for (let u = 0; u < L; ++u) {
+    if (!counted[u]) continue;
     for (let y = 0; y < Y; ++y) {
       if (D.cells[(u * Y + y) * F] * 100 >= percent * D.days[y]) ++counts[y];
     }
@@ -112,7 +127,7 @@ function completeCounts(percent) {
 function longestPeriod(counts) {
   let best = null, start = -1;
   for (let y = 0; y < Y; ++y) {
-    if (L > 0 && counts[y] === L) {
+    if (countedLakes > 0 && counts[y] === countedLakes) {
       if (start < 0) start = y;
       if (!best || y - start > best[1] - best[0]) best = [start, y];
     } else {
@@ -124,13 +139,43 @@ function longestPeriod(counts) {
 function span(first, last) {
   return first === last ? String(first) : first + '-' + last;
 }
+// "lake 4", "lakes 4 and 9", "lakes 1, 2, ..., 8 and 3 more".
+function lakeNumbers(numbers) {
+  const named = numbers.slice(0, 8);
+  let text = (numbers.length === 1 ? 'lake ' : 'lakes ');
+  named.forEach(function(n, i) {
+    if (i > 0) text += i + 1 === named.length && named.length === numbers.length ? ' and ' : ', ';
+    text += n;
+  });
+  if (named.length < numbers.length) text += ' and ' + (numbers.length - named.length) + ' more';
+  return text;
+}
+// The sentence the run prints last, while the lakes without any flow are
+// the ones left out; else of the lakes ticked.
 function periodSentence(percent, best) {
   const share = 'at least ' + percent + '% of its days with a value';
   if (L === 0) return 'No lake is in the report.';
-  if (!best) return 'No year in which every lake has ' + share + '.';
+  const left = [];
+  let asRun = true;
+  for (let u = 0; u < L; ++u) {
+    if (!counted[u]) left.push(D.lakes[u].n);
+    if (counted[u] === noFlow[u]) asRun = false;
+  }
+  if (countedLakes === 0) {
+    return asRun ? 'No lake has a flow on any day of the run.' :
+                   'No lake is counted: tick lakes in the table of the lakes.';
+  }
+  const every =
+      left.length === 0 ? 'every lake' : (asRun ? 'every lake with flows' : 'every lake counted');
+  const leftText = left.length === 0 ?
+      '' :
+      '; left out: ' + left.length + (left.length === 1 ? ' lake ' : ' lakes ') +
+          (asRun ? 'without any flow' : 'not ticked') + ' (' + lakeNumbers(left) + ')';
+  if (!best) return 'No year in which ' + every + ' has ' + share + leftText + '.';
   const years = best[1] - best[0] + 1;
-  return 'Every lake has ' + share + ' in ' + span(D.first + best[0], D.first + best[1]) + ' (' +
-      years + (years === 1 ? ' year' : ' years') + '), the longest such period.';
+  return 'E' + every.slice(1) + ' has ' + share + ' in ' +
+      span(D.first + best[0], D.first + best[1]) + ' (' + years +
+      (years === 1 ? ' year' : ' years') + '), the longest such period' + leftText + '.';
 }
 const picking = {
   percent: D.percent,
@@ -152,6 +197,40 @@ threshold.addEventListener('input', function() {
   if (threshold.value === '' || !(p >= 0 && p <= 100)) return;
   pickYears(p);
   drawHeat();
+});
+// The tick-boxes of the table of the lakes (one listener for all of them),
+// and the buttons that tick every lake or those with flows.
+const boxes = new Array(L);
+document.querySelectorAll('#lakes input.count').forEach(function(box) {
+  boxes[Number(box.dataset.u)] = box;
+});
+function recount() {
+  countedLakes = counted.filter(Boolean).length;
+  pickYears(picking.percent);
+  drawHeat();
+}
+document.getElementById('lakes').addEventListener('change', function(ev) {
+  const box = ev.target;
+  if (!box.classList || !box.classList.contains('count')) return;
+  counted[Number(box.dataset.u)] = box.checked;
+  recount();
+});
+function countLakes(which) {
+  for (let u = 0; u < L; ++u) {
+    counted[u] = which(u);
+    if (boxes[u]) boxes[u].checked = counted[u];
+  }
+  recount();
+}
+document.getElementById('count-all').addEventListener('click', function() {
+  countLakes(function() {
+    return true;
+  });
+});
+document.getElementById('count-flows').addEventListener('click', function() {
+  countLakes(function(u) {
+    return !noFlow[u];
+  });
 });
 
 // ---- The heat map: a row per lake, a column per year, and above them the
@@ -180,7 +259,7 @@ function drawHeat() {
   }
   if (ch >= 10) g.fillText('complete', 4, shareTop + shareH - 4);
   for (let y = 0; y < Y; ++y) {
-    const share = L > 0 ? picking.counts[y] / L : 0;
+    const share = countedLakes > 0 ? picking.counts[y] / countedLakes : 0;
     g.fillStyle = '#eee';
     g.fillRect(left + y * cw, shareTop, cw - (cw > 4 ? 1 : 0), shareH);
     g.fillStyle = share === 1 ? '#006837' : '#74a9cf';
@@ -189,7 +268,11 @@ function drawHeat() {
   }
   if (ch >= 10) {
     g.fillStyle = '#333';
-    for (let u = 0; u < L; ++u) g.fillText(D.lakes[u].id || '(none)', 4, top + u * ch + ch - 3);
+    for (let u = 0; u < L; ++u) {
+      // The lakes not counted have their label in grey.
+      g.fillStyle = counted[u] ? '#333' : '#aaa';
+      g.fillText(D.lakes[u].id || '(none)', 4, top + u * ch + ch - 3);
+    }
   }
   drawCells(g);
   if (picking.best) {
@@ -244,8 +327,8 @@ function cellText(at) {
   const year = D.first + at.y, days = D.days[at.y];
   if (at.share) {
     const n = picking.counts[at.y];
-    return year + ': ' + n + ' of ' + L + ' lakes complete (at least ' + picking.percent +
-        '% of their days with a value)';
+    return year + ': ' + n + ' of the ' + countedLakes + ' lakes counted complete (at least ' +
+        picking.percent + '% of their days with a value)';
   }
   const o = (at.u * Y + at.y) * F, got = D.cells[o], large = D.cells[o + 8];
   let text = lakeLabel(D.lakes[at.u]) + ', ' + year + '\n' + got + ' of ' + days +
@@ -443,11 +526,17 @@ function f32text(v) {
 function rowsOf(p) {
   const flows = valuesOf(p.v, Y * 366), levels = p.l ? valuesOf(p.l, Y * 366) : null;
   const symbols = p.s ? bytesOf(p.s) : null;
+  // A lake without a flow on any day has no flow series (nor its axis).
+  let withFlow = false;
+  for (let iy = 0; iy < Y && !withFlow; ++iy) {
+    for (let d = 1; d <= D.days[iy] && !withFlow; ++d) withFlow = flows[iy * 366 + d - 1] >= 0;
+  }
   const rows = [], where = [];
   for (let iy = 0; iy < Y; ++iy) {
     for (let d = 1; d <= D.days[iy]; ++d) {
       const at = iy * 366 + d - 1, v = flows[at];
-      const row = [new Date(timeOf(D.first + iy, d)), v >= 0 ? v : null];
+      const row = [new Date(timeOf(D.first + iy, d))];
+      if (withFlow) row.push(v >= 0 ? v : null);
       if (levels) row.push(isNaN(levels[at]) ? null : levels[at]);
       rows.push(row);
       let sym = '';
@@ -458,7 +547,7 @@ function rowsOf(p) {
       where.push({year: D.first + iy, d: d, v: v, sym: sym});
     }
   }
-  return {rows: rows, where: where, levels: !!levels};
+  return {rows: rows, where: where, flows: withFlow, levels: !!levels};
 }
 function escapeHtml(text) {
   const div = document.createElement('div');
@@ -519,7 +608,7 @@ function drawMarks(canvas, data, g) {
 // What each year's level file took as the lake's initial level: the level
 // recorded on a day near 1 January, or coefficient 6 of the rules table;
 // the datum of the recorded levels when the station file names it.
-function initialLevels(taken, datum) {
+function initialLevels(taken, datum, coeff6) {
   const box = document.createElement('details'), head = document.createElement('summary');
   box.className = 'initial';
   const recorded = taken
@@ -541,8 +630,9 @@ function initialLevels(taken, datum) {
     const item = document.createElement('li');
     const years = end - iy > 1 ? span(D.first + iy, D.first + end - 1) : String(D.first + iy);
     item.textContent = years + ': ' +
-        (taken[iy] === 0 ? 'coefficient 6 (no level recorded within 15 days of 1 January)' :
-                           taken[iy][1] + ' m, recorded on ' + taken[iy][0]);
+        (taken[iy] === 0 ?
+             'coefficient 6, ' + coeff6 + ' m (no level recorded within 15 days of 1 January)' :
+             taken[iy][1] + ' m, recorded on ' + taken[iy][0]);
     list.appendChild(item);
     iy = end;
   }
@@ -574,15 +664,53 @@ function drawPlot(div, n, p) {
   [title, graph, strips, marks, readout].forEach(function(e) {
     div.appendChild(e);
   });
-  if (p.i) div.appendChild(initialLevels(p.i, lake.datum));
-  const labels = ['Date', 'Flow'].concat(data.levels ? ['Level'] : []);
+  if (p.i) div.appendChild(initialLevels(p.i, lake.datum, p.c));
+  if (!data.flows && !data.levels) {
+    graph.className = 'nothing';
+    graph.textContent = 'No flow on any day of the run, and no water level: nothing to plot.';
+    strips.remove();
+    marks.remove();
+    readout.remove();
+    div.dataset.drawn = '1';
+    return;
+  }
+  // The lines and their units: flows on the left axis, levels on the right
+  // one (on the left when the lake has no flow), the datum where the
+  // station file names it.
+  // The axis has room for one line: the datum's name without HYDAT's code
+  // of it, which the legend gives.
+  const axisDatum = (lake.datum || '').replace(/ \(datum [^()]*\)$/, '');
+  const levelLabel = 'Level (m' + (axisDatum ? ', ' + axisDatum : '') + ')';
+  const lines = [];
+  if (data.flows) lines.push(['Flow', 'Flow (m\u00b3/s)', '#2166ac', 'left axis']);
+  if (data.levels) {
+    lines.push([
+      'Level', 'Water level (m' + (lake.datum ? ' above ' + lake.datum : '') + ')', '#1b7837',
+      data.flows ? 'right axis' : 'left axis'
+    ]);
+  }
+  const key = document.createElement('div');
+  key.className = 'lines';
+  lines.forEach(function(l) {
+    const item = document.createElement('span'), sw = document.createElement('i');
+    sw.style.background = l[2];
+    item.appendChild(sw);
+    item.appendChild(document.createTextNode(l[1] + ', ' + l[3]));
+    key.appendChild(item);
+  });
+  div.insertBefore(key, graph);
+  const both = data.flows && data.levels;
   const g = new Dygraph(graph, data.rows, {
-    labels: labels,
+    labels: ['Date'].concat(lines.map(function(l) {
+      return l[0];
+    })),
     labelsUTC: true,
-    ylabel: 'Flow (m\u00b3/s)',
-    y2label: data.levels ? 'Level (m)' : undefined,
-    colors: data.levels ? ['#2166ac', '#1b7837'] : ['#2166ac'],
-    series: data.levels ? {Level: {axis: 'y2'}} : {},
+    ylabel: data.flows ? 'Flow (m\u00b3/s)' : levelLabel,
+    y2label: both ? levelLabel : undefined,
+    colors: lines.map(function(l) {
+      return l[2];
+    }),
+    series: both ? {Level: {axis: 'y2'}} : {},
     connectSeparatedPoints: false,
     showRangeSelector: true,
     // Drag to zoom, shift-drag to pan (with the range selector shown,
@@ -596,12 +724,15 @@ function drawPlot(div, n, p) {
     legendFormatter: function(legend) {
       const row = this.getSelection();
       if (legend.x === undefined || row < 0) return hint;
-      return escapeHtml(dayText(data.where[row], data.levels ? data.rows[row][2] : undefined));
+      return escapeHtml(
+          dayText(data.where[row], data.levels ? data.rows[row][data.flows ? 2 : 1] : undefined));
     },
     highlightCircleSize: 3,
     axes: {
       x: {pixelsPerLabel: 80, axisLabelWidth: 72},
-      y2: {independentTicks: true, drawGrid: false},
+      // Room for the ticks of a level (1234.5) beside the axis's label.
+      y: {axisLabelWidth: 60},
+      y2: {independentTicks: true, drawGrid: false, axisLabelWidth: 60},
     },
     drawCallback: function(drawn) {
       drawMarks(strips, data, drawn);
