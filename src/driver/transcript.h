@@ -7,9 +7,13 @@
 #ifndef ZARVO_DRIVER_TRANSCRIPT_H_
 #define ZARVO_DRIVER_TRANSCRIPT_H_
 
+#include <cstdint>
+
 #include "base/text.h"
 #include "io/console.h"
 #include "io/file_units.h"
+#include "lakes/lake_table.h"
+#include "lakes/rules_table.h"
 
 namespace zarvo::driver {
 
@@ -27,6 +31,20 @@ class Transcript {
 
   // The rules table and the sub-basin list.
   // (driver/transcript_lakes.cc)
+
+  /// Counts the lakes of the rules table that the dialogue opened on unit
+  /// 99, shows "no locations found =" and closes the table.
+  lakes::RowCount count_lakes();
+  /// The output order of `table`: from the sub-basin list when there is one
+  /// (opened on unit 99, each entry echoed; it stays open until the unit is
+  /// opened again), else every lake in table order. Shows "lake_count".
+  void read_sub_basin_list(lakes::LakeTable& table);
+  /// Opens the rules table FLN(CHOICE) again on unit 99 and reads the rows
+  /// that `count` found into `table`: writes "Lake rules:" and one record
+  /// per lake to the run log, echoes the header's first value and every row
+  /// on the console, and closes the table. A row that cannot be read ends
+  /// the run after its messages.
+  void read_lake_table(lakes::LakeTable& table, int32_t CHOICE, const lakes::RowCount& count);
 
   // The station files.
   // (driver/transcript_flows.cc)
