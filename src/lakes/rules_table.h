@@ -20,10 +20,10 @@ struct RowCount {
   int32_t lakes = 0;       // the rows that are lakes
   long last_line = 0;      // the line of the last of them (0 without one)
   int32_t empty_rows = 0;  // rows of empty fields after it, which are no lakes
-  /// The first value of the last row that held one (blank without one).
-  /// Each row's first value is read into the same text, and so is the
-  /// header in the reading pass: a header whose first value is empty leaves
-  /// this, and its echo shows it.
+  /// What the rows' first values left in one text, each read into it in
+  /// turn: the last that was not empty (no characters at all without one).
+  /// The reading pass reads the header's first value into this same text, so
+  /// that a header whose first value is empty echoes it.
   Line first_value;
 };
 
