@@ -28,6 +28,7 @@
 #include "flows/station_flows.h"
 #include "lakes/coordinates.h"
 #include "lakes/lake_table.h"
+#include "lakes/rules_table.h"
 #include "lakes/sub_basin.h"
 #include "port/faults.h"
 #include "port/platform.h"
