@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "base/run_end.h"
+#include "driver/dialogue.h"
+#include "driver/transcript.h"
 #include "fuzz_support.h"
 #include "io/console.h"
 #include "io/file_units.h"
@@ -11,7 +13,6 @@
 #include "lakes/coordinates.h"
 #include "lakes/lake_table.h"
 #include "lakes/rules_table.h"
-#include "lakes/sub_basin.h"
 #include "series/daily_series.h"
 
 using namespace zarvo;
@@ -28,12 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     if (units.open_old(io::kUnitRules, "lake_rules.csv") != 0) std::abort();
     Line LINE;
-    const lakes::RowCount rows = lakes::count_lakes(units, console, LINE);
+    driver::Transcript transcript(console, units, LINE);
+    const lakes::RowCount rows = transcript.count_lakes();
     lakes::LakeTable table = lakes::create_lake_table(rows.lakes);
-    lakes::read_sub_basin_list(table, units, console);
-    lakes::read_lake_table(table, 1, rows.last_line, units, console, LINE);
+    transcript.read_sub_basin_list(table);
+    transcript.read_lake_table(table, 1, rows);
     lakes::CoordSys COORDSYS_TEMP("LatLong");
-    lakes::settle_coordinate_system(table, console, std::nullopt, COORDSYS_TEMP);
+    driver::settle_coordinate_system(table, console, std::nullopt, COORDSYS_TEMP);
     series::DailySeries OUTARRAY;
     series::create_daily_series(OUTARRAY, 2, table.lakes);
     lakes::fill_column_texts(table);

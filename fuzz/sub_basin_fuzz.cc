@@ -6,26 +6,28 @@
 
 #include "base/run_end.h"
 #include "fuzz_support.h"
-#include "io/console.h"
-#include "io/file_units.h"
 #include "io/records.h"
 #include "lakes/lake_table.h"
 #include "lakes/sub_basin.h"
 
 using namespace zarvo;
 
+namespace {
+
+struct NoEcho final : lakes::ListEvents {
+  void entry_read(int32_t) override {}
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzz::enter_project_tree();
   fuzz::Input in{data, size};
   const int32_t lakes = in.byte() % 64;
-  fuzz::put_file(lakes::kSubBasinFile, in.rest());
-  io::Out con;
-  io::TextRecord no_answer("", "console input");
-  io::Console console(con, no_answer);
-  io::FileUnits units;
+  io::LineReader list(fuzz::memory_fd(in.data, in.size), lakes::kSubBasinFile, true);
   lakes::LakeTable table = lakes::create_lake_table(lakes);
+  NoEcho events;
   try {
-    lakes::read_sub_basin_list(table, units, console);
+    lakes::read_sub_basin_list(list, lakes::kSubBasinFile, table, events);
   } catch (const RunEnd& end) {
     if (end.status != kExitStop) std::abort();
     return 0;

@@ -37,6 +37,7 @@ const io::Asked kFirstYearAsked{"the first year", "--first-year",
 const io::Asked kLastYearAsked{"the last year", "--last-year",
                                "a whole number of four digits, such as 1995"};
 const io::Asked kTableAsked{"the table answer", "--table", "1, 2 or 3"};
+const io::Asked kCoordSysAsked{"the coordinate system (UTM, PS, CART or LC)", "--coord-system"};
 
 void natural_flows_question(io::Console& console, const Answers& given, RunSettings& s) {
   io::Out& con = console.out();
@@ -165,6 +166,29 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answ
   }
   free_form(con, "opened   ", name.first(40));
   return s;
+}
+
+void settle_coordinate_system(const lakes::LakeTable& table, io::Console& console,
+                              const std::optional<std::string>& given,
+                              lakes::CoordSys& COORDSYS_TEMP) {
+  if (!lakes::not_lat_long(table)) return;
+  io::Out& con = console.out();
+  console.checkpoint();
+  free_form(con, "ysta(1) = ", table.YSTA[0]);
+  free_form(con, "Coors system = not LatLong");
+  free_form(con, "So what is it?  UTM/PS/CART/LC");
+  answers::read_answer(console, given, {COORDSYS_TEMP}, kCoordSysAsked);
+  // The answer goes into the yearly files' headers as it stands: a typed one
+  // with a control character (an escape, a carriage return) is refused, as
+  // the option is.
+  for (char c : COORDSYS_TEMP.view()) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) continue;
+    fail(place(console.in().name(), console.in().line()),
+         "the coordinate system '" + std::string(COORDSYS_TEMP.trimmed()) +
+             "' holds a control character",
+         "the coordinate system is a name in plain letters, such as UTM, PS, CART or LC; type it "
+         "again, or give --coord-system NAME");
+  }
 }
 
 }  // namespace zarvo::driver

@@ -1,10 +1,12 @@
-// The console dialogue at the start of a run: the natural-flows question,
+// The console dialogue of a run: at its start the natural-flows question,
 // the first and last year, the choice of rules table, its existence check
-// and its opening on unit 99.
+// and its opening on unit 99; once the lakes are read, the question of
+// their coordinate system.
 #ifndef ZARVO_DRIVER_DIALOGUE_H_
 #define ZARVO_DRIVER_DIALOGUE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,8 @@
 #include "driver/options.h"
 #include "io/console.h"
 #include "io/file_units.h"
+#include "lakes/coordinates.h"
+#include "lakes/lake_table.h"
 
 namespace zarvo::driver {
 
@@ -42,6 +46,14 @@ bool any_table_here();
 /// where it holds an answer. Ends with the chosen rules table open on unit
 /// 99, or with the stop of a missing or unopenable table.
 RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answers& given);
+
+/// A table that is not lat-long (lakes::not_lat_long): the user is asked
+/// which system it is and the answer (ten characters, case kept) replaces
+/// COORDSYS_TEMP; `given` is the answer given on the command line, if any.
+/// Any other table asks nothing.
+void settle_coordinate_system(const lakes::LakeTable& table, io::Console& console,
+                              const std::optional<std::string>& given,
+                              lakes::CoordSys& COORDSYS_TEMP);
 
 }  // namespace zarvo::driver
 

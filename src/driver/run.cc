@@ -18,6 +18,7 @@
 #include "driver/dialogue.h"
 #include "driver/initial_levels.h"
 #include "driver/options.h"
+#include "driver/transcript.h"
 #include "driver/year_step.h"
 #include "ensim/header.h"
 #include "ensim/pt2_writer.h"
@@ -132,20 +133,16 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   if (cov.report) facts_of_run.report_dir = port::absolute_path(*cov.report);
   facts_of_run.folder_names = [&units] { return units.folder_names("."); };
 
-  // The run's one 512-character scratch text: the rules table's lines are
-  // read into it (their first values when the lakes are counted, then the
-  // header, whose echo shows it), and the station files' and the yearly
-  // files' names are composed in it. A free-form read whose first value is
-  // empty leaves what it held, as every free-form read does with its items:
-  // a header that begins with a comma echoes the first value of the table's
-  // last row (RulesTable.AHeaderWithAnEmptyFirstValueEchoesWhatTheScratchTextHeld).
+  // The run's one 512-character scratch text, in which the station files'
+  // and the yearly files' names are composed.
   Line LINE;
-  const lakes::RowCount rows = lakes::count_lakes(units, console, LINE);
+  Transcript transcript(console, units, LINE);
+  const lakes::RowCount rows = transcript.count_lakes();
   lakes::LakeTable table = lakes::create_lake_table(rows.lakes);
-  lakes::read_sub_basin_list(table, units, console);
-  lakes::read_lake_table(table, s.CHOICE, rows.last_line, units, console, LINE);
+  transcript.read_sub_basin_list(table);
+  transcript.read_lake_table(table, s.CHOICE, rows);
   stop_without_lakes(table, units, s.CHOICE, rows.empty_rows > 0);
-  lakes::settle_coordinate_system(table, console, given.coord_system, texts.COORDSYS_TEMP);
+  settle_coordinate_system(table, console, given.coord_system, texts.COORDSYS_TEMP);
   console.checkpoint();
   series::DailySeries OUTARRAY;
   series::create_daily_series(OUTARRAY, s.year_count, table.lakes);

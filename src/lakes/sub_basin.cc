@@ -1,13 +1,11 @@
 #include "lakes/sub_basin.h"
 
-#include <cstring>
 #include <string>
 
 #include "base/run_end.h"
 #include "io/file_notes.h"
 #include "port/platform.h"
 #include "textio/free_form_in.h"
-#include "textio/free_form_out.h"
 
 namespace zarvo::lakes {
 namespace {
@@ -25,45 +23,37 @@ namespace {
 
 }  // namespace
 
-void read_sub_basin_list(LakeTable& t, io::FileUnits& units, io::Console& console) {
-  bool EXISTS = units.exists(kSubBasinFile);
-  if (EXISTS) {
-    int ios = units.open_old(io::kUnitRules, kSubBasinFile);
-    if (ios != 0)
-      fail(std::string(kSubBasinFile) + " (unit 99)", "cannot open: " + port::error_text(ios),
-           port::absolute_path(kSubBasinFile) +
-               " cannot be read: it must be a file the run may read, or be removed to write "
-               "every lake of the table");
-    io::LineReader& in = units.reader(io::kUnitRules);
-    int32_t count = 0;
-    int32_t VALUE_LAKE = 0;
-    for (;;) {
-      textio::ReadResult r = textio::read_free(in, {VALUE_LAKE});
-      if (r.outcome == textio::ReadOutcome::kEnd) break;
-      if (r.outcome == textio::ReadOutcome::kReadError)
-        fail(place(in.name(), r.line), r.cause, io::read_failure_note(in.path(), r.error));
-      if (!r.ok() || r.assigned == 0)
-        refuse(
-            r.line,
-            r.ok() ? "the record's first value is empty" : r.cause + " (an entry is a lake number)",
-            t.lakes);
-      textio::free_form(console.out(), VALUE_LAKE);
-      if (VALUE_LAKE < 1 || VALUE_LAKE > t.lakes)
-        refuse(r.line, "entry " + std::to_string(VALUE_LAKE) + " is not a lake of the rules table",
-               t.lakes);
-      if (count == t.lakes)
-        refuse(r.line,
-               "entry " + std::to_string(VALUE_LAKE) + " is one more entry than the " +
-                   std::to_string(t.lakes) + " lakes of the rules table",
-               t.lakes);
-      t.NEW_LAKE[LakeTable::at(++count)] = VALUE_LAKE;
-    }
-    t.lake_count = count;
-  } else {
-    t.lake_count = t.lakes;
-    for (int32_t j = 1; j <= t.lakes; ++j) t.NEW_LAKE[LakeTable::at(j)] = j;
+void read_sub_basin_list(io::RecordSource& records, const std::string& list_path, LakeTable& table,
+                         ListEvents& events) {
+  int32_t count = 0;
+  int32_t VALUE_LAKE = 0;
+  for (;;) {
+    textio::ReadResult r = textio::read_free(records, {VALUE_LAKE});
+    if (r.outcome == textio::ReadOutcome::kEnd) break;
+    if (r.outcome == textio::ReadOutcome::kReadError)
+      fail(place(records.name(), r.line), r.cause, io::read_failure_note(list_path, r.error));
+    if (!r.ok() || r.assigned == 0)
+      refuse(
+          r.line,
+          r.ok() ? "the record's first value is empty" : r.cause + " (an entry is a lake number)",
+          table.lakes);
+    events.entry_read(VALUE_LAKE);
+    if (VALUE_LAKE < 1 || VALUE_LAKE > table.lakes)
+      refuse(r.line, "entry " + std::to_string(VALUE_LAKE) + " is not a lake of the rules table",
+             table.lakes);
+    if (count == table.lakes)
+      refuse(r.line,
+             "entry " + std::to_string(VALUE_LAKE) + " is one more entry than the " +
+                 std::to_string(table.lakes) + " lakes of the rules table",
+             table.lakes);
+    table.NEW_LAKE[LakeTable::at(++count)] = VALUE_LAKE;
   }
-  textio::free_form(console.out(), "lake_count", t.lake_count);
+  table.lake_count = count;
+}
+
+void take_every_lake(LakeTable& table) {
+  table.lake_count = table.lakes;
+  for (int32_t j = 1; j <= table.lakes; ++j) table.NEW_LAKE[LakeTable::at(j)] = j;
 }
 
 }  // namespace zarvo::lakes

@@ -1,0 +1,63 @@
+// The transcript: what the run says, in the order it says it. The open and
+// close records, the echoes to the console and the run log, the unit
+// numbers and the FLN slots all live here, so that the modelling rooms
+// (lakes/, flows/, ensim/) take data and streams and report what happens
+// through small observer interfaces of their own, which this class
+// implements.
+#ifndef ZARVO_DRIVER_TRANSCRIPT_H_
+#define ZARVO_DRIVER_TRANSCRIPT_H_
+
+#include <cstdint>
+
+#include "base/text.h"
+#include "io/console.h"
+#include "io/file_units.h"
+#include "lakes/lake_table.h"
+#include "lakes/rules_table.h"
+
+namespace zarvo::driver {
+
+class Transcript {
+ public:
+  Transcript(io::Console& console, io::FileUnits& units, Line& LINE)
+      : console_(console), units_(units), LINE_(LINE) {}
+
+  Transcript(const Transcript&) = delete;
+  Transcript& operator=(const Transcript&) = delete;
+
+  io::Console& console() { return console_; }
+  io::FileUnits& units() { return units_; }
+  Line& line() { return LINE_; }
+
+  // The rules table and the sub-basin list.
+  // (driver/transcript_lakes.cc)
+
+  /// Counts the lakes of the rules table that the dialogue opened on unit
+  /// 99, shows "no locations found =" and closes the table.
+  lakes::RowCount count_lakes();
+  /// The output order of `table`: from the sub-basin list when there is one
+  /// (opened on unit 99, each entry echoed; it stays open until the unit is
+  /// opened again), else every lake in table order. Shows "lake_count".
+  void read_sub_basin_list(lakes::LakeTable& table);
+  /// Opens the rules table FLN(CHOICE) again on unit 99 and reads the rows
+  /// that `count` found into `table`: writes "Lake rules:" and one record
+  /// per lake to the run log, echoes the header's first value and every row
+  /// on the console, and closes the table. A row that cannot be read ends
+  /// the run after its messages.
+  void read_lake_table(lakes::LakeTable& table, int32_t CHOICE, const lakes::RowCount& count);
+
+  // The station files.
+  // (driver/transcript_flows.cc)
+
+  // The yearly files.
+  // (driver/transcript_years.cc)
+
+ private:
+  io::Console& console_;
+  io::FileUnits& units_;
+  Line& LINE_;
+};
+
+}  // namespace zarvo::driver
+
+#endif  // ZARVO_DRIVER_TRANSCRIPT_H_
