@@ -37,6 +37,7 @@ const io::Asked kFirstYearAsked{"the first year", "--first-year",
 const io::Asked kLastYearAsked{"the last year", "--last-year",
                                "a whole number of four digits, such as 1995"};
 const io::Asked kTableAsked{"the table answer", "--table", "1, 2 or 3"};
+const io::Asked kExportsPause{"the Enter key after the daily-flow files were read"};
 
 void natural_flows_question(io::Console& console, const Answers& given, RunSettings& s) {
   io::Out& con = console.out();
@@ -165,6 +166,10 @@ RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answ
   }
   free_form(con, "opened   ", name.first(40));
   return s;
+}
+
+void pause_after_exports(io::Console& console) {
+  console.pause("Hit enter to continue", kExportsPause);
 }
 
 }  // namespace zarvo::driver

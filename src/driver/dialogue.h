@@ -43,6 +43,10 @@ bool any_table_here();
 /// 99, or with the stop of a missing or unopenable table.
 RunSettings hold_dialogue(io::Console& console, io::FileUnits& units, const Answers& given);
 
+/// The pause after the daily-flow export files were read, before the
+/// supplementary files.
+void pause_after_exports(io::Console& console);
+
 }  // namespace zarvo::driver
 
 #endif  // ZARVO_DRIVER_DIALOGUE_H_

@@ -18,6 +18,7 @@
 #include "driver/dialogue.h"
 #include "driver/initial_levels.h"
 #include "driver/options.h"
+#include "driver/transcript.h"
 #include "driver/year_step.h"
 #include "ensim/header.h"
 #include "ensim/pt2_writer.h"
@@ -134,8 +135,9 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
 
   // The run's one 512-character scratch text: the rules table's lines are
   // read into it (their first values when the lakes are counted, then the
-  // header, whose echo shows it), and the station files' and the yearly
-  // files' names are composed in it. A free-form read whose first value is
+  // header, whose echo shows it), and the yearly files' names are composed
+  // in it (the station files' names, which nothing reads back from it, are
+  // composed by their reader). A free-form read whose first value is
   // empty leaves what it held, as every free-form read does with its items:
   // a header that begins with a comma echoes the first value of the table's
   // last row (RulesTable.AHeaderWithAnEmptyFirstValueEchoesWhatTheScratchTextHeld).
@@ -158,9 +160,13 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   std::optional<series::LevelDays> levels;
   if (initial_levels == InitialLevels::kRecorded)
     levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
-  const bool valid_flow =
-      flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units,
-                                console, LINE, true, &facts, levels ? &*levels : nullptr);
+  Transcript transcript(console, units, LINE);
+  flows::StationReading reading;
+  reading.years = {s.START_YEAR, s.END_YEAR};
+  reading.natural = s.natural;
+  reading.facts = &facts;
+  reading.levels = levels ? &*levels : nullptr;
+  const bool valid_flow = flows::read_station_flows(table, reading, transcript, OUTARRAY);
   facts_of_run.valid_flow = valid_flow;
 
   // Measured in lake order, before the year loop puts each year's slice

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "flows/facts.h"
 #include "flows/station_line.h"
-#include "base/text.h"
 #include "io/out.h"
 #include "io/records.h"
 #include "lakes/lake_table.h"

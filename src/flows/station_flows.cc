@@ -59,8 +59,7 @@ void clear_lake(series::DailySeries& OUTARRAY, int32_t i, SymbolDays* symbols) {
 }
 
 // The facts of lake i's file in this pass: what was looked for, and found.
-FileFacts* look_for(PassContext& c, int32_t i, Pass pass, int ios,
-                    const StationFileName& name) {
+FileFacts* look_for(PassContext& c, int32_t i, Pass pass, int ios, const StationFileName& name) {
   if (!c.facts) return nullptr;
   LakeFacts& lake = c.facts->lake(i);
   FileFacts& f = pass == Pass::kFirst ? lake.daily : lake.supplementary;
@@ -116,8 +115,8 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
     forget_ahead();
     c.state.facts = facts;
     c.state.symbols = symbols;
-    read_station_file(i, pass, c.table.IDSTA[lakes::LakeTable::at(i)], c.OUTARRAY, c.years,
-                      *in, c.log, name, c.state);
+    read_station_file(i, pass, c.table.IDSTA[lakes::LakeTable::at(i)], c.OUTARRAY, c.years, *in,
+                      c.log, name, c.state);
     c.state.facts = nullptr;
   }
   // Closed at its end in both passes, so that no run holds hundreds of
@@ -146,8 +145,7 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
     }
     AheadFile* a = ahead->take(i);
     // The file read ahead counts only if the run would open the same one.
-    if (c.files.locate(i) != std::optional<std::string>(a->path))
-      a->usable = false;
+    if (c.files.locate(i) != std::optional<std::string>(a->path)) a->usable = false;
     read_lake(c, i, Pass::kFirst, a);
     ahead->release(i);
   }
@@ -189,9 +187,10 @@ bool read_station_flows(const lakes::LakeTable& table, const StationReading& rea
   state->levels = reading.levels;
   LineWarnings line_warnings;
   state->line_warnings = &line_warnings;
-  PassContext c{table, OUTARRAY, reading.years, files, files.log(), *state, reading.facts,
-                reading.levels};
+  PassContext c{table,       OUTARRAY, reading.years, files,
+                files.log(), *state,   reading.facts, reading.levels};
   const int32_t n = table.lakes;
+  files.begin(n);
   if (!reading.natural || reading.levels) {
     for (int32_t i = 1; i <= n; ++i) files.name(i, file_name(table, i, Pass::kFirst));
     if (!reading.natural)

@@ -30,6 +30,8 @@ class LakeFiles {
  public:
   virtual ~LakeFiles() = default;
 
+  /// The files of lakes 1 .. `lakes` are to be read.
+  virtual void begin(int32_t lakes) = 0;
   /// Lake `lake`'s file is now the one named `name`. The first pass names
   /// every lake's file before it opens one; the second names each as it
   /// comes to it.

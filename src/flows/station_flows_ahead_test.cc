@@ -7,21 +7,24 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/run_end.h"
 #include "flows/station_flows.h"
-#include "io/console.h"
-#include "io/file_units.h"
+#include "io/folder_lookup.h"
+#include "io/out.h"
 #include "io/records.h"
 #include "lakes/lake_table.h"
+#include "port/platform.h"
 #include "series/daily_series.h"
 #include "series/level_days.h"
 #include "support/temp_folder.h"
@@ -32,12 +35,56 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Outcome {
-  std::string console;
+  std::string told;
   std::string log;
   std::vector<float> days;  // every dense place, then a few sparse ones
   bool valid = false;
   std::string facts;   // every lake's file facts, then every day's symbol
   std::string levels;  // every lake's water-level rows and the days kept
+};
+
+// The station files of the working folder, found as the run finds them;
+// what the reading tells is written down in `told`, the log kept in memory.
+class FolderFiles : public LakeFiles {
+ public:
+  void begin(int32_t lakes) override { told_ << "lakes " << lakes << '\n'; }
+  void name(int32_t lake, const StationFileName& name) override { names_[lake] = name; }
+  std::optional<std::string> locate(int32_t lake) override {
+    return folders_.find(names_[lake].trimmed());
+  }
+  io::LineReader* open(int32_t lake, int& error) override {
+    open_.reset();
+    std::optional<std::string> path = locate(lake);
+    if (!path) {
+      error = ENOENT;
+      return nullptr;
+    }
+    const int fd = port::open_read(*path);
+    if (fd < 0) {
+      error = errno;
+      return nullptr;
+    }
+    error = 0;
+    open_ = std::make_unique<io::LineReader>(fd, std::string(names_[lake].trimmed()), true);
+    open_->set_path(*path);
+    return open_.get();
+  }
+  void close(int32_t) override { open_.reset(); }
+  io::Out& log() override { return log_; }
+  void opened(int32_t lake) override { told_ << "opened " << lake << '\n'; }
+  void closed(int32_t lake) override { told_ << "closed " << lake << '\n'; }
+  void exports_read(int32_t lakes) override { told_ << "exports " << lakes << '\n'; }
+  void supplementary_read(int32_t lakes) override { told_ << "supplementary " << lakes << '\n'; }
+
+  std::string told() const { return told_.str(); }
+  std::string logged() const { return std::string(log_.contents()); }
+
+ private:
+  io::FolderCache folders_;
+  std::map<int32_t, StationFileName> names_;
+  std::unique_ptr<io::LineReader> open_;
+  io::Out log_;
+  std::ostringstream told_;
 };
 
 std::string describe(const FileFacts& f) {
@@ -64,16 +111,15 @@ class StationFolder {
       series::DailySeries OUTARRAY;
       const int64_t year_count = int64_t{years.END_YEAR} - years.START_YEAR + 1;
       EXPECT_TRUE(OUTARRAY.create(year_count, table.lakes));
-      io::FileUnits units;
-      EXPECT_EQ(units.open_new(io::kUnitLog, "log.txt", false), 0);
-      io::Out con;
-      io::TextRecord enter("");
-      io::Console console(con, enter);
-      Line LINE;
+      FolderFiles files;
       Facts facts(table.lakes, year_count, true);
       series::LevelDays levels(table.lakes, years.START_YEAR, years.END_YEAR);
-      o.valid = read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead,
-                                   &facts, &levels);
+      StationReading reading;
+      reading.years = years;
+      reading.read_ahead = ahead;
+      reading.facts = &facts;
+      reading.levels = &levels;
+      o.valid = read_station_flows(table, reading, files, OUTARRAY);
       for (int32_t k = 1; k <= table.lakes; ++k) {
         o.levels += std::to_string(levels.rows(k)) + ":";
         for (const series::LevelDay& d : levels.days(k)) {
@@ -95,8 +141,8 @@ class StationFolder {
         for (int32_t k = 1; k <= table.lakes; ++k)
           for (int32_t d = 1; d <= 366; ++d)
             o.facts += static_cast<char>('0' + facts.symbols()->get(iy, k, d));
-      units.close_all();
-      o.console = std::string(con.contents());
+      o.told = files.told();
+      o.log = files.logged();
       for (int64_t iy = 1; iy <= year_count; ++iy)
         for (int32_t k = 1; k <= table.lakes; ++k) {
           const float* d = OUTARRAY.days(iy, k);
@@ -104,9 +150,6 @@ class StationFolder {
           for (int day : {367, 374, 8784}) o.days.push_back(OUTARRAY.get(iy, day, k));
         }
     }
-    std::stringstream log;
-    log << std::ifstream(dir_ / "log.txt", std::ios::binary).rdbuf();
-    o.log = log.str();
     return o;
   }
 
@@ -159,7 +202,7 @@ std::string level_rows(const std::string& id) {
 
 void expect_same(const Outcome& one, const Outcome& two) {
   EXPECT_EQ(one.levels, two.levels);
-  EXPECT_EQ(one.console, two.console);
+  EXPECT_EQ(one.told, two.told);
   EXPECT_EQ(one.log, two.log);
   EXPECT_EQ(one.valid, two.valid);
   EXPECT_EQ(one.facts, two.facts);
