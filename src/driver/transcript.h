@@ -39,14 +39,14 @@ class Transcript : public flows::LakeFiles {
   // unit 100 + i; the open and every supplementary file's close are
   // recorded in the run log and on the console, and the count of lakes
   // after each pass on the console, the first followed by the pause.
-  void begin(int32_t lakes) override;
-  void name(int32_t lake, const flows::StationFileName& name) override;
-  std::optional<std::string> locate(int32_t lake) override;
-  io::LineReader* open(int32_t lake, int& error) override;
-  void close(int32_t lake) override;
-  io::Out& log() override;
-  void opened(int32_t lake) override;
-  void closed(int32_t lake) override;
+  void begin_station_files(int32_t lakes) override;
+  void name_station_file(int32_t lake, const flows::StationFileName& name) override;
+  std::optional<std::string> locate_station_file(int32_t lake) override;
+  io::LineReader* open_station_file(int32_t lake, int& error) override;
+  void close_station_file(int32_t lake) override;
+  io::Out& station_log() override;
+  void station_file_opened(int32_t lake) override;
+  void station_file_closed(int32_t lake) override;
   void exports_read(int32_t lakes) override;
   void supplementary_read(int32_t lakes) override;
 

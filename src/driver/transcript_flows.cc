@@ -22,9 +22,9 @@ int station_unit(int32_t lake) { return io::kUnitStationBase + lake; }
 
 }  // namespace
 
-void Transcript::begin(int32_t lakes) { station_lakes_ = lakes; }
+void Transcript::begin_station_files(int32_t lakes) { station_lakes_ = lakes; }
 
-void Transcript::name(int32_t lake, const flows::StationFileName& name) {
+void Transcript::name_station_file(int32_t lake, const flows::StationFileName& name) {
   // Lake 1000 finds no slot and ends the run, which is said in plain words.
   try {
     units_.FLN(lake) = name.view();
@@ -37,28 +37,28 @@ void Transcript::name(int32_t lake, const flows::StationFileName& name) {
   }
 }
 
-std::optional<std::string> Transcript::locate(int32_t lake) {
+std::optional<std::string> Transcript::locate_station_file(int32_t lake) {
   return units_.locate(units_.FLN(lake).trimmed());
 }
 
-io::LineReader* Transcript::open(int32_t lake, int& error) {
+io::LineReader* Transcript::open_station_file(int32_t lake, int& error) {
   error = units_.open_old(station_unit(lake), units_.FLN(lake).trimmed());
   return error == 0 ? &units_.reader(station_unit(lake)) : nullptr;
 }
 
-void Transcript::close(int32_t lake) { units_.close(station_unit(lake)); }
+void Transcript::close_station_file(int32_t lake) { units_.close(station_unit(lake)); }
 
-io::Out& Transcript::log() { return units_.writer(io::kUnitLog); }
+io::Out& Transcript::station_log() { return units_.writer(io::kUnitLog); }
 
-void Transcript::opened(int32_t lake) {
+void Transcript::station_file_opened(int32_t lake) {
   const io::FileName& name = units_.FLN(lake);
-  free_form(log(), "Opened unit=", station_unit(lake), " filename=", name.first(30));
+  free_form(station_log(), "Opened unit=", station_unit(lake), " filename=", name.first(30));
   free_form(console_.out(), "Opened unit=", station_unit(lake), " filename=", name.first(30));
 }
 
-void Transcript::closed(int32_t lake) {
+void Transcript::station_file_closed(int32_t lake) {
   const io::FileName& name = units_.FLN(lake);
-  free_form(log(), "Closed unit=", station_unit(lake), " filename=", name.first(40));
+  free_form(station_log(), "Closed unit=", station_unit(lake), " filename=", name.first(40));
   free_form(console_.out(), "Closed unit=", station_unit(lake), " filename=", name.first(40));
 }
 

@@ -68,7 +68,7 @@ FileFacts* look_for(PassContext& c, int32_t i, Pass pass, int ios, const Station
   f.open_error = ios;
   f.name = std::string(name.trimmed());
   if (ios == 0) {
-    if (std::optional<std::string> path = c.files.locate(i)) {
+    if (std::optional<std::string> path = c.files.locate_station_file(i)) {
       std::string folder;
       port::split_path(*path, folder, f.name);
     }
@@ -89,20 +89,20 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
     if (c.levels) c.levels->clear_lake(i);
   };
   int ios = 0;
-  io::LineReader* in = c.files.open(i, ios);
+  io::LineReader* in = c.files.open_station_file(i, ios);
   FileFacts* facts = look_for(c, i, pass, ios, name);
   if (!in) {  // nothing for this lake
     // A file that is there but cannot be read (a folder, a pipe, a device,
     // no permission) is passed over as a missing one is, but not in silence.
     if (ios != ENOENT) {
-      std::optional<std::string> local = c.files.locate(i);
+      std::optional<std::string> local = c.files.locate_station_file(i);
       warn(port::absolute_path(local ? *local : port::native_path(name.trimmed())) + ": " +
            port::error_text(ios) + "; passed over like a missing file");
     }
     forget_ahead();
     return;
   }
-  c.files.opened(i);
+  c.files.station_file_opened(i);
   // What was read ahead stands for the file when it was read to its end by
   // the fast decoder, whose lines set every field (so the fields before it
   // do not matter), and when the run would read its lines at all.
@@ -121,8 +121,8 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   }
   // Closed at its end in both passes, so that no run holds hundreds of
   // files open; only the supplementary file's close is told.
-  c.files.close(i);
-  if (pass == Pass::kSecond) c.files.closed(i);
+  c.files.close_station_file(i);
+  if (pass == Pass::kSecond) c.files.station_file_closed(i);
 }
 
 // The first pass over lakes 1 .. n. With read_ahead, two threads read the
@@ -133,7 +133,7 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
   if (read_ahead && n >= 2) {
     std::vector<std::optional<std::string>> paths;
     paths.reserve(static_cast<std::size_t>(n));
-    for (int32_t i = 1; i <= n; ++i) paths.push_back(c.files.locate(i));
+    for (int32_t i = 1; i <= n; ++i) paths.push_back(c.files.locate_station_file(i));
     ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths),
                                            c.facts ? c.facts->symbols() : nullptr, c.levels);
   }
@@ -145,7 +145,7 @@ void first_pass(PassContext& c, int32_t n, bool read_ahead) {
     }
     AheadFile* a = ahead->take(i);
     // The file read ahead counts only if the run would open the same one.
-    if (c.files.locate(i) != std::optional<std::string>(a->path)) a->usable = false;
+    if (c.files.locate_station_file(i) != std::optional<std::string>(a->path)) a->usable = false;
     read_lake(c, i, Pass::kFirst, a);
     ahead->release(i);
   }
@@ -167,7 +167,7 @@ void levels_pass(PassContext& c, int32_t n) {
   for (int32_t i = 1; i <= n; ++i) {
     check_interrupt();
     int ios = 0;
-    io::LineReader* in = c.files.open(i, ios);
+    io::LineReader* in = c.files.open_station_file(i, ios);
     if (!in) continue;
     FileFacts seen;
     own.facts = c.facts ? &seen : nullptr;
@@ -175,7 +175,7 @@ void levels_pass(PassContext& c, int32_t n) {
                       *in, nowhere, file_name(c.table, i, Pass::kFirst), own);
     own.facts = nullptr;
     if (c.facts) c.facts->lake(i).daily.level_datum = std::move(seen.level_datum);
-    c.files.close(i);
+    c.files.close_station_file(i);
   }
 }
 
@@ -187,12 +187,12 @@ bool read_station_flows(const lakes::LakeTable& table, const StationReading& rea
   state->levels = reading.levels;
   LineWarnings line_warnings;
   state->line_warnings = &line_warnings;
-  PassContext c{table,       OUTARRAY, reading.years, files,
-                files.log(), *state,   reading.facts, reading.levels};
+  PassContext c{table,  OUTARRAY,      reading.years, files, files.station_log(),
+                *state, reading.facts, reading.levels};
   const int32_t n = table.lakes;
-  files.begin(n);
+  files.begin_station_files(n);
   if (!reading.natural || reading.levels) {
-    for (int32_t i = 1; i <= n; ++i) files.name(i, file_name(table, i, Pass::kFirst));
+    for (int32_t i = 1; i <= n; ++i) files.name_station_file(i, file_name(table, i, Pass::kFirst));
     if (!reading.natural)
       first_pass(c, n, reading.read_ahead);
     else
@@ -202,7 +202,7 @@ bool read_station_flows(const lakes::LakeTable& table, const StationReading& rea
   files.exports_read(n);
 
   for (int32_t i = 1; i <= n; ++i) {
-    files.name(i, file_name(table, i, Pass::kSecond));
+    files.name_station_file(i, file_name(table, i, Pass::kSecond));
     read_lake(c, i, Pass::kSecond);
   }
   files.supplementary_read(n);

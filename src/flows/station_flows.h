@@ -31,26 +31,26 @@ class LakeFiles {
   virtual ~LakeFiles() = default;
 
   /// The files of lakes 1 .. `lakes` are to be read.
-  virtual void begin(int32_t lakes) = 0;
+  virtual void begin_station_files(int32_t lakes) = 0;
   /// Lake `lake`'s file is now the one named `name`. The first pass names
   /// every lake's file before it opens one; the second names each as it
   /// comes to it.
-  virtual void name(int32_t lake, const StationFileName& name) = 0;
+  virtual void name_station_file(int32_t lake, const StationFileName& name) = 0;
   /// Where lake `lake`'s file is found, when it is there.
-  virtual std::optional<std::string> locate(int32_t lake) = 0;
+  virtual std::optional<std::string> locate_station_file(int32_t lake) = 0;
   /// Opens lake `lake`'s file: its reader, or none with the error number in
   /// `error`. Says nothing.
-  virtual io::LineReader* open(int32_t lake, int& error) = 0;
+  virtual io::LineReader* open_station_file(int32_t lake, int& error) = 0;
   /// Closes lake `lake`'s file. Says nothing.
-  virtual void close(int32_t lake) = 0;
+  virtual void close_station_file(int32_t lake) = 0;
   /// The run log, where the reading records the values it stores.
-  virtual io::Out& log() = 0;
+  virtual io::Out& station_log() = 0;
 
   // What the reading tells.
   /// Lake `lake`'s file was opened, to be read.
-  virtual void opened(int32_t lake) = 0;
+  virtual void station_file_opened(int32_t lake) = 0;
   /// Lake `lake`'s supplementary file was closed.
-  virtual void closed(int32_t lake) = 0;
+  virtual void station_file_closed(int32_t lake) = 0;
   /// The export files of `lakes` lakes were read (or passed over): the run
   /// may pause before the supplementary files.
   virtual void exports_read(int32_t lakes) = 0;

@@ -47,14 +47,16 @@ struct Outcome {
 // what the reading tells is written down in `told`, the log kept in memory.
 class FolderFiles : public LakeFiles {
  public:
-  void begin(int32_t lakes) override { told_ << "lakes " << lakes << '\n'; }
-  void name(int32_t lake, const StationFileName& name) override { names_[lake] = name; }
-  std::optional<std::string> locate(int32_t lake) override {
+  void begin_station_files(int32_t lakes) override { told_ << "lakes " << lakes << '\n'; }
+  void name_station_file(int32_t lake, const StationFileName& name) override {
+    names_[lake] = name;
+  }
+  std::optional<std::string> locate_station_file(int32_t lake) override {
     return folders_.find(names_[lake].trimmed());
   }
-  io::LineReader* open(int32_t lake, int& error) override {
+  io::LineReader* open_station_file(int32_t lake, int& error) override {
     open_.reset();
-    std::optional<std::string> path = locate(lake);
+    std::optional<std::string> path = locate_station_file(lake);
     if (!path) {
       error = ENOENT;
       return nullptr;
@@ -69,10 +71,10 @@ class FolderFiles : public LakeFiles {
     open_->set_path(*path);
     return open_.get();
   }
-  void close(int32_t) override { open_.reset(); }
-  io::Out& log() override { return log_; }
-  void opened(int32_t lake) override { told_ << "opened " << lake << '\n'; }
-  void closed(int32_t lake) override { told_ << "closed " << lake << '\n'; }
+  void close_station_file(int32_t) override { open_.reset(); }
+  io::Out& station_log() override { return log_; }
+  void station_file_opened(int32_t lake) override { told_ << "opened " << lake << '\n'; }
+  void station_file_closed(int32_t lake) override { told_ << "closed " << lake << '\n'; }
   void exports_read(int32_t lakes) override { told_ << "exports " << lakes << '\n'; }
   void supplementary_read(int32_t lakes) override { told_ << "supplementary " << lakes << '\n'; }
 
