@@ -104,7 +104,10 @@ class StationFolder {
   void write(const std::string& name, const std::string& content) { dir_.write(name, content); }
   void remove(const std::string& name) { fs::remove(dir_ / name); }
 
-  Outcome read(const std::vector<std::string>& ids, YearRange years, bool ahead) {
+  // `natural`: a natural-flows run, which reads the export files for their
+  // water levels alone.
+  Outcome read(const std::vector<std::string>& ids, YearRange years, bool ahead,
+               bool natural = false) {
     test::InFolder in_folder(dir_.path());  // for the reading only
     Outcome o;
     {
@@ -118,6 +121,7 @@ class StationFolder {
       series::LevelDays levels(table.lakes, years.START_YEAR, years.END_YEAR);
       StationReading reading;
       reading.years = years;
+      reading.natural = natural;
       reading.read_ahead = ahead;
       reading.facts = &facts;
       reading.levels = &levels;
@@ -284,6 +288,27 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
                 std::string::npos)
           << one.facts;
     }
+  }
+}
+
+TEST(StationFlowsAhead, TellsEveryOpenAndPassInTheRunsOrder) {
+  // Lake 2 has no export file, lake 3 no supplementary file; lake 1's
+  // export file is found under another letter case. Only the opens of the
+  // export files are told, and none at all when the run reads them for
+  // their water levels alone.
+  StationFolder folder;
+  const std::vector<std::string> ids = {"04DD001", "04DD002", "04DD003"};
+  folder.write("04dd001_daily_flow_ts.csv", export_file(ids[0], 1.0f) + level_rows(ids[0]));
+  folder.write(ids[2] + "_Daily_Flow_ts.csv", export_file(ids[2], 3.0f));
+  folder.write("Flow_" + ids[0] + ".csv", "ID,Date,Flow\n" + ids[0] + ",1999-03-04,4.75\n");
+  folder.write("Flow_" + ids[1] + ".csv", "ID,Date,Flow\n" + ids[1] + ",1999-03-04,5.75\n");
+  const std::string second = "opened 1\nclosed 1\nopened 2\nclosed 2\nsupplementary 3\n";
+  for (bool ahead : {false, true}) {
+    EXPECT_EQ(folder.read(ids, {1999, 2000}, ahead).told,
+              "lakes 3\nopened 1\nopened 3\nexports 3\n" + second);
+    const Outcome natural = folder.read(ids, {1999, 2000}, ahead, true);
+    EXPECT_EQ(natural.told, "lakes 3\nexports 3\n" + second);
+    EXPECT_EQ(natural.levels.substr(0, 4), "121:") << natural.levels;  // lake 1's were kept
   }
 }
 
