@@ -38,6 +38,7 @@ const io::Asked kLastYearAsked{"the last year", "--last-year",
                                "a whole number of four digits, such as 1995"};
 const io::Asked kTableAsked{"the table answer", "--table", "1, 2 or 3"};
 const io::Asked kCoordSysAsked{"the coordinate system (UTM, PS, CART or LC)", "--coord-system"};
+const io::Asked kExportsPause{"the Enter key after the daily-flow files were read"};
 
 void natural_flows_question(io::Console& console, const Answers& given, RunSettings& s) {
   io::Out& con = console.out();
@@ -189,6 +190,10 @@ void settle_coordinate_system(const lakes::LakeTable& table, io::Console& consol
          "the coordinate system is a name in plain letters, such as UTM, PS, CART or LC; type it "
          "again, or give --coord-system NAME");
   }
+}
+
+void pause_after_exports(io::Console& console) {
+  console.pause("Hit enter to continue", kExportsPause);
 }
 
 }  // namespace zarvo::driver

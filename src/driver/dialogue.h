@@ -55,6 +55,10 @@ void settle_coordinate_system(const lakes::LakeTable& table, io::Console& consol
                               const std::optional<std::string>& given,
                               lakes::CoordSys& COORDSYS_TEMP);
 
+/// The pause after the daily-flow export files were read, before the
+/// supplementary files.
+void pause_after_exports(io::Console& console);
+
 }  // namespace zarvo::driver
 
 #endif  // ZARVO_DRIVER_DIALOGUE_H_

@@ -133,8 +133,9 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   if (cov.report) facts_of_run.report_dir = port::absolute_path(*cov.report);
   facts_of_run.folder_names = [&units] { return units.folder_names("."); };
 
-  // The run's one 512-character scratch text, in which the station files'
-  // and the yearly files' names are composed.
+  // The run's one 512-character scratch text, in which the yearly files'
+  // names are composed (the station files' names are composed by their
+  // reader).
   Line LINE;
   Transcript transcript(console, units, LINE);
   const lakes::RowCount rows = transcript.count_lakes();
@@ -155,9 +156,12 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   std::optional<series::LevelDays> levels;
   if (initial_levels == InitialLevels::kRecorded)
     levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
-  const bool valid_flow =
-      flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units,
-                                console, LINE, true, &facts, levels ? &*levels : nullptr);
+  flows::StationReading reading;
+  reading.years = {s.START_YEAR, s.END_YEAR};
+  reading.natural = s.natural;
+  reading.facts = &facts;
+  reading.levels = levels ? &*levels : nullptr;
+  const bool valid_flow = flows::read_station_flows(table, reading, transcript, OUTARRAY);
   facts_of_run.valid_flow = valid_flow;
 
   // Measured in lake order, before the year loop puts each year's slice

@@ -8,8 +8,11 @@
 #define ZARVO_DRIVER_TRANSCRIPT_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "base/text.h"
+#include "flows/station_flows.h"
 #include "io/console.h"
 #include "io/file_units.h"
 #include "lakes/lake_table.h"
@@ -17,7 +20,7 @@
 
 namespace zarvo::driver {
 
-class Transcript {
+class Transcript : public flows::LakeFiles {
  public:
   Transcript(io::Console& console, io::FileUnits& units, Line& LINE)
       : console_(console), units_(units), LINE_(LINE) {}
@@ -48,6 +51,20 @@ class Transcript {
 
   // The station files.
   // (driver/transcript_flows.cc)
+  // Lake i's file is held in slot i of the file-name table and opened on
+  // unit 100 + i; the open and every supplementary file's close are
+  // recorded in the run log and on the console, and the count of lakes
+  // after each pass on the console, the first followed by the pause.
+  void begin_station_files(int32_t lakes) override;
+  void name_station_file(int32_t lake, const flows::StationFileName& name) override;
+  std::optional<std::string> locate_station_file(int32_t lake) override;
+  io::LineReader* open_station_file(int32_t lake, int& error) override;
+  void close_station_file(int32_t lake) override;
+  io::Out& station_log() override;
+  void station_file_opened(int32_t lake) override;
+  void station_file_closed(int32_t lake) override;
+  void exports_read(int32_t lakes) override;
+  void supplementary_read(int32_t lakes) override;
 
   // The yearly files.
   // (driver/transcript_years.cc)
@@ -56,6 +73,7 @@ class Transcript {
   io::Console& console_;
   io::FileUnits& units_;
   Line& LINE_;
+  int32_t station_lakes_ = 0;  // the lakes whose station files are read
 };
 
 }  // namespace zarvo::driver

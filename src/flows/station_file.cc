@@ -79,7 +79,7 @@ void LineWarnings::finish() {
 
 void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
                        series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
-                       io::Out& log, const io::FileName& name, ReaderState& state) {
+                       io::Out& log, const StationFileName& name, ReaderState& state) {
   StationFields& f = state.fields;
   const StationLines lines(id, pass);
   LineStore store(i, pass, OUTARRAY, years, log, state);

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "flows/facts.h"
 #include "flows/station_line.h"
-#include "io/file_units.h"
 #include "io/out.h"
 #include "io/records.h"
 #include "lakes/lake_table.h"
@@ -18,6 +18,9 @@
 #include "series/level_days.h"
 
 namespace zarvo::flows {
+
+/// A station file's name as the run's table of file names holds it.
+using StationFileName = Text<60>;
 
 struct YearRange {
   int32_t START_YEAR;
@@ -70,7 +73,7 @@ struct ReaderState {
 /// the run log.
 void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
                        series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
-                       io::Out& log, const io::FileName& name, ReaderState& state);
+                       io::Out& log, const StationFileName& name, ReaderState& state);
 
 }  // namespace zarvo::flows
 

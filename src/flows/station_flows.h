@@ -7,41 +7,85 @@
 #define ZARVO_FLOWS_STATION_FLOWS_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "flows/facts.h"
 #include "flows/station_file.h"
-#include "io/console.h"
-#include "io/file_units.h"
+#include "io/out.h"
+#include "io/records.h"
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
 #include "series/level_days.h"
 
 namespace zarvo::flows {
 
-/// Reads the station files of lakes 1 .. number of lakes into OUTARRAY, with
-/// the open and close reports, the per-value log records of the first pass,
-/// the summaries and the pause after the first pass. The first pass opens
-/// nothing when `natural` is true. Returns the valid-flow flag.
-///
-/// With `read_ahead`, the export files are shared out between the run and a
-/// helper thread and taken over in lake order; the console, the log and
-/// OUTARRAY come out as from one thread (false: one thread, for comparing
-/// the two).
-///
-/// With `facts`, what each file's reading saw is gathered into it (and the
-/// day symbols, when it holds room for them), the same with one thread or
-/// two.
-///
-/// With `levels`, the water-level rows of the export files near 1 January
-/// of the run's years are kept there (and settled), the same with one
-/// thread or two. A natural-flows run then reads the export files for
-/// those alone, before the pause, on fields of its own and without a trace
-/// in the console or the run log (what it reads and writes otherwise stays
-/// as without them).
-bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
-                        YearRange years, bool natural, io::FileUnits& units, io::Console& console,
-                        Line& LINE, bool read_ahead = true, Facts* facts = nullptr,
-                        series::LevelDays* levels = nullptr);
+/// How the reader reaches each lake's station files, and where it tells
+/// what it does with them, in the order it does it. The run's transcript
+/// holds the names in the run's file-name table, opens the files on their
+/// units and writes the open and close records and what the run says
+/// between the passes; a test may hold them in memory.
+class LakeFiles {
+ public:
+  virtual ~LakeFiles() = default;
+
+  /// The files of lakes 1 .. `lakes` are to be read.
+  virtual void begin_station_files(int32_t lakes) = 0;
+  /// Lake `lake`'s file is now the one named `name`. The first pass names
+  /// every lake's file before it opens one; the second names each as it
+  /// comes to it.
+  virtual void name_station_file(int32_t lake, const StationFileName& name) = 0;
+  /// Where lake `lake`'s file is found, when it is there.
+  virtual std::optional<std::string> locate_station_file(int32_t lake) = 0;
+  /// Opens lake `lake`'s file: its reader, or none with the error number in
+  /// `error`. Says nothing.
+  virtual io::LineReader* open_station_file(int32_t lake, int& error) = 0;
+  /// Closes lake `lake`'s file. Says nothing.
+  virtual void close_station_file(int32_t lake) = 0;
+  /// The run log, where the reading records the values it stores.
+  virtual io::Out& station_log() = 0;
+
+  // What the reading tells.
+  /// Lake `lake`'s file was opened, to be read.
+  virtual void station_file_opened(int32_t lake) = 0;
+  /// Lake `lake`'s supplementary file was closed.
+  virtual void station_file_closed(int32_t lake) = 0;
+  /// The export files of `lakes` lakes were read (or passed over): the run
+  /// may pause before the supplementary files.
+  virtual void exports_read(int32_t lakes) = 0;
+  /// The supplementary files of `lakes` lakes were read.
+  virtual void supplementary_read(int32_t lakes) = 0;
+};
+
+/// What a reading of the station files is asked to do besides storing the
+/// flows.
+struct StationReading {
+  YearRange years;
+  /// A natural-flows run: the first pass opens nothing (but see `levels`).
+  bool natural = false;
+  /// The export files are shared out between the run and a helper thread
+  /// and taken over in lake order; what is told, logged and stored comes
+  /// out as from one thread (false: one thread, for comparing the two).
+  bool read_ahead = true;
+  /// Where what each file's reading saw is gathered (and the day symbols,
+  /// when it holds room for them), the same with one thread or two; none:
+  /// not gathered.
+  Facts* facts = nullptr;
+  /// Where the water-level rows of the export files near 1 January of the
+  /// run's years are kept (and settled), the same with one thread or two;
+  /// none: not kept. A natural-flows run then reads the export files for
+  /// those alone, before the pause, on fields of its own and without
+  /// telling of them (what it reads and tells otherwise stays as without
+  /// them).
+  series::LevelDays* levels = nullptr;
+};
+
+/// Reads the station files of lakes 1 .. number of lakes into OUTARRAY, in
+/// two passes, telling `files` of each open, close and pass as it goes;
+/// the first pass records each value it stores in the log. Returns the
+/// valid-flow flag: a value of zero or more was stored.
+bool read_station_flows(const lakes::LakeTable& table, const StationReading& reading,
+                        LakeFiles& files, series::DailySeries& OUTARRAY);
 
 }  // namespace zarvo::flows
 

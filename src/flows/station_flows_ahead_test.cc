@@ -7,21 +7,24 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/run_end.h"
 #include "flows/station_flows.h"
-#include "io/console.h"
-#include "io/file_units.h"
+#include "io/folder_lookup.h"
+#include "io/out.h"
 #include "io/records.h"
 #include "lakes/lake_table.h"
+#include "port/platform.h"
 #include "series/daily_series.h"
 #include "series/level_days.h"
 #include "support/temp_folder.h"
@@ -32,12 +35,58 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Outcome {
-  std::string console;
+  std::string told;
   std::string log;
   std::vector<float> days;  // every dense place, then a few sparse ones
   bool valid = false;
   std::string facts;   // every lake's file facts, then every day's symbol
   std::string levels;  // every lake's water-level rows and the days kept
+};
+
+// The station files of the working folder, found as the run finds them;
+// what the reading tells is written down in `told`, the log kept in memory.
+class FolderFiles : public LakeFiles {
+ public:
+  void begin_station_files(int32_t lakes) override { told_ << "lakes " << lakes << '\n'; }
+  void name_station_file(int32_t lake, const StationFileName& name) override {
+    names_[lake] = name;
+  }
+  std::optional<std::string> locate_station_file(int32_t lake) override {
+    return folders_.find(names_[lake].trimmed());
+  }
+  io::LineReader* open_station_file(int32_t lake, int& error) override {
+    open_.reset();
+    std::optional<std::string> path = locate_station_file(lake);
+    if (!path) {
+      error = ENOENT;
+      return nullptr;
+    }
+    const int fd = port::open_read(*path);
+    if (fd < 0) {
+      error = errno;
+      return nullptr;
+    }
+    error = 0;
+    open_ = std::make_unique<io::LineReader>(fd, std::string(names_[lake].trimmed()), true);
+    open_->set_path(*path);
+    return open_.get();
+  }
+  void close_station_file(int32_t) override { open_.reset(); }
+  io::Out& station_log() override { return log_; }
+  void station_file_opened(int32_t lake) override { told_ << "opened " << lake << '\n'; }
+  void station_file_closed(int32_t lake) override { told_ << "closed " << lake << '\n'; }
+  void exports_read(int32_t lakes) override { told_ << "exports " << lakes << '\n'; }
+  void supplementary_read(int32_t lakes) override { told_ << "supplementary " << lakes << '\n'; }
+
+  std::string told() const { return told_.str(); }
+  std::string logged() const { return std::string(log_.contents()); }
+
+ private:
+  io::FolderCache folders_;
+  std::map<int32_t, StationFileName> names_;
+  std::unique_ptr<io::LineReader> open_;
+  io::Out log_;
+  std::ostringstream told_;
 };
 
 std::string describe(const FileFacts& f) {
@@ -55,7 +104,10 @@ class StationFolder {
   void write(const std::string& name, const std::string& content) { dir_.write(name, content); }
   void remove(const std::string& name) { fs::remove(dir_ / name); }
 
-  Outcome read(const std::vector<std::string>& ids, YearRange years, bool ahead) {
+  // `natural`: a natural-flows run, which reads the export files for their
+  // water levels alone.
+  Outcome read(const std::vector<std::string>& ids, YearRange years, bool ahead,
+               bool natural = false) {
     test::InFolder in_folder(dir_.path());  // for the reading only
     Outcome o;
     {
@@ -64,16 +116,16 @@ class StationFolder {
       series::DailySeries OUTARRAY;
       const int64_t year_count = int64_t{years.END_YEAR} - years.START_YEAR + 1;
       EXPECT_TRUE(OUTARRAY.create(year_count, table.lakes));
-      io::FileUnits units;
-      EXPECT_EQ(units.open_new(io::kUnitLog, "log.txt", false), 0);
-      io::Out con;
-      io::TextRecord enter("");
-      io::Console console(con, enter);
-      Line LINE;
+      FolderFiles files;
       Facts facts(table.lakes, year_count, true);
       series::LevelDays levels(table.lakes, years.START_YEAR, years.END_YEAR);
-      o.valid = read_station_flows(table, OUTARRAY, years, false, units, console, LINE, ahead,
-                                   &facts, &levels);
+      StationReading reading;
+      reading.years = years;
+      reading.natural = natural;
+      reading.read_ahead = ahead;
+      reading.facts = &facts;
+      reading.levels = &levels;
+      o.valid = read_station_flows(table, reading, files, OUTARRAY);
       for (int32_t k = 1; k <= table.lakes; ++k) {
         o.levels += std::to_string(levels.rows(k)) + ":";
         for (const series::LevelDay& d : levels.days(k)) {
@@ -95,8 +147,8 @@ class StationFolder {
         for (int32_t k = 1; k <= table.lakes; ++k)
           for (int32_t d = 1; d <= 366; ++d)
             o.facts += static_cast<char>('0' + facts.symbols()->get(iy, k, d));
-      units.close_all();
-      o.console = std::string(con.contents());
+      o.told = files.told();
+      o.log = files.logged();
       for (int64_t iy = 1; iy <= year_count; ++iy)
         for (int32_t k = 1; k <= table.lakes; ++k) {
           const float* d = OUTARRAY.days(iy, k);
@@ -104,9 +156,6 @@ class StationFolder {
           for (int day : {367, 374, 8784}) o.days.push_back(OUTARRAY.get(iy, day, k));
         }
     }
-    std::stringstream log;
-    log << std::ifstream(dir_ / "log.txt", std::ios::binary).rdbuf();
-    o.log = log.str();
     return o;
   }
 
@@ -159,7 +208,7 @@ std::string level_rows(const std::string& id) {
 
 void expect_same(const Outcome& one, const Outcome& two) {
   EXPECT_EQ(one.levels, two.levels);
-  EXPECT_EQ(one.console, two.console);
+  EXPECT_EQ(one.told, two.told);
   EXPECT_EQ(one.log, two.log);
   EXPECT_EQ(one.valid, two.valid);
   EXPECT_EQ(one.facts, two.facts);
@@ -239,6 +288,27 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
                 std::string::npos)
           << one.facts;
     }
+  }
+}
+
+TEST(StationFlowsAhead, TellsEveryOpenAndPassInTheRunsOrder) {
+  // Lake 2 has no export file, lake 3 no supplementary file; lake 1's
+  // export file is found under another letter case. Only the opens of the
+  // export files are told, and none at all when the run reads them for
+  // their water levels alone.
+  StationFolder folder;
+  const std::vector<std::string> ids = {"04DD001", "04DD002", "04DD003"};
+  folder.write("04dd001_daily_flow_ts.csv", export_file(ids[0], 1.0f) + level_rows(ids[0]));
+  folder.write(ids[2] + "_Daily_Flow_ts.csv", export_file(ids[2], 3.0f));
+  folder.write("Flow_" + ids[0] + ".csv", "ID,Date,Flow\n" + ids[0] + ",1999-03-04,4.75\n");
+  folder.write("Flow_" + ids[1] + ".csv", "ID,Date,Flow\n" + ids[1] + ",1999-03-04,5.75\n");
+  const std::string second = "opened 1\nclosed 1\nopened 2\nclosed 2\nsupplementary 3\n";
+  for (bool ahead : {false, true}) {
+    EXPECT_EQ(folder.read(ids, {1999, 2000}, ahead).told,
+              "lakes 3\nopened 1\nopened 3\nexports 3\n" + second);
+    const Outcome natural = folder.read(ids, {1999, 2000}, ahead, true);
+    EXPECT_EQ(natural.told, "lakes 3\nexports 3\n" + second);
+    EXPECT_EQ(natural.levels.substr(0, 4), "121:") << natural.levels;  // lake 1's were kept
   }
 }
 
