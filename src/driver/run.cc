@@ -18,8 +18,10 @@
 #include "driver/dialogue.h"
 #include "driver/initial_levels.h"
 #include "driver/options.h"
+#include "driver/transcript.h"
 #include "driver/year_step.h"
 #include "ensim/header.h"
+#include "ensim/output_order.h"
 #include "ensim/pt2_writer.h"
 #include "ensim/tb0_writer.h"
 #include "ensim/yearly_file.h"
@@ -113,18 +115,46 @@ void show_warnings(const std::vector<coverage::Warning>& warnings, const coverag
   for (const std::string& line : coverage::lines_to_show(later, r)) warn(line);
 }
 
-}  // namespace
+// What the run has read before its first yearly file, and what the reading
+// found. Nothing of it changes after read_inputs: the year loop reads the
+// lake table and OUTARRAY in output order through an ensim::OutputOrder.
+struct Inputs {
+  RunSettings settings;
+  ensim::HeaderTexts texts;
+  coverage::RunFacts facts_of_run;
+  lakes::LakeTable table;
+  series::DailySeries OUTARRAY;
+  std::optional<flows::Facts> facts;
+  std::optional<series::LevelDays> levels;  // with the initial levels recorded
+  bool valid_flow = false;
+  coverage::CoverageTable measured;
+  std::vector<coverage::Warning> level_warnings;  // and the warnings of wide fields
+  std::vector<coverage::Warning> warnings;
 
-void run(io::Console& console, io::FileUnits& units, const Answers& given,
-         const CoverageOptions& cov, InitialLevels initial_levels) {
+  const series::LevelDays* kept_levels() const { return levels ? &*levels : nullptr; }
+  std::vector<coverage::Warning> all_warnings(const coverage::RunFacts& r) const {
+    std::vector<coverage::Warning> w = coverage::coverage_warnings(measured, *facts, r);
+    w.insert(w.end(), level_warnings.begin(), level_warnings.end());
+    return w;
+  }
+};
+
+// The run log, the banner, the dialogue, the rules table, the sub-basin
+// list, the coordinate system and the station files; then the coverage of
+// what was read, measured in lake order.
+void read_inputs(Inputs& in, Transcript& say, const Answers& given, const CoverageOptions& cov,
+                 InitialLevels initial_levels) {
+  io::Console& console = say.console();
+  io::FileUnits& units = say.units();
+  Line& LINE = say.line();
   io::Out& con = console.out();
   units.lock_folder(".");
   open_run_log(units);
   if (!given.scripted()) warn_without_table(given);
   write_banner(con, false);
-  RunSettings s = hold_dialogue(console, units, given);
-  ensim::HeaderTexts texts;
-  coverage::RunFacts facts_of_run;
+  in.settings = hold_dialogue(console, units, given);
+  const RunSettings& s = in.settings;
+  coverage::RunFacts& facts_of_run = in.facts_of_run;
   facts_of_run.START_YEAR = s.START_YEAR;
   facts_of_run.END_YEAR = s.END_YEAR;
   facts_of_run.natural = s.natural;
@@ -132,6 +162,159 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   if (cov.report) facts_of_run.report_dir = port::absolute_path(*cov.report);
   facts_of_run.folder_names = [&units] { return units.folder_names("."); };
 
+  const lakes::RowCount rows = lakes::count_lakes(units, console, LINE);
+  lakes::LakeTable& table = in.table;
+  table = lakes::create_lake_table(rows.lakes);
+  lakes::read_sub_basin_list(table, units, console);
+  lakes::read_lake_table(table, s.CHOICE, rows.last_line, units, console, LINE);
+  stop_without_lakes(table, units, s.CHOICE, rows.empty_rows > 0);
+  lakes::settle_coordinate_system(table, console, given.coord_system, in.texts.COORDSYS_TEMP);
+  console.checkpoint();
+  series::create_daily_series(in.OUTARRAY, s.year_count, table.lakes);
+  lakes::fill_column_texts(table);
+
+  // The day symbols take half a byte per day place: only for a report.
+  in.facts.emplace(table.lakes, in.OUTARRAY.years(), cov.report.has_value());
+  // The water levels near 1 January: only for the initial levels recorded;
+  // a report plots them, so with one every day of the run's years is kept.
+  if (initial_levels == InitialLevels::kRecorded)
+    in.levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
+  in.valid_flow =
+      flows::read_station_flows(table, in.OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units,
+                                console, LINE, true, &*in.facts, in.levels ? &*in.levels : nullptr);
+  facts_of_run.valid_flow = in.valid_flow;
+
+  in.measured =
+      coverage::measure(table, in.OUTARRAY, in.facts->symbols(), s.START_YEAR, s.END_YEAR);
+  if (in.levels)
+    in.level_warnings = coverage::level_warnings(in.measured, table, *in.levels, *in.facts);
+  const std::vector<coverage::Warning> wide = coverage::field_warnings(
+      in.measured, table, ensim::lat_long_coordinates(in.texts), in.kept_levels());
+  in.level_warnings.insert(in.level_warnings.end(), wide.begin(), wide.end());
+  in.warnings = in.all_warnings(facts_of_run);
+}
+
+// The warnings of a run that ends without its report say nothing of it.
+void show_warnings_without_report(const Inputs& in, io::Out& con) {
+  coverage::RunFacts unreported = in.facts_of_run;
+  unreported.report_dir.clear();
+  run_guarded([&] {
+    con.flush();
+    return 0;
+  });
+  show_warnings(in.all_warnings(unreported), unreported);
+}
+
+// Each year's release file and level file, in output order.
+void write_years(const Inputs& in, Transcript& say) {
+  using YearlyFile = Transcript::YearlyFile;
+  const RunSettings& s = in.settings;
+  io::Console& console = say.console();
+  io::Out& con = console.out();
+  io::Out& log = say.units().writer(io::kUnitLog);
+  const ensim::OutputOrder order(in.table);
+  // The day rows, unless the run uses natural flows or found no valid flow.
+  const series::DailySeries* rows = !s.natural && in.valid_flow ? &in.OUTARRAY : nullptr;
+  try {
+    WritingFiles writing;
+    for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
+      check_interrupt();
+      const ensim::Year y = year_of_run(static_cast<int32_t>(year), s.START_YEAR);
+      say.year_begins(y.year);
+      console.checkpoint();
+      // A level file that cannot be written stops the run before the
+      // year's release file is, not with half a year written.
+      say.check_level_file(y.year, s.CHOICE);
+      ensim::write_tb0(say.open_yearly_file(YearlyFile::kRelease, y.year, s.CHOICE),
+                       {y, in.texts, order, rows});
+      say.close_yearly_file(YearlyFile::kRelease);
+      console.checkpoint();
+      const YearLevels initial = year_levels(order, in.kept_levels(), y.year);
+      ensim::write_pt2(say.open_yearly_file(YearlyFile::kLevel, y.year, s.CHOICE),
+                       {y, in.texts, order, initial.elevation});
+      say.close_yearly_file(YearlyFile::kLevel);
+      if (in.levels) log_year_levels(log, order, initial);
+      con.flush();
+    }
+  } catch (const RunEnd& end) {
+    // A stop or a failure in the year loop: the warnings come before its
+    // report (an interruption ends without them).
+    if (end.status == kExitStop || end.status == kExitError) show_warnings_without_report(in, con);
+    throw;
+  }
+}
+
+// The report's plots, written on a helper thread beside the year loop,
+// which only reads what they read (its failure is the run's once the loop
+// is over, as if the report had been written after it). Without a thread
+// for them, they are written after the loop with the rest of the report.
+class ReportPlots {
+ public:
+  ReportPlots(const std::string& dir, const Inputs& in) {
+    thread_.emplace(
+        "report-plots",
+        [this, &dir, &in] {
+          writer_.emplace(dir, in.measured, in.kept_levels());
+          writer_->write_plots(in.OUTARRAY, in.facts->symbols());
+        },
+        false);
+    if (!thread_->started()) thread_.reset();
+  }
+
+  // The report written: the plots joined and the rest finished, or the
+  // whole report when they were not written beside the loop.
+  void finish(const std::string& dir, const Inputs& in) {
+    if (thread_) {
+      thread_->join();
+      writer_->finish(*in.facts, in.facts_of_run, in.warnings);
+    } else {
+      coverage::write_report(dir, in.measured, *in.facts, in.facts_of_run, in.warnings, in.OUTARRAY,
+                             in.kept_levels());
+    }
+  }
+
+ private:
+  std::optional<coverage::ReportWriter> writer_;  // destroyed after the thread is waited for
+  std::optional<HelperThread> thread_;
+};
+
+// The closing banner, the report, the period sentence and the warnings.
+void write_report(const Inputs& in, Transcript& say, const CoverageOptions& cov,
+                  ReportPlots* plots) {
+  io::Console& console = say.console();
+  io::Out& con = console.out();
+  write_banner(con, true);
+  if (cov.report) {
+    // The report comes before the warnings, which say where it is only
+    // once it is there; the run log is written out first, as before a
+    // yearly file goes in place.
+    Ending e = run_guarded([&] {
+      say.units().writer(io::kUnitLog).flush();
+      plots->finish(*cov.report, in);
+      return 0;
+    });
+    if (e.status != 0) {
+      if (e.status == kExitStop || e.status == kExitError) show_warnings_without_report(in, con);
+      throw RunEnd{e.status, e.report, e.note};
+    }
+    // The years to pick, as the page states them, on the last line.
+    textio::free_form(con, coverage::period_sentence(in.measured, coverage::kCompletePercent));
+  }
+  con.flush();
+  show_warnings(in.warnings, in.facts_of_run);
+  // A reversed year range has written no yearly file: the run went its
+  // whole way, as a run of no year does, and ends as a failure.
+  const RunSettings& s = in.settings;
+  if (s.START_YEAR > s.END_YEAR) {
+    console.checkpoint();  // a quiet run shows nothing more
+    stop("", reversed_years_note(s.START_YEAR, s.END_YEAR));
+  }
+}
+
+}  // namespace
+
+void run(io::Console& console, io::FileUnits& units, const Answers& given,
+         const CoverageOptions& cov, InitialLevels initial_levels) {
   // The run's one 512-character scratch text: the rules table's lines are
   // read into it (their first values when the lakes are counted, then the
   // header, whose echo shows it), and the station files' and the yearly
@@ -140,132 +323,13 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   // a header that begins with a comma echoes the first value of the table's
   // last row (RulesTable.AHeaderWithAnEmptyFirstValueEchoesWhatTheScratchTextHeld).
   Line LINE;
-  const lakes::RowCount rows = lakes::count_lakes(units, console, LINE);
-  lakes::LakeTable table = lakes::create_lake_table(rows.lakes);
-  lakes::read_sub_basin_list(table, units, console);
-  lakes::read_lake_table(table, s.CHOICE, rows.last_line, units, console, LINE);
-  stop_without_lakes(table, units, s.CHOICE, rows.empty_rows > 0);
-  lakes::settle_coordinate_system(table, console, given.coord_system, texts.COORDSYS_TEMP);
-  console.checkpoint();
-  series::DailySeries OUTARRAY;
-  series::create_daily_series(OUTARRAY, s.year_count, table.lakes);
-  lakes::fill_column_texts(table);
-
-  // The day symbols take half a byte per day place: only for a report.
-  flows::Facts facts(table.lakes, OUTARRAY.years(), cov.report.has_value());
-  // The water levels near 1 January: only for the initial levels recorded;
-  // a report plots them, so with one every day of the run's years is kept.
-  std::optional<series::LevelDays> levels;
-  if (initial_levels == InitialLevels::kRecorded)
-    levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
-  const bool valid_flow =
-      flows::read_station_flows(table, OUTARRAY, {s.START_YEAR, s.END_YEAR}, s.natural, units,
-                                console, LINE, true, &facts, levels ? &*levels : nullptr);
-  facts_of_run.valid_flow = valid_flow;
-
-  // Measured in lake order, before the year loop puts each year's slice
-  // (and the lake table) into output order.
-  coverage::CoverageTable measured =
-      coverage::measure(table, OUTARRAY, facts.symbols(), s.START_YEAR, s.END_YEAR);
-  std::vector<coverage::Warning> level_warnings =
-      levels ? coverage::level_warnings(measured, table, *levels, facts)
-             : std::vector<coverage::Warning>();
-  {
-    const std::vector<coverage::Warning> wide = coverage::field_warnings(
-        measured, table, ensim::lat_long_coordinates(texts), levels ? &*levels : nullptr);
-    level_warnings.insert(level_warnings.end(), wide.begin(), wide.end());
-  }
-  auto all_warnings = [&](const coverage::RunFacts& r) {
-    std::vector<coverage::Warning> w = coverage::coverage_warnings(measured, facts, r);
-    w.insert(w.end(), level_warnings.begin(), level_warnings.end());
-    return w;
-  };
-  std::vector<coverage::Warning> warnings = all_warnings(facts_of_run);
-  // The warnings of a run that ends without its report say nothing of it.
-  auto show_without_report = [&] {
-    coverage::RunFacts unreported = facts_of_run;
-    unreported.report_dir.clear();
-    run_guarded([&] {
-      con.flush();
-      return 0;
-    });
-    show_warnings(all_warnings(unreported), unreported);
-  };
-
-  io::Out& log = units.writer(io::kUnitLog);
-  // With the lakes written in their own order, the year loop only reads the
-  // series: the report's plots are written meanwhile, on a helper thread
-  // (its failure is the run's once the loop is over, as if the report had
-  // been written after it). Otherwise after the loop, from the series in
-  // output order.
-  std::optional<coverage::ReportWriter> report;
-  std::optional<HelperThread> plots_beside_the_loop;
-  if (cov.report && lakes::output_in_lake_order(table)) {
-    plots_beside_the_loop.emplace(
-        "report-plots",
-        [&] {
-          report.emplace(*cov.report, measured, levels ? &*levels : nullptr);
-          report->write_plots(OUTARRAY, facts.symbols());
-        },
-        false);
-    // Without a thread for them, the plots are written after the loop.
-    if (!plots_beside_the_loop->started()) plots_beside_the_loop.reset();
-  }
-  try {
-    WritingFiles writing;
-    for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
-      check_interrupt();
-      ensim::Year y =
-          year_step(static_cast<int32_t>(year), s.START_YEAR, table, OUTARRAY, log, console);
-      console.checkpoint();
-      // A level file that cannot be written stops the run before the
-      // year's release file is, not with half a year written.
-      ensim::check_level_file(y.year, s.CHOICE, units, con, LINE);
-      ensim::write_rel_tb0(y, texts, s.CHOICE, s.natural, valid_flow, table, OUTARRAY, units,
-                           console, LINE);
-      console.checkpoint();
-      const YearLevels initial = year_levels(table, levels ? &*levels : nullptr, y.year);
-      ensim::write_ill_pt2(y, texts, s.CHOICE, table, initial.elevation, units, console, LINE);
-      if (levels) log_year_levels(log, table, initial);
-      con.flush();
-    }
-  } catch (const RunEnd& end) {
-    // A stop or a failure in the year loop: the warnings come before its
-    // report (an interruption ends without them).
-    if (end.status == kExitStop || end.status == kExitError) show_without_report();
-    throw;
-  }
-  write_banner(con, true);
-  if (cov.report) {
-    // The report comes before the warnings, which say where it is only
-    // once it is there; the run log is written out first, as before a
-    // yearly file goes in place.
-    Ending e = run_guarded([&] {
-      log.flush();
-      if (plots_beside_the_loop) {
-        plots_beside_the_loop->join();
-        report->finish(facts, facts_of_run, warnings);
-      } else {
-        coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY,
-                               levels ? &*levels : nullptr);
-      }
-      return 0;
-    });
-    if (e.status != 0) {
-      if (e.status == kExitStop || e.status == kExitError) show_without_report();
-      throw RunEnd{e.status, e.report, e.note};
-    }
-    // The years to pick, as the page states them, on the last line.
-    textio::free_form(con, coverage::period_sentence(measured, coverage::kCompletePercent));
-  }
-  con.flush();
-  show_warnings(warnings, facts_of_run);
-  // A reversed year range has written no yearly file: the run went its
-  // whole way, as a run of no year does, and ends as a failure.
-  if (s.START_YEAR > s.END_YEAR) {
-    console.checkpoint();  // a quiet run shows nothing more
-    stop("", reversed_years_note(s.START_YEAR, s.END_YEAR));
-  }
+  Transcript say(console, units, LINE);
+  Inputs in;
+  read_inputs(in, say, given, cov, initial_levels);
+  std::optional<ReportPlots> plots;
+  if (cov.report) plots.emplace(*cov.report, in);
+  write_years(in, say);
+  write_report(in, say, cov, plots ? &*plots : nullptr);
 }
 
 namespace {
