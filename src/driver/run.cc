@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/interrupt.h"
+#include "base/report.h"
 #include "base/run_end.h"
 #include "base/threads.h"
 #include "coverage/coverage_table.h"
@@ -206,7 +207,7 @@ void show_warnings_without_report(const Inputs& in, io::Out& con) {
 }
 
 // Each year's release file and level file, in output order.
-void write_years(const Inputs& in, Transcript& say) {
+void write_years(const Inputs& in, Transcript& say, std::vector<std::string>& files_written) {
   using YearlyFile = Transcript::YearlyFile;
   const RunSettings& s = in.settings;
   io::Console& console = say.console();
@@ -227,12 +228,12 @@ void write_years(const Inputs& in, Transcript& say) {
       say.check_level_file(y.year, s.CHOICE);
       ensim::write_tb0(say.open_yearly_file(YearlyFile::kRelease, y.year, s.CHOICE),
                        {y, in.texts, order, rows});
-      say.close_yearly_file(YearlyFile::kRelease);
+      files_written.push_back(say.close_yearly_file(YearlyFile::kRelease));
       console.checkpoint();
       const YearLevels initial = year_levels(order, in.kept_levels(), y.year);
       ensim::write_pt2(say.open_yearly_file(YearlyFile::kLevel, y.year, s.CHOICE),
                        {y, in.texts, order, initial.elevation});
-      say.close_yearly_file(YearlyFile::kLevel);
+      files_written.push_back(say.close_yearly_file(YearlyFile::kLevel));
       if (in.levels) log_year_levels(log, order, initial);
       con.flush();
     }
@@ -313,8 +314,9 @@ void write_report(const Inputs& in, Transcript& say, const CoverageOptions& cov,
 
 }  // namespace
 
-void run(io::Console& console, io::FileUnits& units, const Answers& given,
-         const CoverageOptions& cov, InitialLevels initial_levels) {
+void run(io::Console& console, io::FileUnits& units, const RunRequest& request,
+         std::vector<std::string>& files_written) {
+  const CoverageOptions& cov = request.coverage;
   // The run's one 512-character scratch text: the rules table's lines are
   // read into it (their first values when the lakes are counted, then the
   // header, whose echo shows it), and the station files' and the yearly
@@ -325,10 +327,10 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   Line LINE;
   Transcript say(console, units, LINE);
   Inputs in;
-  read_inputs(in, say, given, cov, initial_levels);
+  read_inputs(in, say, request.answers, cov, request.initial_levels);
   std::optional<ReportPlots> plots;
   if (cov.report) plots.emplace(*cov.report, in);
-  write_years(in, say);
+  write_years(in, say, files_written);
   write_report(in, say, cov, plots ? &*plots : nullptr);
 }
 
@@ -364,38 +366,38 @@ int main_unguarded(int argc, char** argv) {
     write_stream(port::kStdErr, "zarvo: " + printable(parsed.error) + "\n" + kUsageLine);
     return kExitError;
   }
-  // A report folder that holds files of the user's is refused before
-  // anything is read or written.
-  if (o.report) {
-    Ending refused = run_guarded([&] {
-      coverage::check_report_files(*o.report);
-      return 0;
-    });
-    if (refused.status != 0) {
-      report_ending(refused);
-      return refused.status;
-    }
-  }
-  // A run whose options answer every question is checked before anything is
-  // read or written: what would stop it later stops it now.
-  if (o.answers.scripted()) {
-    Ending early = check_before_reading(o.answers);
-    if (early.status != 0) {
-      report_ending(early);
-      return early.status;
-    }
-  }
-
   install_interrupt_handlers();
   io::Console console(o.quiet);
   if (o.answers.scripted()) console.set_pauses_wait(false);
-  io::FileUnits units;
-  CoverageOptions coverage;
-  coverage.report = o.report;
-  Ending e = run_and_close(console, units, o.answers, coverage, o.initial_levels);
-  report_ending(e);
-  return e.status;
+  RunRequest request;  // in the folder of -C, already the process's own
+  request.answers = o.answers;
+  request.coverage.report = o.report;
+  request.initial_levels = o.initial_levels;
+  const RunResult result = run_project(request, console);
+  report_ending(result.ending);
+  return result.ending.status;
 }
+
+// The process works in a folder for as long as this lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    earlier_ = port::absolute_path(".");
+    if (int err = port::change_folder(folder)) {
+      earlier_.clear();
+      fail(folder, "cannot run in this folder: " + port::error_text(err));
+    }
+  }
+  ~InFolder() {
+    if (!earlier_.empty()) port::change_folder(earlier_);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string earlier_;
+};
 
 }  // namespace
 
@@ -420,10 +422,34 @@ Ending check_before_reading(const Answers& a) {
   return {};
 }
 
-Ending run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                     const CoverageOptions& coverage, InitialLevels levels) {
+RunResult run_project(const RunRequest& request, io::Console& console) {
+  RunResult result;
+  std::optional<ReportSink> sink;
+  if (request.collect_reports)
+    sink.emplace([&result](std::string_view line) { result.reports.emplace_back(line); });
+  result.ending = run_guarded([&] {
+    InFolder here(request.folder);
+    // A report folder that holds files of the user's is refused before
+    // anything is read or written.
+    if (request.coverage.report) coverage::check_report_files(*request.coverage.report);
+    // A run whose options answer every question is checked before anything
+    // is read or written: what would stop it later stops it now.
+    if (request.answers.scripted()) {
+      Ending early = check_before_reading(request.answers);
+      if (early.status != 0) throw RunEnd{early.status, early.report, early.note};
+    }
+    io::FileUnits units;
+    Ending e = run_and_close(console, units, request, result.files_written);
+    if (e.status != 0) throw RunEnd{e.status, e.report, e.note};
+    return 0;
+  });
+  return result;
+}
+
+Ending run_and_close(io::Console& console, io::FileUnits& units, const RunRequest& request,
+                     std::vector<std::string>& files_written) {
   Ending e = run_guarded([&] {
-    run(console, units, given, coverage, levels);
+    run(console, units, request, files_written);
     units.close_all();
     console.out().flush();
     return 0;

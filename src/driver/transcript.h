@@ -8,6 +8,7 @@
 #define ZARVO_DRIVER_TRANSCRIPT_H_
 
 #include <cstdint>
+#include <string>
 
 #include "base/text.h"
 #include "io/console.h"
@@ -63,8 +64,8 @@ class Transcript {
   io::Out& open_yearly_file(YearlyFile file, int32_t year, int32_t CHOICE);
   /// Closes the file (after a last look for an interruption) and reports
   /// it: "Closed unit ", the unit, " Filename=  " and the start of its
-  /// name; run log, then console.
-  void close_yearly_file(YearlyFile file);
+  /// name; run log, then console. Returns its local path.
+  std::string close_yearly_file(YearlyFile file);
 
  private:
   io::Console& console_;

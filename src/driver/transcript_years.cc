@@ -10,6 +10,7 @@
 #include "base/run_end.h"
 #include "driver/transcript.h"
 #include "ensim/yearly_file.h"
+#include "port/platform.h"
 #include "textio/free_form_out.h"
 
 namespace zarvo::driver {
@@ -82,13 +83,14 @@ io::Out& Transcript::open_yearly_file(YearlyFile file, int32_t year, int32_t CHO
   return units_.writer(u.unit);
 }
 
-void Transcript::close_yearly_file(YearlyFile file) {
+std::string Transcript::close_yearly_file(YearlyFile file) {
   const YearlyUnit& u = unit_of(file);
   check_interrupt();
   const io::FileName& name = units_.FLN(u.unit);
   units_.close(u.unit);
   for (io::Out* out : {&units_.writer(io::kUnitLog), &console_.out()})
     textio::free_form(*out, "Closed unit ", u.unit, " Filename=  ", name.first(u.name_chars));
+  return port::native_path(name.trimmed());
 }
 
 }  // namespace zarvo::driver
