@@ -80,15 +80,19 @@ void expect_creation_date(const std::string& line) {
   EXPECT_EQ(line.substr(0, 20), ":CreationDate       ");
   const std::string shape = "DDDD-DD-DD  DD:DD";
   for (std::size_t i = 0; i < shape.size(); ++i)
-    EXPECT_EQ(shape[i] == 'D' ? '0' <= line[20 + i] && line[20 + i] <= '9' : line[20 + i] == shape[i],
-              true)
+    EXPECT_EQ(
+        shape[i] == 'D' ? '0' <= line[20 + i] && line[20 + i] <= '9' : line[20 + i] == shape[i],
+        true)
         << line;
 }
 
 const std::vector<std::string> kHeaderStart = {
-    "########################################", ":FileType tb0  ASCII  EnSim 1.0         ",
-    "#                                       ", "# DataType               Time Series    ",
-    "#                                       ", ":Application             KESTRAVA       ",
+    "########################################",
+    ":FileType tb0  ASCII  EnSim 1.0         ",
+    "#                                       ",
+    "# DataType               Time Series    ",
+    "#                                       ",
+    ":Application             KESTRAVA       ",
     ":Version                 2.1.23         ",
     ":WrittenBy          Zarvo.exe                               "};
 
@@ -199,15 +203,30 @@ TEST(YearlyFiles, EachProjectionHasItsBlockInBothFiles) {
   const std::string ellipsoid = ":Ellipsoid          WGS84     ";
   const std::string zone = ":Zone                         ";
   const Case cases[] = {
-      {"LatLong", {ellipsoid}, {}, "   :ColumnLocationX     -97.5523    -95.5523",
+      {"LatLong",
+       {ellipsoid},
+       {},
+       "   :ColumnLocationX     -97.5523    -95.5523",
        "  -97.5523   52.7631 \"05PC018\""},
-      {"LATLONG", {}, {ellipsoid}, "   :ColumnLocationX         -98.        -96.",
+      {"LATLONG",
+       {},
+       {ellipsoid},
+       "   :ColumnLocationX         -98.        -96.",
        "      -98.       53. \"05PC018\""},
-      {"UTM", {ellipsoid, zone}, {ellipsoid, zone}, "   :ColumnLocationX         -98.        -96.",
+      {"UTM",
+       {ellipsoid, zone},
+       {ellipsoid, zone},
+       "   :ColumnLocationX         -98.        -96.",
        "      -98.       53. \"05PC018\""},
-      {"PS", {ellipsoid}, {}, "   :ColumnLocationX         -98.        -96.",
+      {"PS",
+       {ellipsoid},
+       {},
+       "   :ColumnLocationX         -98.        -96.",
        "      -98.       53. \"05PC018\""},
-      {"CART", {}, {}, "   :ColumnLocationX         -98.        -96.",
+      {"CART",
+       {},
+       {},
+       "   :ColumnLocationX         -98.        -96.",
        "      -98.       53. \"05PC018\""},
   };
   const lakes::LakeTable table = three_lakes();
