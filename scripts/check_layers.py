@@ -10,6 +10,11 @@ src/FOLDER/ may include its own folder's headers and those of the floors
 below; its tests (*_test.cc) may also include the tests' support headers
 (tests/support/). Every include that runs upward, sideways or to a folder the
 list does not name is printed, and the check fails (exit status 1).
+
+The block that follows the line "The nevers:" lists headers that some folders
+never include, though they lie below them: one rule a line, the folders, a
+colon, then the headers ("lakes flows: io/console.h"). An include of one is
+printed and fails the check the same way.
 """
 import os
 import re
@@ -18,28 +23,44 @@ import sys
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DESIGN = os.path.join(ROOT, "doc", "design.md")
 SRC = os.path.join(ROOT, "src")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(([^"/]+)/[^"]+)"', re.M)
 
 
-def floors():
-    """{folder: floor number}, from the block in doc/design.md."""
-    with open(DESIGN, encoding="utf-8") as fh:
-        text = fh.read()
-    at = text.find("The layers, from the bottom up:")
+def design_block(text, heading):
+    """The lines of the ``` block that follows `heading` in doc/design.md."""
+    at = text.find(heading)
     if at < 0:
-        sys.exit("check_layers: doc/design.md has no line 'The layers, from the bottom up:'")
+        sys.exit("check_layers: doc/design.md has no line '%s'" % heading)
     block = re.search(r"```\n(.*?)```", text[at:], re.S)
     if not block:
-        sys.exit("check_layers: no ``` block after 'The layers, from the bottom up:'")
+        sys.exit("check_layers: no ``` block after '%s'" % heading)
+    return [l for l in block.group(1).splitlines() if l.strip()]
+
+
+def floors(text):
+    """{folder: floor number}, from the layers' block."""
     rank = {}
-    for number, line in enumerate(l for l in block.group(1).splitlines() if l.strip()):
+    for number, line in enumerate(design_block(text, "The layers, from the bottom up:")):
         for folder in line.split():
             rank[folder] = number
     return rank
 
 
+def nevers(text):
+    """{folder: set of headers it never includes}, from the nevers' block."""
+    never = {}
+    for line in design_block(text, "The nevers:"):
+        folders, _, headers = line.partition(":")
+        for folder in folders.split():
+            never.setdefault(folder, set()).update(headers.split())
+    return never
+
+
 def main():
-    rank = floors()
+    with open(DESIGN, encoding="utf-8") as fh:
+        design = fh.read()
+    rank = floors(design)
+    never = nevers(design)
     problems = []
     folders = sorted(d for d in os.listdir(SRC) if os.path.isdir(os.path.join(SRC, d)))
     for folder in folders:
@@ -51,7 +72,11 @@ def main():
                 continue
             with open(os.path.join(SRC, folder, name), encoding="utf-8") as fh:
                 text = fh.read()
-            for used in INCLUDE.findall(text):
+            for header, used in INCLUDE.findall(text):
+                if header in never.get(folder, ()):
+                    problems.append("src/%s/%s includes %s, which src/%s/ never includes"
+                                    % (folder, name, header, folder))
+                    continue
                 if used == folder:
                     continue
                 if used == "support" and name.endswith("_test.cc"):
@@ -66,9 +91,11 @@ def main():
     for p in problems:
         print("layers: " + p)
     if problems:
-        print("layers: %d include(s) against the order of doc/design.md" % len(problems))
+        print("layers: %d include(s) against the order or the nevers of doc/design.md"
+              % len(problems))
         return 1
-    print("layers: every include of src/ runs downward (%d folders)" % len(folders))
+    print("layers: every include of src/ runs downward and keeps the nevers (%d folders)"
+          % len(folders))
     return 0
 
 

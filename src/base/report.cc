@@ -1,5 +1,7 @@
 #include "base/report.h"
 
+#include <utility>
+
 #include "base/run_end.h"
 #include "port/platform.h"
 
@@ -8,6 +10,7 @@ namespace {
 
 std::string_view g_name = "zarvo";
 std::string_view g_line_end = "\r\n";
+std::function<void(std::string_view)> g_sink;  // a ReportSink's, while one is alive
 
 }  // namespace
 
@@ -35,8 +38,17 @@ void set_program(std::string_view name, std::string_view line_end) {
 
 std::string_view program_name() { return g_name; }
 
+ReportSink::ReportSink(std::function<void(std::string_view line)> sink) {
+  g_sink = std::move(sink);
+}
+ReportSink::~ReportSink() { g_sink = nullptr; }
+
 void report(std::string_view line) {
   std::string text = printable(line);
+  if (g_sink) {
+    g_sink(text);
+    return;
+  }
   text += g_line_end;
   write_stream(port::kStdErr, text);
 }

@@ -10,6 +10,7 @@
 #ifndef ZARVO_BASE_REPORT_H_
 #define ZARVO_BASE_REPORT_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,17 @@ void warn(std::string_view text);
 /// One report("<name>: note: <line>") for each line of `text` (lines are
 /// separated by '\n').
 void note(std::string_view text);
+/// While one is alive, every report of the process goes to `sink`, one line
+/// each (escaped, without its line end), instead of standard error: a run
+/// called as a library collects its warnings and notes so. One at a time.
+class ReportSink {
+ public:
+  explicit ReportSink(std::function<void(std::string_view line)> sink);
+  ~ReportSink();
+  ReportSink(const ReportSink&) = delete;
+  ReportSink& operator=(const ReportSink&) = delete;
+};
+
 /// Writes bytes to a standard stream as they are (usage texts, progress).
 void write_stream(int fd, std::string_view text);
 

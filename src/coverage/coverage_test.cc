@@ -330,13 +330,12 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   const std::string part = text.str();
   ASSERT_TRUE(part.starts_with("zarvoPart(1,[\n{n:2,v:\"")) << part.substr(0, 40);
   ASSERT_TRUE(part.ends_with("}]);\n"));
-  // Every day place of both years, exactly, in output order's series.
+  // Every day place of both years, exactly, from the series in lake order.
   for (int n : {1, 2}) {
     const std::vector<float> v = day_values_decoded(base64_decoded(key_of(part, n, "v")), 2 * 366);
     ASSERT_EQ(v.size(), 2u * 366) << n;
-    const int32_t position = n == 2 ? 1 : 2;
-    EXPECT_EQ(std::memcmp(v.data(), flows.days(1, position), 366 * 4), 0) << n;
-    EXPECT_EQ(std::memcmp(v.data() + 366, flows.days(2, position), 366 * 4), 0) << n;
+    EXPECT_EQ(std::memcmp(v.data(), flows.days(1, n), 366 * 4), 0) << n;
+    EXPECT_EQ(std::memcmp(v.data() + 366, flows.days(2, n), 366 * 4), 0) << n;
   }
   // Symbols half a byte a day, day 1 in the low half; levels only for the
   // lake that has some.

@@ -74,8 +74,7 @@ void put_lake(io::Out& o, const CoverageTable& t, std::size_t u, const PlotSerie
   o.put(",v:\"");
   {
     DayValues flows;
-    for (int64_t iy = 1; iy <= t.years(); ++iy)
-      flows.add(s.flows.days(iy, row.position), kDayPlaces);
+    for (int64_t iy = 1; iy <= t.years(); ++iy) flows.add(s.flows.days(iy, row.lake), kDayPlaces);
     put_day_values(o, flows);
   }
   o.put('"');

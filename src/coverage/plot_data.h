@@ -49,7 +49,7 @@ class TakenLevels {
 
 /// What the plots show beside the flows.
 struct PlotSeries {
-  const series::DailySeries& flows;  // OUTARRAY in output order (LakeRow::position)
+  const series::DailySeries& flows;  // OUTARRAY, in lake order (LakeRow::lake)
   const flows::SymbolDays* symbols;  // in lake order (LakeRow::lake), or nullptr
   const series::LevelDays* levels;   // the water levels kept (whole years), settled; or nullptr
   const TakenLevels* taken;          // with levels: what each level file took

@@ -384,13 +384,13 @@ ReportWriter::ReportWriter(const std::string& dir, const CoverageTable& table,
 
 ReportWriter::~ReportWriter() = default;
 
-void ReportWriter::write_plots(const series::DailySeries& output_series,
+void ReportWriter::write_plots(const series::DailySeries& OUTARRAY,
                                const flows::SymbolDays* symbols) {
   Files& f = *files_;
-  f.plots = output_series.years() == f.table.years();
+  f.plots = OUTARRAY.years() == f.table.years();
   if (f.plots) {
-    write_plot_data(f.lakes, f.table,
-                    {output_series, symbols, f.levels, f.taken ? &*f.taken : nullptr}, *f.set);
+    write_plot_data(f.lakes, f.table, {OUTARRAY, symbols, f.levels, f.taken ? &*f.taken : nullptr},
+                    *f.set);
   }
 }
 
@@ -426,9 +426,9 @@ void ReportWriter::finish(const flows::Facts& facts, const RunFacts& run,
 
 void write_report(const std::string& dir, const CoverageTable& table, const flows::Facts& facts,
                   const RunFacts& run, const std::vector<Warning>& warnings,
-                  const series::DailySeries& output_series, const series::LevelDays* levels) {
+                  const series::DailySeries& OUTARRAY, const series::LevelDays* levels) {
   ReportWriter writer(dir, table, levels);
-  writer.write_plots(output_series, facts.symbols());
+  writer.write_plots(OUTARRAY, facts.symbols());
   writer.finish(facts, run, warnings);
 }
 

@@ -48,9 +48,9 @@ std::string period_sentence(const CoverageTable& t, int32_t percent);
 /// "lake 4", "lakes 4 and 9", "lakes 1, 2, ..., 8 and 3 more".
 std::string lake_numbers(const std::vector<int32_t>& lakes);
 
-/// The report being written, in two steps: the plots' part files (which
-/// may be written while the year loop runs, when it leaves the series as
-/// it is), then coverage.csv and the page, and every file in place. The
+/// The report being written, in two steps: the plots' part files (written
+/// while the year loop runs, which only reads the series), then
+/// coverage.csv and the page, and every file in place. The
 /// files of a writer that does not finish are removed.
 class ReportWriter {
  public:
@@ -63,9 +63,9 @@ class ReportWriter {
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  /// The part files, from `output_series` (output position j holding lake
-  /// NEW_LAKE(j)); none when it does not hold the run's years.
-  void write_plots(const series::DailySeries& output_series, const flows::SymbolDays* symbols);
+  /// The part files, from OUTARRAY (in lake order, as read); none when it
+  /// does not hold the run's years.
+  void write_plots(const series::DailySeries& OUTARRAY, const flows::SymbolDays* symbols);
   /// coverage.csv and the page; then the whole report goes in place.
   void finish(const flows::Facts& facts, const RunFacts& run, const std::vector<Warning>& warnings);
 
@@ -77,8 +77,7 @@ class ReportWriter {
 /// Writes the report into `dir` (created, with its lakes/ folder, when
 /// missing; every file written under a temporary name, and renamed over the
 /// earlier one when all of them are complete: the report is replaced as one
-/// set, or not at all). `output_series` is OUTARRAY after the year
-/// loop: output position j holds lake NEW_LAKE(j), as the release files do.
+/// set, or not at all), from OUTARRAY in lake order, as read.
 /// `levels`, when given (--initial-levels recorded), holds the lakes' water
 /// levels, settled: plotted on an axis of their own, with the level each
 /// year's level file took. A folder or
@@ -86,8 +85,7 @@ class ReportWriter {
 /// (status 2).
 void write_report(const std::string& dir, const CoverageTable& table, const flows::Facts& facts,
                   const RunFacts& run, const std::vector<Warning>& warnings,
-                  const series::DailySeries& output_series,
-                  const series::LevelDays* levels = nullptr);
+                  const series::DailySeries& OUTARRAY, const series::LevelDays* levels = nullptr);
 
 /// Checks, before the run, that `dir` can be a report folder: it is a
 /// folder, or is missing below a folder. Returns an empty text or what is

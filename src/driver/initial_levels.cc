@@ -6,29 +6,32 @@
 
 namespace zarvo::driver {
 
-YearLevels year_levels(const lakes::LakeTable& table, const series::LevelDays* levels,
+YearLevels year_levels(const ensim::OutputOrder& order, const series::LevelDays* levels,
                        int32_t year) {
   YearLevels y;
-  const std::size_t n = static_cast<std::size_t>(table.lake_count > 0 ? table.lake_count : 0);
-  y.elevation.assign(table.COEFF6.begin(), table.COEFF6.begin() + static_cast<std::ptrdiff_t>(n));
-  y.taken.resize(n);
-  if (!levels) return y;
-  for (std::size_t j = 0; j < n; ++j) {
-    y.taken[j] = levels->initial_level(table.NEW_LAKE[j], year);
-    if (y.taken[j]) y.elevation[j] = y.taken[j]->level;
+  const int32_t n = order.count() > 0 ? order.count() : 0;
+  y.elevation.resize(static_cast<std::size_t>(n));
+  y.taken.resize(static_cast<std::size_t>(n));
+  for (int32_t j = 1; j <= n; ++j) {
+    const std::size_t at = lakes::LakeTable::at(j);
+    y.elevation[at] = order.table().COEFF6[order.row(j)];
+    if (!levels) continue;
+    y.taken[at] = levels->initial_level(order.lake(j), year);
+    if (y.taken[at]) y.elevation[at] = y.taken[at]->level;
   }
   return y;
 }
 
-void log_year_levels(io::Out& log, const lakes::LakeTable& table, const YearLevels& levels) {
+void log_year_levels(io::Out& log, const ensim::OutputOrder& order, const YearLevels& levels) {
   for (std::size_t j = 0; j < levels.taken.size(); ++j) {
     const std::optional<series::InitialLevel>& l = levels.taken[j];
     if (!l) continue;
     char date[16];
     std::snprintf(date, sizeof date, "%04d/%02d/%02d", static_cast<int>(l->year),
                   static_cast<int>(l->month), static_cast<int>(l->day));
-    textio::free_form(log, "Recorded level of lake", table.NEW_LAKE[j], table.IDSTA[j], " on ",
-                      date, l->level);
+    const int32_t position = static_cast<int32_t>(j) + 1;
+    textio::free_form(log, "Recorded level of lake", order.lake(position),
+                      order.table().IDSTA[order.row(position)], " on ", date, l->level);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "ensim/output_order.h"
 #include "io/out.h"
-#include "lakes/lake_table.h"
 #include "series/level_days.h"
 
 namespace zarvo::driver {
@@ -21,17 +21,16 @@ struct YearLevels {
   std::vector<std::optional<series::InitialLevel>> taken;  // the recorded level, when one
 };
 
-/// The initial levels of the year at output positions 1 .. lake_count of
-/// `table` (in output order: the year step has ordered it), from `levels`
-/// (none: coefficient 6 throughout).
-YearLevels year_levels(const lakes::LakeTable& table, const series::LevelDays* levels,
+/// The initial levels of the year at the output positions of `order`, from
+/// `levels` (none: coefficient 6 throughout).
+YearLevels year_levels(const ensim::OutputOrder& order, const series::LevelDays* levels,
                        int32_t year);
 
 /// One run-log record per output position that took a recorded level,
 /// in output order: " Recorded level of lake", the lake's number (I12), its
 /// identifier, " on ", the date (YYYY/MM/DD) and the level (a 15-column
 /// real).
-void log_year_levels(io::Out& log, const lakes::LakeTable& table, const YearLevels& levels);
+void log_year_levels(io::Out& log, const ensim::OutputOrder& order, const YearLevels& levels);
 
 }  // namespace zarvo::driver
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/interrupt.h"
+#include "base/report.h"
 #include "base/run_end.h"
 #include "base/threads.h"
 #include "coverage/coverage_table.h"
@@ -21,6 +22,7 @@
 #include "driver/transcript.h"
 #include "driver/year_step.h"
 #include "ensim/header.h"
+#include "ensim/output_order.h"
 #include "ensim/pt2_writer.h"
 #include "ensim/tb0_writer.h"
 #include "ensim/yearly_file.h"
@@ -114,18 +116,45 @@ void show_warnings(const std::vector<coverage::Warning>& warnings, const coverag
   for (const std::string& line : coverage::lines_to_show(later, r)) warn(line);
 }
 
-}  // namespace
+// What the run has read before its first yearly file, and what the reading
+// found. Nothing of it changes after read_inputs: the year loop reads the
+// lake table and OUTARRAY in output order through an ensim::OutputOrder.
+struct Inputs {
+  RunSettings settings;
+  ensim::HeaderTexts texts;
+  coverage::RunFacts facts_of_run;
+  lakes::LakeTable table;
+  series::DailySeries OUTARRAY;
+  std::optional<flows::Facts> facts;
+  std::optional<series::LevelDays> levels;  // with the initial levels recorded
+  bool valid_flow = false;
+  coverage::CoverageTable measured;
+  std::vector<coverage::Warning> level_warnings;  // and the warnings of wide fields
+  std::vector<coverage::Warning> warnings;
 
-void run(io::Console& console, io::FileUnits& units, const Answers& given,
-         const CoverageOptions& cov, InitialLevels initial_levels) {
+  const series::LevelDays* kept_levels() const { return levels ? &*levels : nullptr; }
+  std::vector<coverage::Warning> all_warnings(const coverage::RunFacts& r) const {
+    std::vector<coverage::Warning> w = coverage::coverage_warnings(measured, *facts, r);
+    w.insert(w.end(), level_warnings.begin(), level_warnings.end());
+    return w;
+  }
+};
+
+// The run log, the banner, the dialogue, the rules table, the sub-basin
+// list, the coordinate system and the station files; then the coverage of
+// what was read, measured in lake order.
+void read_inputs(Inputs& in, Transcript& say, const Answers& given, const CoverageOptions& cov,
+                 InitialLevels initial_levels) {
+  io::Console& console = say.console();
+  io::FileUnits& units = say.units();
   io::Out& con = console.out();
   units.lock_folder(".");
   open_run_log(units);
   if (!given.scripted()) warn_without_table(given);
   write_banner(con, false);
-  RunSettings s = hold_dialogue(console, units, given);
-  ensim::HeaderTexts texts;
-  coverage::RunFacts facts_of_run;
+  in.settings = hold_dialogue(console, units, given);
+  const RunSettings& s = in.settings;
+  coverage::RunFacts& facts_of_run = in.facts_of_run;
   facts_of_run.START_YEAR = s.START_YEAR;
   facts_of_run.END_YEAR = s.END_YEAR;
   facts_of_run.natural = s.natural;
@@ -133,140 +162,174 @@ void run(io::Console& console, io::FileUnits& units, const Answers& given,
   if (cov.report) facts_of_run.report_dir = port::absolute_path(*cov.report);
   facts_of_run.folder_names = [&units] { return units.folder_names("."); };
 
-  // The run's one 512-character scratch text, in which the yearly files'
-  // names are composed (the station files' names are composed by their
-  // reader).
-  Line LINE;
-  Transcript transcript(console, units, LINE);
-  const lakes::RowCount rows = transcript.count_lakes();
-  lakes::LakeTable table = lakes::create_lake_table(rows.lakes);
-  transcript.read_sub_basin_list(table);
-  transcript.read_lake_table(table, s.CHOICE, rows);
+  const lakes::RowCount rows = say.count_lakes();
+  lakes::LakeTable& table = in.table;
+  table = lakes::create_lake_table(rows.lakes);
+  say.read_sub_basin_list(table);
+  say.read_lake_table(table, s.CHOICE, rows);
   stop_without_lakes(table, units, s.CHOICE, rows.empty_rows > 0);
-  settle_coordinate_system(table, console, given.coord_system, texts.COORDSYS_TEMP);
+  settle_coordinate_system(table, console, given.coord_system, in.texts.COORDSYS_TEMP);
   console.checkpoint();
-  series::DailySeries OUTARRAY;
-  series::create_daily_series(OUTARRAY, s.year_count, table.lakes);
+  series::create_daily_series(in.OUTARRAY, s.year_count, table.lakes);
   lakes::fill_column_texts(table);
 
   // The day symbols take half a byte per day place: only for a report.
-  flows::Facts facts(table.lakes, OUTARRAY.years(), cov.report.has_value());
+  in.facts.emplace(table.lakes, in.OUTARRAY.years(), cov.report.has_value());
   // The water levels near 1 January: only for the initial levels recorded;
   // a report plots them, so with one every day of the run's years is kept.
-  std::optional<series::LevelDays> levels;
   if (initial_levels == InitialLevels::kRecorded)
-    levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
+    in.levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
   flows::StationReading reading;
   reading.years = {s.START_YEAR, s.END_YEAR};
   reading.natural = s.natural;
-  reading.facts = &facts;
-  reading.levels = levels ? &*levels : nullptr;
-  const bool valid_flow = flows::read_station_flows(table, reading, transcript, OUTARRAY);
-  facts_of_run.valid_flow = valid_flow;
+  reading.facts = &*in.facts;
+  reading.levels = in.levels ? &*in.levels : nullptr;
+  in.valid_flow = flows::read_station_flows(table, reading, say, in.OUTARRAY);
+  facts_of_run.valid_flow = in.valid_flow;
 
-  // Measured in lake order, before the year loop puts each year's slice
-  // (and the lake table) into output order.
-  coverage::CoverageTable measured =
-      coverage::measure(table, OUTARRAY, facts.symbols(), s.START_YEAR, s.END_YEAR);
-  std::vector<coverage::Warning> level_warnings =
-      levels ? coverage::level_warnings(measured, table, *levels, facts)
-             : std::vector<coverage::Warning>();
-  {
-    const std::vector<coverage::Warning> wide = coverage::field_warnings(
-        measured, table, ensim::lat_long_coordinates(texts), levels ? &*levels : nullptr);
-    level_warnings.insert(level_warnings.end(), wide.begin(), wide.end());
-  }
-  auto all_warnings = [&](const coverage::RunFacts& r) {
-    std::vector<coverage::Warning> w = coverage::coverage_warnings(measured, facts, r);
-    w.insert(w.end(), level_warnings.begin(), level_warnings.end());
-    return w;
-  };
-  std::vector<coverage::Warning> warnings = all_warnings(facts_of_run);
-  // The warnings of a run that ends without its report say nothing of it.
-  auto show_without_report = [&] {
-    coverage::RunFacts unreported = facts_of_run;
-    unreported.report_dir.clear();
-    run_guarded([&] {
-      con.flush();
-      return 0;
-    });
-    show_warnings(all_warnings(unreported), unreported);
-  };
+  in.measured =
+      coverage::measure(table, in.OUTARRAY, in.facts->symbols(), s.START_YEAR, s.END_YEAR);
+  if (in.levels)
+    in.level_warnings = coverage::level_warnings(in.measured, table, *in.levels, *in.facts);
+  const std::vector<coverage::Warning> wide = coverage::field_warnings(
+      in.measured, table, ensim::lat_long_coordinates(in.texts), in.kept_levels());
+  in.level_warnings.insert(in.level_warnings.end(), wide.begin(), wide.end());
+  in.warnings = in.all_warnings(facts_of_run);
+}
 
-  io::Out& log = units.writer(io::kUnitLog);
-  // With the lakes written in their own order, the year loop only reads the
-  // series: the report's plots are written meanwhile, on a helper thread
-  // (its failure is the run's once the loop is over, as if the report had
-  // been written after it). Otherwise after the loop, from the series in
-  // output order.
-  std::optional<coverage::ReportWriter> report;
-  std::optional<HelperThread> plots_beside_the_loop;
-  if (cov.report && lakes::output_in_lake_order(table)) {
-    plots_beside_the_loop.emplace(
-        "report-plots",
-        [&] {
-          report.emplace(*cov.report, measured, levels ? &*levels : nullptr);
-          report->write_plots(OUTARRAY, facts.symbols());
-        },
-        false);
-    // Without a thread for them, the plots are written after the loop.
-    if (!plots_beside_the_loop->started()) plots_beside_the_loop.reset();
-  }
+// The warnings of a run that ends without its report say nothing of it.
+void show_warnings_without_report(const Inputs& in, io::Out& con) {
+  coverage::RunFacts unreported = in.facts_of_run;
+  unreported.report_dir.clear();
+  run_guarded([&] {
+    con.flush();
+    return 0;
+  });
+  show_warnings(in.all_warnings(unreported), unreported);
+}
+
+// Each year's release file and level file, in output order.
+void write_years(const Inputs& in, Transcript& say, std::vector<std::string>& files_written) {
+  using YearlyFile = Transcript::YearlyFile;
+  const RunSettings& s = in.settings;
+  io::Console& console = say.console();
+  io::Out& con = console.out();
+  io::Out& log = say.units().writer(io::kUnitLog);
+  const ensim::OutputOrder order(in.table);
+  // The day rows, unless the run uses natural flows or found no valid flow.
+  const series::DailySeries* rows = !s.natural && in.valid_flow ? &in.OUTARRAY : nullptr;
   try {
     WritingFiles writing;
     for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
       check_interrupt();
-      ensim::Year y =
-          year_step(static_cast<int32_t>(year), s.START_YEAR, table, OUTARRAY, log, console);
+      const ensim::Year y = year_of_run(static_cast<int32_t>(year), s.START_YEAR);
+      say.year_begins(y.year);
       console.checkpoint();
       // A level file that cannot be written stops the run before the
       // year's release file is, not with half a year written.
-      ensim::check_level_file(y.year, s.CHOICE, units, con, LINE);
-      ensim::write_rel_tb0(y, texts, s.CHOICE, s.natural, valid_flow, table, OUTARRAY, units,
-                           console, LINE);
+      say.check_level_file(y.year, s.CHOICE);
+      ensim::write_tb0(say.open_yearly_file(YearlyFile::kRelease, y.year, s.CHOICE),
+                       {y, in.texts, order, rows});
+      files_written.push_back(say.close_yearly_file(YearlyFile::kRelease));
       console.checkpoint();
-      const YearLevels initial = year_levels(table, levels ? &*levels : nullptr, y.year);
-      ensim::write_ill_pt2(y, texts, s.CHOICE, table, initial.elevation, units, console, LINE);
-      if (levels) log_year_levels(log, table, initial);
+      const YearLevels initial = year_levels(order, in.kept_levels(), y.year);
+      ensim::write_pt2(say.open_yearly_file(YearlyFile::kLevel, y.year, s.CHOICE),
+                       {y, in.texts, order, initial.elevation});
+      files_written.push_back(say.close_yearly_file(YearlyFile::kLevel));
+      if (in.levels) log_year_levels(log, order, initial);
       con.flush();
     }
   } catch (const RunEnd& end) {
     // A stop or a failure in the year loop: the warnings come before its
     // report (an interruption ends without them).
-    if (end.status == kExitStop || end.status == kExitError) show_without_report();
+    if (end.status == kExitStop || end.status == kExitError) show_warnings_without_report(in, con);
     throw;
   }
+}
+
+// The report's plots, written on a helper thread beside the year loop,
+// which only reads what they read (its failure is the run's once the loop
+// is over, as if the report had been written after it). Without a thread
+// for them, they are written after the loop with the rest of the report.
+class ReportPlots {
+ public:
+  ReportPlots(const std::string& dir, const Inputs& in) {
+    thread_.emplace(
+        "report-plots",
+        [this, &dir, &in] {
+          writer_.emplace(dir, in.measured, in.kept_levels());
+          writer_->write_plots(in.OUTARRAY, in.facts->symbols());
+        },
+        false);
+    if (!thread_->started()) thread_.reset();
+  }
+
+  // The report written: the plots joined and the rest finished, or the
+  // whole report when they were not written beside the loop.
+  void finish(const std::string& dir, const Inputs& in) {
+    if (thread_) {
+      thread_->join();
+      writer_->finish(*in.facts, in.facts_of_run, in.warnings);
+    } else {
+      coverage::write_report(dir, in.measured, *in.facts, in.facts_of_run, in.warnings, in.OUTARRAY,
+                             in.kept_levels());
+    }
+  }
+
+ private:
+  std::optional<coverage::ReportWriter> writer_;  // destroyed after the thread is waited for
+  std::optional<HelperThread> thread_;
+};
+
+// The closing banner, the report, the period sentence and the warnings.
+void write_report(const Inputs& in, Transcript& say, const CoverageOptions& cov,
+                  ReportPlots* plots) {
+  io::Console& console = say.console();
+  io::Out& con = console.out();
   write_banner(con, true);
   if (cov.report) {
     // The report comes before the warnings, which say where it is only
     // once it is there; the run log is written out first, as before a
     // yearly file goes in place.
     Ending e = run_guarded([&] {
-      log.flush();
-      if (plots_beside_the_loop) {
-        plots_beside_the_loop->join();
-        report->finish(facts, facts_of_run, warnings);
-      } else {
-        coverage::write_report(*cov.report, measured, facts, facts_of_run, warnings, OUTARRAY,
-                               levels ? &*levels : nullptr);
-      }
+      say.units().writer(io::kUnitLog).flush();
+      plots->finish(*cov.report, in);
       return 0;
     });
     if (e.status != 0) {
-      if (e.status == kExitStop || e.status == kExitError) show_without_report();
+      if (e.status == kExitStop || e.status == kExitError) show_warnings_without_report(in, con);
       throw RunEnd{e.status, e.report, e.note};
     }
     // The years to pick, as the page states them, on the last line.
-    textio::free_form(con, coverage::period_sentence(measured, coverage::kCompletePercent));
+    textio::free_form(con, coverage::period_sentence(in.measured, coverage::kCompletePercent));
   }
   con.flush();
-  show_warnings(warnings, facts_of_run);
+  show_warnings(in.warnings, in.facts_of_run);
   // A reversed year range has written no yearly file: the run went its
   // whole way, as a run of no year does, and ends as a failure.
+  const RunSettings& s = in.settings;
   if (s.START_YEAR > s.END_YEAR) {
     console.checkpoint();  // a quiet run shows nothing more
     stop("", reversed_years_note(s.START_YEAR, s.END_YEAR));
   }
+}
+
+}  // namespace
+
+void run(io::Console& console, io::FileUnits& units, const RunRequest& request,
+         std::vector<std::string>& files_written) {
+  const CoverageOptions& cov = request.coverage;
+  // The run's one 512-character scratch text, in which the yearly files'
+  // names are composed (the station files' names are composed by their
+  // reader).
+  Line LINE;
+  Transcript say(console, units, LINE);
+  Inputs in;
+  read_inputs(in, say, request.answers, cov, request.initial_levels);
+  std::optional<ReportPlots> plots;
+  if (cov.report) plots.emplace(*cov.report, in);
+  write_years(in, say, files_written);
+  write_report(in, say, cov, plots ? &*plots : nullptr);
 }
 
 namespace {
@@ -301,38 +364,38 @@ int main_unguarded(int argc, char** argv) {
     write_stream(port::kStdErr, "zarvo: " + printable(parsed.error) + "\n" + kUsageLine);
     return kExitError;
   }
-  // A report folder that holds files of the user's is refused before
-  // anything is read or written.
-  if (o.report) {
-    Ending refused = run_guarded([&] {
-      coverage::check_report_files(*o.report);
-      return 0;
-    });
-    if (refused.status != 0) {
-      report_ending(refused);
-      return refused.status;
-    }
-  }
-  // A run whose options answer every question is checked before anything is
-  // read or written: what would stop it later stops it now.
-  if (o.answers.scripted()) {
-    Ending early = check_before_reading(o.answers);
-    if (early.status != 0) {
-      report_ending(early);
-      return early.status;
-    }
-  }
-
   install_interrupt_handlers();
   io::Console console(o.quiet);
   if (o.answers.scripted()) console.set_pauses_wait(false);
-  io::FileUnits units;
-  CoverageOptions coverage;
-  coverage.report = o.report;
-  Ending e = run_and_close(console, units, o.answers, coverage, o.initial_levels);
-  report_ending(e);
-  return e.status;
+  RunRequest request;  // in the folder of -C, already the process's own
+  request.answers = o.answers;
+  request.coverage.report = o.report;
+  request.initial_levels = o.initial_levels;
+  const RunResult result = run_project(request, console);
+  report_ending(result.ending);
+  return result.ending.status;
 }
+
+// The process works in a folder for as long as this lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    earlier_ = port::absolute_path(".");
+    if (int err = port::change_folder(folder)) {
+      earlier_.clear();
+      fail(folder, "cannot run in this folder: " + port::error_text(err));
+    }
+  }
+  ~InFolder() {
+    if (!earlier_.empty()) port::change_folder(earlier_);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string earlier_;
+};
 
 }  // namespace
 
@@ -357,10 +420,34 @@ Ending check_before_reading(const Answers& a) {
   return {};
 }
 
-Ending run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                     const CoverageOptions& coverage, InitialLevels levels) {
+RunResult run_project(const RunRequest& request, io::Console& console) {
+  RunResult result;
+  std::optional<ReportSink> sink;
+  if (request.collect_reports)
+    sink.emplace([&result](std::string_view line) { result.reports.emplace_back(line); });
+  result.ending = run_guarded([&] {
+    InFolder here(request.folder);
+    // A report folder that holds files of the user's is refused before
+    // anything is read or written.
+    if (request.coverage.report) coverage::check_report_files(*request.coverage.report);
+    // A run whose options answer every question is checked before anything
+    // is read or written: what would stop it later stops it now.
+    if (request.answers.scripted()) {
+      Ending early = check_before_reading(request.answers);
+      if (early.status != 0) throw RunEnd{early.status, early.report, early.note};
+    }
+    io::FileUnits units;
+    Ending e = run_and_close(console, units, request, result.files_written);
+    if (e.status != 0) throw RunEnd{e.status, e.report, e.note};
+    return 0;
+  });
+  return result;
+}
+
+Ending run_and_close(io::Console& console, io::FileUnits& units, const RunRequest& request,
+                     std::vector<std::string>& files_written) {
   Ending e = run_guarded([&] {
-    run(console, units, given, coverage, levels);
+    run(console, units, request, files_written);
     units.close_all();
     console.out().flush();
     return 0;

@@ -4,6 +4,7 @@
 #define ZARVO_DRIVER_RUN_H_
 
 #include <string>
+#include <vector>
 
 #include "base/run_end.h"
 #include "driver/options.h"
@@ -12,24 +13,59 @@
 
 namespace zarvo::driver {
 
+/// What a run is asked: the folder it works in and the answers the options
+/// give (the console answers the rest).
+struct RunRequest {
+  /// The project's resrl/WSC_data folder, where the rules tables are; the
+  /// yearly files go to ../../resrl and ../../level from it. Empty: the
+  /// process's working folder.
+  std::string folder;
+  Answers answers;
+  CoverageOptions coverage;
+  InitialLevels initial_levels = InitialLevels::kTable;
+  /// The warnings and notes said during the run go into RunResult::reports
+  /// instead of standard error.
+  bool collect_reports = false;
+};
+
+/// How a run ended and what it left.
+struct RunResult {
+  /// The exit status, and the line for standard error with its note (both
+  /// empty when the run reached its end).
+  Ending ending;
+  /// The yearly files written and closed, in order, as local paths from
+  /// the run's folder.
+  std::vector<std::string> files_written;
+  /// With collect_reports: the report lines (warnings, notes), in order.
+  std::vector<std::string> reports;
+};
+
+/// The run as a library: the checks before anything is read or written (a
+/// report folder holding the user's files, and for a scripted run what
+/// would stop it later), then the run, and how it ends (run_and_close). The
+/// records go to `console`, and the questions no answer covers are read
+/// from it. Installs no signal handler and writes to no standard stream
+/// (with collect_reports); while it runs, the process works in `folder`.
+RunResult run_project(const RunRequest& request, io::Console& console);
+
 /// The whole run: log, banner, dialogue, lake rules, station flows, the
-/// year loop and the closing banner. Ends early by throwing RunEnd.
-/// With `coverage`, the coverage warnings go to standard error at the end
+/// year loop and the closing banner, in three steps (read the inputs,
+/// write the years, write the report). Ends early by throwing RunEnd.
+/// With a report, the coverage warnings go to standard error at the end
 /// (and before a stop in the year loop), and the report is written after
-/// the yearly files.
-/// With `levels` kRecorded, the level files take the recorded water levels
-/// as their InitialElevation (and the run log says which).
-void run(io::Console& console, io::FileUnits& units, const Answers& given,
-         const CoverageOptions& coverage = {}, InitialLevels levels = InitialLevels::kTable);
+/// the yearly files. With the initial levels recorded, the level files take
+/// the recorded water levels as their InitialElevation (and the run log
+/// says which). The yearly files written are added to `files_written`.
+void run(io::Console& console, io::FileUnits& units, const RunRequest& request,
+         std::vector<std::string>& files_written);
 
 /// The run and how it ends. On success every file is closed and kept; after
 /// a stop too; after a failure the output files being written are removed
 /// (their earlier versions stay) and the rest closed and kept. Returns the
 /// exit status, the line for standard error and its note (empty when the
 /// run reached its end).
-Ending run_and_close(io::Console& console, io::FileUnits& units, const Answers& given,
-                     const CoverageOptions& coverage = {},
-                     InitialLevels levels = InitialLevels::kTable);
+Ending run_and_close(io::Console& console, io::FileUnits& units, const RunRequest& request,
+                     std::vector<std::string>& files_written);
 
 /// For a run whose options answer every question, before anything is read
 /// or written: the chosen rules table is there and can be read, and both

@@ -15,6 +15,7 @@
 #include "flows/station_flows.h"
 #include "io/console.h"
 #include "io/file_units.h"
+#include "io/out.h"
 #include "lakes/lake_table.h"
 #include "lakes/rules_table.h"
 
@@ -68,6 +69,35 @@ class Transcript : public flows::LakeFiles {
 
   // The yearly files.
   // (driver/transcript_years.cc)
+
+  /// The two files of each year, on units 900 and 999.
+  enum class YearlyFile { kRelease, kLevel };
+
+  /// The year's announcement: an empty record and a line of tildes on the
+  /// console, the tildes in the run log, then "year_now=" and the year on
+  /// both.
+  void year_begins(int32_t year);
+  /// Before the year's release file: when the level file of `year` could
+  /// not be opened in its folder (the folder missing, a file, not writable,
+  /// or a folder in the file's place), the records of that failed open and
+  /// the stop "in write_r2c @ 83" come now, so that no earlier release file
+  /// is replaced without its level file. Nothing when the release file's
+  /// own open would fail first, or when there is no release file of the
+  /// year yet (then it is written and the level file's open fails after
+  /// it).
+  void check_level_file(int32_t year, int32_t CHOICE);
+  /// Composes the year's path into FLN(unit), opens it (replacing a file of
+  /// that name when it is closed) and reports the open on the console. When
+  /// it cannot be opened: "Error opening" with the name and unit, "ios = "
+  /// with the error, the release file's folder question, an empty record,
+  /// and the stop "in write_r2c @ 83" with a note on the cause. A year
+  /// outside 1000 to 9999 is refused so, without an open: its file name
+  /// would not hold the year in four digits.
+  io::Out& open_yearly_file(YearlyFile file, int32_t year, int32_t CHOICE);
+  /// Closes the file (after a last look for an interruption) and reports
+  /// it: "Closed unit ", the unit, " Filename=  " and the start of its
+  /// name; run log, then console. Returns its local path.
+  std::string close_yearly_file(YearlyFile file);
 
  private:
   io::Console& console_;

@@ -1,16 +1,10 @@
 #include "ensim/pt2_writer.h"
 
-#include "base/interrupt.h"
-#include "base/run_end.h"
-#include "ensim/header.h"
-#include "ensim/yearly_file.h"
 #include "textio/fixed_field.h"
-#include "textio/free_form_out.h"
 
 namespace zarvo::ensim {
 namespace {
 
-using lakes::LakeTable;
 using textio::FieldList;
 
 void header(io::Out& f, const HeaderTexts& h, const Year& y) {
@@ -35,33 +29,25 @@ void header(io::Out& f, const HeaderTexts& h, const Year& y) {
   put_line(f, ":endHeader                              ");
 }
 
-void rows(io::Out& f, const HeaderTexts& h, const LakeTable& t, std::span<const float> elevation,
-          int32_t n) {
+void rows(io::Out& f, const Pt2Year& level) {
   static const FieldList lat_long("(F10.4, F10.4, \" \"\"\", A7, \"\"\" \", 3F12.3)");
   static const FieldList other("(F10.0, F10.0, \" \"\"\", A7, \"\"\" \", 3F12.3)");
-  for (int32_t k = 1; k <= n; ++k) {
-    std::size_t i = LakeTable::at(k);
-    const FieldList& list = lat_long_coordinates(h) ? lat_long : other;
-    textio::write_fixed(f, list,
-                        {t.XSTA[i], t.YSTA[i], t.IDSTA[i], elevation[i], t.COEFF7[i], t.COEFF8[i]});
+  const FieldList& list = lat_long_coordinates(level.texts) ? lat_long : other;
+  const lakes::LakeTable& t = level.order.table();
+  for (int32_t j = 1; j <= level.order.count(); ++j) {
+    const std::size_t k = level.order.row(j);
+    textio::write_fixed(
+        f, list,
+        {t.XSTA[k], t.YSTA[k], t.IDSTA[k], level.initial_elevation[lakes::LakeTable::at(j)],
+         t.COEFF7[k], t.COEFF8[k]});
   }
 }
 
 }  // namespace
 
-void write_ill_pt2(const Year& y, const HeaderTexts& h, int32_t CHOICE, const LakeTable& t,
-                   std::span<const float> initial_elevation, io::FileUnits& units,
-                   io::Console& console, Line& LINE) {
-  const int unit = io::kUnitLevel;
-  io::Out& con = console.out();
-  io::Out& f = open_yearly_file(unit, kLevelFolders, CHOICE, y.year, "0101_ill.pt2", nullptr, units,
-                                con, LINE);
-  const io::FileName& name = units.FLN(unit);
-  header(f, h, y);
-  rows(f, h, t, initial_elevation, y.lake_count);
-  check_interrupt();
-  units.close(unit);
-  close_report(units.writer(io::kUnitLog), con, unit, name, 30);
+void write_pt2(io::Out& out, const Pt2Year& level) {
+  header(out, level.texts, level.year);
+  rows(out, level);
 }
 
 }  // namespace zarvo::ensim

@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "base/interrupt.h"
-#include "base/run_end.h"
 #include "base/threads.h"
-#include "ensim/header.h"
-#include "ensim/yearly_file.h"
 #include "io/buffer_pool.h"
 #include "textio/fixed_field.h"
-#include "textio/free_form_out.h"
 #include "textio/numbers.h"
 
 namespace zarvo::ensim {
@@ -22,17 +18,20 @@ using lakes::LakeTable;
 using textio::Field;
 using textio::FieldList;
 
-// One metadata line: a 20-character keyword, then one field per lake.
+// One metadata line: a 20-character keyword, then one field per output
+// position, given the lake's row in the lake table.
 void metadata_line(io::Out& f, const FieldList& list, std::string_view keyword,
-                   std::vector<Field>& fields, int32_t n,
+                   std::vector<Field>& fields, const OutputOrder& order,
                    const std::function<Field(std::size_t)>& value) {
   fields.clear();
   fields.emplace_back(keyword);
-  for (int32_t k = 1; k <= n; ++k) fields.push_back(value(LakeTable::at(k)));
+  for (int32_t j = 1; j <= order.count(); ++j) fields.push_back(value(order.row(j)));
   textio::write_fixed(f, list, fields);
 }
 
-void column_metadata(io::Out& f, const HeaderTexts& h, const LakeTable& t, int32_t n) {
+void column_metadata(io::Out& f, const HeaderTexts& h, const OutputOrder& order) {
+  const LakeTable& t = order.table();
+  const int32_t n = order.count();
   static const FieldList texts("(A20, 999A12)");
   static const FieldList lat_long("(A20, 999F12.4)");
   static const FieldList other("(A20, 999F12.0)");
@@ -40,24 +39,24 @@ void column_metadata(io::Out& f, const HeaderTexts& h, const LakeTable& t, int32
   const FieldList& location = lat_long_coordinates(h) ? lat_long : other;
   std::vector<Field> fields;
   fields.reserve(static_cast<std::size_t>(n) + 1);
-  metadata_line(f, texts, "   :ColumnUnits     ", fields, n,
+  metadata_line(f, texts, "   :ColumnUnits     ", fields, order,
                 [&](std::size_t i) { return Field(t.COLUMNUNITS[i]); });
-  metadata_line(f, texts, "   :ColumnType      ", fields, n,
+  metadata_line(f, texts, "   :ColumnType      ", fields, order,
                 [&](std::size_t i) { return Field(t.COLUMNTYPE[i]); });
-  metadata_line(f, texts, "   :ColumnName      ", fields, n,
+  metadata_line(f, texts, "   :ColumnName      ", fields, order,
                 [&](std::size_t i) { return Field(t.IDSTA[i]); });
-  metadata_line(f, location, "   :ColumnLocationX ", fields, n,
+  metadata_line(f, location, "   :ColumnLocationX ", fields, order,
                 [&](std::size_t i) { return Field(t.XSTA[i]); });
-  metadata_line(f, location, "   :ColumnLocationY ", fields, n,
+  metadata_line(f, location, "   :ColumnLocationY ", fields, order,
                 [&](std::size_t i) { return Field(t.YSTA[i]); });
   const char* keys[5] = {"   :coeff1          ", "   :coeff2          ", "   :coeff3          ",
                          "   :coeff4          ", "   :coeff5          "};
   for (int c = 1; c <= 5; ++c)
-    metadata_line(f, coeffs, keys[c - 1], fields, n,
+    metadata_line(f, coeffs, keys[c - 1], fields, order,
                   [&](std::size_t i) { return Field(t.coeff(c)[i]); });
 }
 
-void header(io::Out& f, const HeaderTexts& h, const Year& y, const LakeTable& t) {
+void header(io::Out& f, const HeaderTexts& h, const Year& y, const OutputOrder& order) {
   header_start(f, h, ":FileType tb0  ASCII  EnSim 1.0         ",
                "# DataType               Time Series    ");
   textio::write_fixed(f, a20_a40(), {":Name               ", h.series_name});
@@ -73,7 +72,7 @@ void header(io::Out& f, const HeaderTexts& h, const Year& y, const LakeTable& t)
   static const FieldList a40("(A40)");
   static const std::string metadata = ":ColumnMetaData" + std::string(27, ' ');
   textio::write_fixed(f, a40, {metadata});
-  column_metadata(f, h, t, y.lake_count);
+  column_metadata(f, h, order);
   put_line(f, ":EndColumnMetaData                      ");
   put_line(f, ":endHeader                              ");
 }
@@ -107,8 +106,9 @@ constexpr int32_t kSplitColumns = 64;
 
 }  // namespace
 
-void write_day_rows(io::Out& out, const Year& y, const series::DailySeries& OUTARRAY) {
-  const int32_t n = y.lake_count;
+void write_day_rows(io::Out& out, const Year& y, const OutputOrder& order,
+                    const series::DailySeries& OUTARRAY) {
+  const int32_t n = order.count();
   if (n <= 0) {  // 20X followed by no field adds nothing
     for (int32_t d = 1; d <= y.day_count; ++d) {
       check_interrupt();
@@ -117,7 +117,7 @@ void write_day_rows(io::Out& out, const Year& y, const series::DailySeries& OUTA
     return;
   }
   std::vector<const float*> column(static_cast<std::size_t>(n));
-  for (int32_t j = 1; j <= n; ++j) column[LakeTable::at(j)] = OUTARRAY.days(y.index, j);
+  for (int32_t j = 1; j <= n; ++j) column[LakeTable::at(j)] = OUTARRAY.days(y.index, order.lake(j));
   if (n < kSplitColumns) {
     format_rows(out, column, 1, y.day_count, true);
     return;
@@ -133,19 +133,9 @@ void write_day_rows(io::Out& out, const Year& y, const series::DailySeries& OUTA
   out.append(second);
 }
 
-void write_rel_tb0(const Year& y, const HeaderTexts& h, int32_t CHOICE, bool natural,
-                   bool valid_flow, const LakeTable& t, const series::DailySeries& OUTARRAY,
-                   io::FileUnits& units, io::Console& console, Line& LINE) {
-  const int unit = io::kUnitRelease;
-  io::Out& con = console.out();
-  io::Out& f = open_yearly_file(unit, kReleaseFolders, CHOICE, y.year, "0101_rel.tb0",
-                                "Do you have the \\resrl directory?", units, con, LINE);
-  const io::FileName& name = units.FLN(unit);
-  header(f, h, y, t);
-  if (!natural && valid_flow) write_day_rows(f, y, OUTARRAY);
-  check_interrupt();
-  units.close(unit);
-  close_report(units.writer(io::kUnitLog), con, unit, name, 40);
+void write_tb0(io::Out& out, const Tb0Year& release) {
+  header(out, release.texts, release.year, release.order);
+  if (release.OUTARRAY) write_day_rows(out, release.year, release.order, *release.OUTARRAY);
 }
 
 }  // namespace zarvo::ensim

@@ -3,11 +3,9 @@
 #include <cerrno>
 
 #include "base/calendar.h"
-#include "base/run_end.h"
 #include "io/file_notes.h"
 #include "port/platform.h"
 #include "textio/fixed_field.h"
-#include "textio/free_form_out.h"
 
 namespace zarvo::ensim {
 
@@ -35,13 +33,14 @@ std::string local_folder(const char* composed) {
   return path;
 }
 
-// What an open of a yearly file met, in the user's words.
+}  // namespace
+
 std::string open_failure_note(const OutputFolders& folders, int32_t CHOICE, int32_t year,
-                              const io::FileName& name, int ios) {
+                              std::string_view name, int ios) {
   if (!four_digit_year(year)) return year_digits_note(year);
   std::string problem = folder_problem(folders, CHOICE);
   if (!problem.empty()) return problem;
-  const std::string file = port::absolute_path(port::native_path(name.trimmed()));
+  const std::string file = port::absolute_path(port::native_path(name));
   if (ios == EISDIR)
     return "a folder has the yearly file's name, " + file + ": move it away or rename it";
   if (std::string n = io::open_files_note(ios); !n.empty())
@@ -49,8 +48,6 @@ std::string open_failure_note(const OutputFolders& folders, int32_t CHOICE, int3
   return "the yearly file " + file + " cannot be created (" + port::error_text(ios) +
          "): make its folder writable and run again";
 }
-
-}  // namespace
 
 std::string folder_problem(const OutputFolders& folders, int32_t CHOICE) {
   const std::string local = local_folder(chosen_folder(folders, CHOICE));
@@ -81,8 +78,8 @@ std::string output_folders_problem(int32_t CHOICE) {
   return problem.empty() ? folder_problem(kLevelFolders, CHOICE) : problem;
 }
 
-void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, int32_t CHOICE,
-                  int32_t year, std::string_view suffix) {
+std::string_view compose_path(Line& LINE, const OutputFolders& folders, int32_t CHOICE,
+                              int32_t year, std::string_view suffix) {
   static const textio::FieldList path1("(A12, I4, A12)");
   static const textio::FieldList path2("(A18, I4, A12)");
   static const textio::FieldList path3("(A20, I4, A12)");
@@ -92,70 +89,21 @@ void compose_path(io::FileName& slot, Line& LINE, const OutputFolders& folders, 
     textio::write_fixed(LINE, path2, {folders.table2, year, suffix});
   else
     textio::write_fixed(LINE, path3, {folders.table3, year, suffix});
-  slot = LINE.up_to_blank();
+  return LINE.up_to_blank();
 }
 
-namespace {
-
-// The records of a yearly file that cannot be opened, and the stop.
-[[noreturn]] void open_failed(int unit, const OutputFolders& folders, int32_t CHOICE, int32_t year,
-                              const io::FileName& name, int ios, const char* folder_question,
-                              io::Out& con) {
-  textio::free_form(con, "Error opening ", name, " on unit=", unit);
-  textio::free_form(con, "ios = ", ios);
-  if (folder_question) textio::free_form(con, folder_question);
-  textio::free_form(con);
-  stop("in write_r2c @ 83", open_failure_note(folders, CHOICE, year, name, ios));
-}
-
-// What an open of the composed path would meet in its folder: the error
-// number of a missing, unreachable or unwritable folder, or of a folder in
-// the file's place; 0 when nothing there keeps it from being written.
-int open_problem(const OutputFolders& folders, int32_t CHOICE, const io::FileName& name) {
+int open_problem(const OutputFolders& folders, int32_t CHOICE, std::string_view name) {
   const std::string local = local_folder(chosen_folder(folders, CHOICE));
   bool is_folder = false;
   if (int err = port::probe(local, is_folder)) return err;
   if (!is_folder) return ENOTDIR;
   if (int err = port::folder_writable(local)) return err;
-  return port::probe(port::native_path(name.trimmed()), is_folder) == 0 && is_folder ? EISDIR : 0;
+  return port::probe(port::native_path(name), is_folder) == 0 && is_folder ? EISDIR : 0;
 }
 
-}  // namespace
-
-void check_level_file(int32_t year, int32_t CHOICE, io::FileUnits& units, io::Out& con,
-                      Line& LINE) {
-  if (!four_digit_year(year)) return;  // the release file's open refuses it first
-  if (!folder_problem(kReleaseFolders, CHOICE).empty()) return;  // as does its missing folder
-  // A release file that is new replaces nothing: it is written, and the
-  // level file's open fails after it, as it always has. One that would
-  // replace an earlier file is not touched.
-  io::FileName& release = units.FLN(io::kUnitRelease);
-  compose_path(release, LINE, kReleaseFolders, CHOICE, year, "0101_rel.tb0");
+bool yearly_file_exists(std::string_view name) {
   bool is_folder = false;
-  if (port::probe(port::native_path(release.trimmed()), is_folder) != 0) return;
-  const int unit = io::kUnitLevel;
-  io::FileName& name = units.FLN(unit);
-  compose_path(name, LINE, kLevelFolders, CHOICE, year, "0101_ill.pt2");
-  if (int ios = open_problem(kLevelFolders, CHOICE, name))
-    open_failed(unit, kLevelFolders, CHOICE, year, name, ios, nullptr, con);
-}
-
-io::Out& open_yearly_file(int unit, const OutputFolders& folders, int32_t CHOICE, int32_t year,
-                          std::string_view suffix, const char* folder_question,
-                          io::FileUnits& units, io::Out& con, Line& LINE) {
-  io::FileName& name = units.FLN(unit);
-  compose_path(name, LINE, folders, CHOICE, year, suffix);
-  int ios = four_digit_year(year) ? units.open_new(unit, name.trimmed()) : EINVAL;
-  if (ios != 0) open_failed(unit, folders, CHOICE, year, name, ios, folder_question, con);
-  textio::free_form(con);
-  textio::free_form(con, "Opened unit=", unit, " filename=", name.first(40));
-  return units.writer(unit);
-}
-
-void close_report(io::Out& log, io::Out& con, int unit, const io::FileName& name,
-                  std::size_t name_chars) {
-  textio::free_form(log, "Closed unit ", unit, " Filename=  ", name.first(name_chars));
-  textio::free_form(con, "Closed unit ", unit, " Filename=  ", name.first(name_chars));
+  return port::probe(port::native_path(name), is_folder) == 0;
 }
 
 }  // namespace zarvo::ensim

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,34 @@ TEST(CoverageWarnings, AStopInTheYearLoopComesAfterTheWarnings) {
                        "zarvo: note: a folder has the yearly file's name, " + pt2 +
                        ": move it away or rename it\r\n");
   EXPECT_FALSE(p.exists("rep"));
+}
+
+TEST(CoverageReport, ALakesPlotIsTheSameWhateverItsOutputPosition) {
+  // Lake 1 has a value at the 366th day place of 2001 (32 December, which
+  // its export line names): a lake's plot holds its own 366 places, in the
+  // lakes' own order or another.
+  Project p;
+  p.write("lake_rules.csv", rules_table({row("01AA001", 1), row("01BB002", 2)}));
+  p.write("01AA001_Daily_Flow_ts.csv",
+          crlf({"h", "01AA001,1,2001/01/05,3.5,", "01AA001,1,2001/12/32,6.5,"}));
+  p.write("01BB002_Daily_Flow_ts.csv", crlf({"h", "01BB002,1,2001/01/07,2.5,"}));
+  // The part file's line of each lake, by lake number.
+  auto plots = [&] {
+    std::map<std::string, std::string> by_lake;
+    std::istringstream part(p.read("rep/lakes/part-001.js"));
+    for (std::string line; std::getline(part, line);)
+      if (line.starts_with("{n:"))  // the last ends the call: "}]);", the others "},"
+        by_lake[line.substr(0, line.find(','))] = line.substr(0, line.rfind('}') + 1);
+    return by_lake;
+  };
+  RunResult r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::map<std::string, std::string> own_order = plots();
+  ASSERT_EQ(own_order.size(), 2u);
+  p.write("sub_basin_lakes.txt", "2\r\n1\r\n");
+  r = run_program({ZARVO_BINARY, "--report", "rep"}, p.wsc(), answers(2001, 2001));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(plots(), own_order);
 }
 
 TEST(CoverageReport, AReportThatCannotBeWrittenIsNeitherPointedToNorLeftHalfNew) {
@@ -775,8 +805,8 @@ TEST(CoverageReport, TwoRunsNeverWriteOneReportFolderAtOnce) {
   ASSERT_EQ(ok, '1');
   const auto before = tree_contents(p.wsc() / "rep");
   p.write("Flow_01AA001.csv", crlf({"h", "01AA001,2001-01-02,4.5"}));
-  // With the plots beside the year loop (the lakes in their own order) and
-  // after it (another order).
+  // With the lakes in their own order and in another: the plots are written
+  // beside the year loop in both.
   for (const char* sub_basins : {"", "2\r\n1\r\n"}) {
     SCOPED_TRACE(sub_basins);
     if (*sub_basins) p.write("sub_basin_lakes.txt", sub_basins);

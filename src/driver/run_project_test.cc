@@ -1,0 +1,114 @@
+// The run called as a library, in memory: a project folder given by its
+// path, the answers as options give them, a console of memory streams.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.h"
+#include "io/console.h"
+#include "io/out.h"
+#include "io/records.h"
+#include "support/temp_folder.h"
+
+namespace zarvo::driver {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A console input with nothing to read: every answer is given.
+class NoInput : public io::RecordSource {
+ public:
+  int next(std::string_view&) override { return io::kStatusEnd; }
+  long line() const override { return 0; }
+  const std::string& name() const override { return name_; }
+
+ private:
+  std::string name_ = "console input";
+};
+
+RunRequest scripted(const fs::path& folder) {
+  RunRequest request;
+  request.folder = folder.string();
+  request.answers.natural = "n";
+  request.answers.first_year = "2001";
+  request.answers.last_year = "2002";
+  request.answers.table = "1";
+  request.collect_reports = true;
+  return request;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(RunProject, WritesTheYearsOfAProjectFolderAndLeavesTheProcessWhereItWas) {
+  test::TempFolder root;
+  const fs::path wsc = root / "resrl" / "WSC_data";
+  root.write("resrl/WSC_data/lake_rules.csv",
+             "x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,init_elev,datum,depth\r\n"
+             "-97.1234,49.8765,1,L000001,0,0,0,0,0,254,250,5\r\n"
+             "-96.5,50.25,2,L000002,0,0,0,0,0,301,300,2\r\n");
+  root.write("resrl/WSC_data/sub_basin_lakes.txt", "2\r\n1\r\n");
+  root.write("resrl/WSC_data/Flow_L000001.csv", "h\r\nL000001,2001-01-06,6.5\r\n");
+  fs::create_directories(root / "level");
+  const fs::path before = fs::current_path();
+
+  io::Out out;
+  NoInput in;
+  io::Console console(out, in);
+  console.set_pauses_wait(false);
+  const RunResult r = run_project(scripted(wsc), console);
+
+  ASSERT_EQ(r.ending.status, 0) << r.ending.report << "\n" << r.ending.note;
+  EXPECT_EQ(fs::current_path(), before);
+  const std::vector<std::string> written = {
+      "../../resrl/20010101_rel.tb0", "../../level/20010101_ill.pt2",
+      "../../resrl/20020101_rel.tb0", "../../level/20020101_ill.pt2"};
+  EXPECT_EQ(r.files_written, written);
+  for (const std::string& file : written) EXPECT_TRUE(fs::is_regular_file(wsc / file)) << file;
+  // The columns in the order of the sub-basin list; the day rows from the
+  // station file of lake 1.
+  const std::string tb0 = read_file(wsc / written[0]);
+  EXPECT_NE(tb0.find("   :ColumnName           L000002     L000001\r\n"), std::string::npos);
+  EXPECT_NE(tb0.find("                          -1.000       6.500\r\n"), std::string::npos);
+  // The console's records went to memory, the run log into the folder.
+  const std::string console_text(out.contents());
+  const std::size_t opened = console_text.find("filename=..\\..\\resrl\\20010101_rel.tb0");
+  const std::size_t closed = console_text.find("Filename=  ..\\..\\level\\20020101_ill.pt2");
+  EXPECT_NE(opened, std::string::npos);
+  EXPECT_NE(closed, std::string::npos);
+  EXPECT_LT(opened, closed);
+  EXPECT_NE(read_file(wsc / "Zarvo_info.txt").find("year_now="), std::string::npos);
+  // What the run had to say on standard error came back with the result:
+  // lake 2 has no station file, lake 1 a single day.
+  ASSERT_FALSE(r.reports.empty());
+  for (const std::string& line : r.reports)
+    EXPECT_TRUE(line.starts_with("zarvo: warning: ")) << line;
+}
+
+TEST(RunProject, AFolderWithoutItsTableStopsBeforeAnythingIsWritten) {
+  test::TempFolder root;
+  const fs::path wsc = root / "resrl" / "WSC_data";
+  fs::create_directories(wsc);
+  fs::create_directories(root / "level");
+  io::Out out;
+  NoInput in;
+  io::Console console(out, in);
+  const RunResult r = run_project(scripted(wsc), console);
+  EXPECT_EQ(r.ending.status, 1);
+  EXPECT_EQ(r.ending.report, "Program aborted in Zarvo @127");
+  EXPECT_NE(r.ending.note.find("lake_rules.csv"), std::string::npos) << r.ending.note;
+  EXPECT_TRUE(r.files_written.empty());
+  EXPECT_TRUE(r.reports.empty());
+  EXPECT_TRUE(out.contents().empty());
+  EXPECT_TRUE(fs::is_empty(wsc));
+}
+
+}  // namespace
+}  // namespace zarvo::driver
