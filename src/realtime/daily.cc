@@ -1,0 +1,127 @@
+#include "realtime/daily.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace zarvo::realtime {
+namespace {
+
+constexpr int64_t kDay = 86400;
+constexpr int64_t kLongestWeight = 3600;
+
+int64_t floor_div(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// Digits rounded half away from zero to their first `keep` (the digits are
+// exact, so the first one dropped decides): true when a carry ran out of
+// the front (the digits are then "1000...").
+bool round_digits(std::string& digits, std::size_t keep) {
+  const bool up = digits.size() > keep && digits[keep] >= '5';
+  digits.resize(keep, '0');
+  if (!up) return false;
+  for (std::size_t k = keep; k-- > 0;) {
+    if (digits[k] != '9') {
+      ++digits[k];
+      return false;
+    }
+    digits[k] = '0';
+  }
+  digits.insert(digits.begin(), '1');
+  digits.pop_back();
+  return true;
+}
+
+}  // namespace
+
+void settle(std::vector<Reading>& series, const std::vector<std::string>& names,
+            ProblemCount& duplicates) {
+  std::stable_sort(series.begin(), series.end(), [](const Reading& a, const Reading& b) {
+    return a.utc != b.utc ? a.utc < b.utc : a.rank > b.rank;
+  });
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    if (kept > 0 && series[kept - 1].utc == series[k].utc) {
+      const Reading& r = series[k];
+      if (r.rank == series[kept - 1].rank && duplicates.count++ == 0)
+        duplicates.first = names[static_cast<std::size_t>(r.rank)] + ", line " +
+                           std::to_string(r.line) + " (a second value at the time of line " +
+                           std::to_string(series[kept - 1].line) + ")";
+      continue;
+    }
+    series[kept++] = series[k];
+  }
+  series.resize(kept);
+}
+
+std::vector<DayMean> daily_means(const std::vector<Reading>& series) {
+  std::vector<DayMean> days;
+  double weighted = 0, weights = 0;
+  auto close_day = [&] {
+    if (!days.empty() && weights > 0) {
+      days.back().mean = weighted / weights;
+      days.back().coverage = weights / static_cast<double>(kDay);
+    }
+  };
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    const int64_t t = series[k].utc + series[k].offset;
+    const int64_t day = floor_div(t, kDay);
+    int64_t w = std::min(kLongestWeight, (day + 1) * kDay - t);
+    if (k + 1 < series.size()) w = std::min(w, series[k + 1].utc + series[k + 1].offset - t);
+    if (days.empty() || days.back().day != day) {
+      close_day();
+      days.push_back({day, 0, 0});
+      weighted = weights = 0;
+    }
+    weighted += static_cast<double>(w) * series[k].value;
+    weights += static_cast<double>(w);
+  }
+  close_day();
+  // A day whose values all weigh nothing has no value at all.
+  std::erase_if(days, [](const DayMean& d) { return d.coverage <= 0; });
+  return days;
+}
+
+std::string three_figures(double v) {
+  if (v == 0 || !std::isfinite(v)) return "0";
+  // The exact decimal value: a double has at most 767 significant digits.
+  char buf[1024];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 770);
+  const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+  const std::size_t e = text.find('e');
+  std::string digits = std::string(1, text[0]) + std::string(text.substr(2, e - 2));
+  int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  if (round_digits(digits, 3)) ++exponent;
+  // d1 d2 d3 times 10^(exponent - 2), in fixed form.
+  std::string out = v < 0 ? "-" : "";
+  if (exponent >= 2) {
+    out += digits + std::string(static_cast<std::size_t>(exponent - 2), '0');
+  } else if (exponent >= 0) {
+    const auto whole = static_cast<std::size_t>(exponent + 1);
+    out += digits.substr(0, whole) + "." + digits.substr(whole);
+  } else {
+    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  return out;
+}
+
+std::string three_decimals(double v) {
+  if (!std::isfinite(v)) return "0.000";
+  // The exact decimal value: a double has at most 1074 digits after the
+  // point.
+  char buf[1500];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, 1100);
+  const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+  const std::size_t point = text.find('.');
+  std::string digits = std::string(text.substr(0, point)) + std::string(text.substr(point + 1));
+  std::size_t whole = point;
+  if (round_digits(digits, whole + 3)) {
+    digits.push_back('0');
+    ++whole;
+  }
+  std::string out = digits.substr(0, whole) + "." + digits.substr(whole, 3);
+  if (v < 0 && out.find_first_not_of("0.") != std::string::npos) out.insert(out.begin(), '-');
+  return out;
+}
+
+}  // namespace zarvo::realtime
