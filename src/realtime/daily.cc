@@ -40,16 +40,18 @@ void settle(std::vector<Reading>& series, const std::vector<std::string>& names,
     return a.utc != b.utc ? a.utc < b.utc : a.rank > b.rank;
   });
   std::size_t kept = 0;
+  Reading before;  // the value before in time order, kept or not
   for (std::size_t k = 0; k < series.size(); ++k) {
-    if (kept > 0 && series[kept - 1].utc == series[k].utc) {
-      const Reading& r = series[k];
-      if (r.rank == series[kept - 1].rank && duplicates.count++ == 0)
+    const Reading r = series[k];
+    if (k > 0 && before.utc == r.utc) {
+      if (r.rank == before.rank && duplicates.count++ == 0)
         duplicates.first = names[static_cast<std::size_t>(r.rank)] + ", line " +
                            std::to_string(r.line) + " (a second value at the time of line " +
-                           std::to_string(series[kept - 1].line) + ")";
-      continue;
+                           std::to_string(before.line) + ")";
+    } else {
+      series[kept++] = r;
     }
-    series[kept++] = series[k];
+    before = r;
   }
   series.resize(kept);
 }
