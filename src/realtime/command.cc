@@ -1,7 +1,9 @@
 #include "realtime/command.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -96,6 +98,13 @@ bool is_address(std::string_view s) {
 // "1 day", "2 days".
 std::string count(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "90%" of 0.9.
+std::string percent(double share) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::round(share * 1000) / 10);
+  return std::string(buf, r.ptr) + "%";
 }
 
 // The first line of an answer, short, for a report.
@@ -338,8 +347,8 @@ void Run::write_station(std::size_t i, int64_t from, int64_t to) {
         days += (k ? ", " : "") + stationfiles::date_text(thin[k]);
       if (thin.size() > 5) days += ", ...";
       warn("station " + id + ": " + count(static_cast<int64_t>(thin.size()), "day", "days") +
-           " of " + what + " covered by less than " + three_figures(r_.min_coverage * 100) +
-           "% of the day stay gaps (" + days + ")");
+           " of " + what + " covered by less than " + percent(r_.min_coverage) +
+           " of the day stay gaps (" + days + ")");
     }
     const stationfiles::Series series =
         p == kFlow ? stationfiles::Series::kFlow : stationfiles::Series::kLevel;

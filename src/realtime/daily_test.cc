@@ -17,13 +17,26 @@ TEST(Daily, ThreeSignificantFiguresHalfAwayFromZeroOnTheExactValue) {
     const char* text;
   };
   const Case cases[] = {
-      {721.4, "721"},       {46.14, "46.1"},   {0.8734, "0.873"},  {1534, "1530"},
-      {1535, "1540"},       {46, "46.0"},      {0.0005, "0.000500"}, {999.5, "1000"},
-      {9.995, "9.99"},      // the double is 9.99499999999999957...: below the half
-      {0.125, "0.125"},     {0.1255, "0.126"}, {0.12345, "0.123"}, {2.675, "2.67"},
-      {1.005, "1.00"},      // 1.00499999999999989...
-      {0.0625, "0.0625"},   {15.25, "15.3"},   {15.35, "15.3"},    // 15.3499999...
-      {0, "0"},             {123456789, "123000000"}, {-2.5, "-2.50"},
+      {721.4, "721"},
+      {46.14, "46.1"},
+      {0.8734, "0.873"},
+      {1534, "1530"},
+      {1535, "1540"},
+      {46, "46.0"},
+      {0.0005, "0.000500"},
+      {999.5, "1000"},
+      {9.995, "9.99"},  // the double is 9.99499999999999957...: below the half
+      {0.125, "0.125"},
+      {0.1255, "0.126"},
+      {0.12345, "0.123"},
+      {2.675, "2.67"},
+      {1.005, "1.00"},  // 1.00499999999999989...
+      {0.0625, "0.0625"},
+      {15.25, "15.3"},
+      {15.35, "15.3"},  // 15.3499999...
+      {0, "0"},
+      {123456789, "123000000"},
+      {-2.5, "-2.50"},
   };
   for (const Case& c : cases) EXPECT_EQ(three_figures(c.v), c.text) << c.v;
   EXPECT_EQ(three_decimals(5.0685), "5.069");  // 5.06850000000000022...
@@ -48,8 +61,8 @@ TEST(Daily, EachValueWeighsTheTimeToTheNextAtMostAnHourAndNotPastItsDay) {
   // 00:00 10 for an hour (capped: the next value is 3 h on), 03:00 20 for
   // 9 h (capped at an hour), then 23:30 40 for half an hour to the day's end
   // (the next value, next day, 00:10 50: its day, weight up to an hour).
-  std::vector<Reading> s = series({{d, 10}, {d + 3 * 3600, 20}, {d + 23 * 3600 + 1800, 40},
-                                   {d + 86400 + 600, 50}});
+  std::vector<Reading> s =
+      series({{d, 10}, {d + 3 * 3600, 20}, {d + 23 * 3600 + 1800, 40}, {d + 86400 + 600, 50}});
   std::vector<DayMean> days = daily_means(s);
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(stationfiles::date_text(days[0].day), "2024-02-29");
@@ -68,8 +81,8 @@ TEST(Daily, EachValueWeighsTheTimeToTheNextAtMostAnHourAndNotPastItsDay) {
 }
 
 TEST(Daily, SettleSortsAndKeepsOneValueATime) {
-  std::vector<Reading> s = {{300, 0, 2, 0, 3}, {0, 0, 1, 0, 2}, {300, 0, 9, 1, 5},
-                            {300, 0, 7, 0, 4}, {600, 0, 3, 0, 6}};
+  std::vector<Reading> s = {
+      {300, 0, 2, 0, 3}, {0, 0, 1, 0, 2}, {300, 0, 9, 1, 5}, {300, 0, 7, 0, 4}, {600, 0, 3, 0, 6}};
   ProblemCount duplicates;
   settle(s, {"daily.csv", "hourly.csv"}, duplicates);
   ASSERT_EQ(s.size(), 3u);

@@ -38,7 +38,8 @@ TEST(Readings, RowsOfBothLayouts) {
       "01AA001,2025-10-21T00:00:00Z,47,5,,,,,\n";
   const std::string datamart =
       " ID,Date,Water Level / Niveau d'eau (m),Grade,Symbol / Symbole,QA/QC,"
-      "Discharge / D\xC3\xA9" "bit (cms),Grade,Symbol / Symbole,QA/QC\r\n"
+      "Discharge / D\xC3\xA9"
+      "bit (cms),Grade,Symbol / Symbole,QA/QC\r\n"
       "08mf005,2023-05-28T00:00:00-08:00,5.068,,,1,930.,,,1\r\n"
       "08MF005,2023-05-28T00:05:00-08:00,,,,1,1530,,,1\r\n";
   EXPECT_EQ(layout_of(web), Layout::kWebService);

@@ -65,9 +65,9 @@ TEST(Supplementary, MergeKeepsTheUsersLinesAndReplacesItsOwn) {
 
   // A file made anew.
   MergeCounts fresh;
-  EXPECT_EQ(merge_lines(std::nullopt, Series::kLevel, "05PC018", {{day("2024-02-29"), "5.068"}},
-                        fresh),
-            "ID,Date,Level\r\n05PC018,2024-02-29,5.068,zarvo-realtime\r\n");
+  EXPECT_EQ(
+      merge_lines(std::nullopt, Series::kLevel, "05PC018", {{day("2024-02-29"), "5.068"}}, fresh),
+      "ID,Date,Level\r\n05PC018,2024-02-29,5.068,zarvo-realtime\r\n");
 }
 
 TEST(Supplementary, LastFlowOfAnExport) {
