@@ -27,10 +27,18 @@ std::string narrow(const wchar_t* w, std::size_t n) {
   return s;
 }
 
+// Socket errors that some WinHTTP implementations pass on as they are.
+constexpr DWORD kSocketTimedOut = 10060, kSocketRefused = 10061, kSocketReset = 10054;
+
+bool timed_out(DWORD err) { return err == ERROR_WINHTTP_TIMEOUT || err == kSocketTimedOut; }
+
 std::string error_of(DWORD err) {
+  if (timed_out(err)) return "no answer within the time-out";
   switch (err) {
-    case ERROR_WINHTTP_TIMEOUT:
-      return "no answer within the time-out";
+    case kSocketRefused:
+      return "the connection was refused";
+    case kSocketReset:
+      return "the connection was reset or cut";
     case ERROR_WINHTTP_CANNOT_CONNECT:
       return "the connection could not be made";
     case ERROR_WINHTTP_CONNECTION_ERROR:
@@ -61,7 +69,7 @@ HttpAnswer http_get(const HttpRequest& request) {
   HttpAnswer answer;
   auto failed = [&answer](DWORD err) {
     answer.error = error_of(err);
-    answer.timed_out = err == ERROR_WINHTTP_TIMEOUT;
+    answer.timed_out = timed_out(err);
     return answer;
   };
   std::wstring url = wide(request.url);
@@ -82,6 +90,10 @@ HttpAnswer http_get(const HttpRequest& request) {
   if (!session.h) return failed(GetLastError());
   const int connect_ms = request.connect_timeout * 1000, read_ms = request.read_timeout * 1000;
   WinHttpSetTimeouts(session.h, connect_ms, connect_ms, read_ms, read_ms);
+  // The wait for the answer's headers has a time-out of its own.
+  DWORD response_ms = static_cast<DWORD>(read_ms);
+  WinHttpSetOption(session.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_ms,
+                   sizeof response_ms);
   DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
   WinHttpSetOption(session.h, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
   DWORD most = 5;
@@ -124,7 +136,7 @@ HttpAnswer http_get(const HttpRequest& request) {
     if (!WinHttpReadData(req.h, buf, sizeof buf, &got)) {
       const DWORD err = GetLastError();
       failed(err);
-      if (err == ERROR_WINHTTP_CONNECTION_ERROR)
+      if (err == ERROR_WINHTTP_CONNECTION_ERROR || err == kSocketReset)
         answer.error =
             "the answer was cut off (" + std::to_string(answer.body.size()) + " bytes came)";
       return answer;

@@ -244,8 +244,9 @@ Got Run::web_service(std::size_t i, int64_t from, int64_t to) {
   const int64_t last = floor_div((to + 1) * kDaySeconds - *offset - 1, kDaySeconds);
   const std::string url =
       without_trailing_slash(r_.url.value_or(kWebServiceUrl)) +
-      "/services/real_time_data/csv/inline?stations[]=" + stationfiles::station_key(stations_[i]) +
-      "&parameters[]=47&parameters[]=46&start_date=" + stationfiles::date_text(first) +
+      "/services/real_time_data/csv/inline?stations%5B%5D=" +
+      stationfiles::station_key(stations_[i]) +
+      "&parameters%5B%5D=47&parameters%5B%5D=46&start_date=" + stationfiles::date_text(first) +
       "%2000:00:00&end_date=" + stationfiles::date_text(last) + "%2023:59:59";
   std::string body;
   Got g = download(url, Layout::kWebService, body);
@@ -396,8 +397,9 @@ int Run::go() {
       reach_said_ = true;
       warn(std::string(r_.source == Source::kDatamart ? "the datamart keeps the last 30 days"
                                                       : "the web service keeps about 18 months") +
-           " of real-time data, from " + stationfiles::date_text(today - reach) +
-           ": the days from " + stationfiles::date_text(from) + " before it stay gaps");
+           " of real-time data (from " + stationfiles::date_text(today - reach) +
+           "): the days asked for before it (from " + stationfiles::date_text(from) +
+           ") stay gaps");
     }
     Got g;
     if (r_.source == Source::kWebService)

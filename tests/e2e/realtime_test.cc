@@ -64,8 +64,8 @@ class LoopbackServer {
         const Answer& a = answers[k];
         json += std::string(k ? ", " : "") + "{\"status\": " + std::to_string(a.status) +
                 ", \"type\": " + json_string(a.type) + ", \"body\": " + json_string(a.body) +
-                ", \"delay\": " + std::to_string(a.delay) + ", \"cut\": " +
-                (a.cut ? "true" : "false") + "}";
+                ", \"delay\": " + std::to_string(a.delay) +
+                ", \"cut\": " + (a.cut ? "true" : "false") + "}";
       }
       json += "]";
     }
@@ -185,10 +185,13 @@ std::string flow_file(const std::string& id, const std::vector<std::string>& row
   return text;
 }
 
-const char* kWebPath = "/services/real_time_data/csv/inline?stations[]=";
+// The brackets of the query's names percent-encoded, as every client sends
+// them.
+const char* kWebPath = "/services/real_time_data/csv/inline?stations%5B%5D=";
 
 std::string web_path(const std::string& id, const char* start, const char* end) {
-  return std::string(kWebPath) + id + "&parameters[]=47&parameters[]=46&start_date=" + start +
+  return std::string(kWebPath) + id +
+         "&parameters%5B%5D=47&parameters%5B%5D=46&start_date=" + start +
          "%2000:00:00&end_date=" + end + "%2023:59:59";
 }
 
@@ -284,8 +287,7 @@ TEST(Realtime, DatamartFilesOfTheStationList) {
   LoopbackServer server({
       {list_path, {Answer{200, list}}},
       {"/today/hydrometric/csv/YT/daily/YT_10AA001_daily_hydrometric.csv", {Answer{200, daily}}},
-      {"/today/hydrometric/csv/YT/hourly/YT_10AA001_hourly_hydrometric.csv",
-       {Answer{200, hourly}}},
+      {"/today/hydrometric/csv/YT/hourly/YT_10AA001_hourly_hydrometric.csv", {Answer{200, hourly}}},
   });
   TempFolder out;
   setenv("ZARVO_REALTIME_WAIT_SCALE", "0", 1);
@@ -332,11 +334,10 @@ TEST(Realtime, FailuresAreTheStationsOwnAndLoseNothing) {
   out.write("Flow_01AA003.csv", mine);
   out.write("Flow_01AA004.csv", mine);
   setenv("ZARVO_REALTIME_WAIT_SCALE", "0", 1);
-  RunResult r =
-      run_program({kRealtime, "--url", server.url(), "--utc-offset", "+00:00", "--from", d,
-                   "--to", d, "--timeout", "1", "01AA001", "01AA002", "01AA003", "01AA004",
-                   "01AA005", "01AA006"},
-                  out.path(), "");
+  RunResult r = run_program(
+      {kRealtime, "--url", server.url(), "--utc-offset", "+00:00", "--from", d, "--to", d,
+       "--timeout", "1", "01AA001", "01AA002", "01AA003", "01AA004", "01AA005", "01AA006"},
+      out.path(), "");
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(out.read("Flow_01AA001.csv"), flow_file("01AA001", {"2024-01-10,7.50"}));
   EXPECT_EQ(server.count(web_path("01AA001", d, d)), 2);
@@ -371,7 +372,8 @@ std::string cell(const std::string& tb0, int d, int j) {
   std::vector<std::string> lines = lines_of(tb0);
   std::size_t row = 0;
   while (row < lines.size() && lines[row].rfind(":endHeader", 0) != 0) ++row;
-  return lines.at(row + static_cast<std::size_t>(d)).substr(20 + 12 * static_cast<std::size_t>(j - 1), 12);
+  return lines.at(row + static_cast<std::size_t>(d))
+      .substr(20 + 12 * static_cast<std::size_t>(j - 1), 12);
 }
 
 // Downloads on disk: the days after the export's last flow (--from by
@@ -384,9 +386,9 @@ std::string cell(const std::string& tb0, int d, int j) {
 TEST(Realtime, FilesMergedTwiceThenZarvoFillsItsGaps) {
   Project p;
   p.write("lake_rules.csv", rules_table({"-70.1,45.1,1,01AA001,0,0,1,1,1,10,9,1"}));
-  p.write("01AA001_Daily_Flow_ts.csv", crlf({" ID,PARAM,Date,Flow,SYM", "01AA001,1,2004/01/01,10,",
-                                             "01AA001,1,2004/01/02,11,", "01AA001,1,2004/01/03,,",
-                                             "01AA001,1,2004/01/04,13,", "01AA001,1,2004/01/05,14,"}));
+  p.write("01AA001_Daily_Flow_ts.csv",
+          crlf({" ID,PARAM,Date,Flow,SYM", "01AA001,1,2004/01/01,10,", "01AA001,1,2004/01/02,11,",
+                "01AA001,1,2004/01/03,,", "01AA001,1,2004/01/04,13,", "01AA001,1,2004/01/05,14,"}));
   const std::string users = "ID,Date,Flow\r\n# typed by hand\r\n01AA001,2004-01-03,33\r\n";
   p.write("Flow_01AA001.csv", users);
   std::string web = kWebHeader;
