@@ -13,7 +13,7 @@ namespace zarvo::flows {
 namespace {
 
 TEST(OwnLines, ReadAsTheLinesWithoutTheirMark) {
-  for (const char* value : {"721", "46.1", "0.873", "1530", "0.000500", "5.068", "46.0"}) {
+  for (const char* value : {"721", "46.1", "0.873", "1530", "0.0005", "5.068", "46"}) {
     const stationfiles::DayValue v{stationfiles::parse_date("2024-02-29").value(), value};
     std::string own = stationfiles::own_line("05PC018", v);
     ASSERT_EQ(own.substr(own.size() - 2), "\r\n");

@@ -104,6 +104,11 @@ std::string three_figures(double v) {
   } else {
     out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
   }
+  // As the survey writes its daily flows: no trailing zeros after the point.
+  if (out.find('.') != std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.') out.pop_back();
+  }
   return out;
 }
 

@@ -33,7 +33,8 @@ void settle(std::vector<Reading>& series, const std::vector<std::string>& names,
 std::vector<DayMean> daily_means(const std::vector<Reading>& series);
 
 /// A flow to three significant figures, half away from zero, decided on the
-/// double's exact decimal value: 721, 46.1, 0.873, 1530, 46.0.
+/// double's exact decimal value, without trailing zeros after the point (as
+/// the survey writes its daily flows): 721, 46.1, 0.873, 1530, 46, 1.2.
 std::string three_figures(double v);
 /// A level to three decimals, half away from zero on the exact value: 5.068.
 std::string three_decimals(double v);

@@ -204,13 +204,13 @@ testing::AssertionResult has_warning(const RunResult& r, const std::string& text
 // Days worked out by hand, in the station's standard time (UTC-08:00), from
 // the web service's UTC rows:
 //   2024-02-26 23:55 (UTC 02-27 07:55): 99999, a day before --from;
-//   2024-02-27, every 5 min: 10 until noon, 20 after: 15.0; levels 3.25;
+//   2024-02-27, every 5 min: 10 until noon, 20 after: 15; levels 3.25;
 //   2024-02-28, every 5 min, 100, but 01:00-01:55 missing and 400 at 00:55,
 //     which weighs an hour (up to 02:00, at most an hour): coverage
 //     (275 * 5 + 60) / 1440 = 0.9965, mean (275 * 5 * 100 + 60 * 400) / 1435
 //     = 112.54: 113; levels 3.5;
 //   2024-02-29, values 10 and 20 min apart (00:00 3.0, 00:10 6.0, 00:30 3.0,
-//     ...): (3 * 10 + 6 * 20) / 30 = 5.00, not the plain mean 4.5; levels
+//     ...): (3 * 10 + 6 * 20) / 30 = 5, not the plain mean 4.5; levels
 //     3.125 and 3.75: 3.542;
 //   2024-03-01, every 5 min up to 19:55, the last value weighing an hour:
 //     coverage (239 * 5 + 60) / 1440 = 0.87, a gap.
@@ -245,7 +245,7 @@ TEST(Realtime, WebServiceDailyMeansOnTheStationsOwnDay) {
                             out.path(), "");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(out.read("Flow_08MF005.csv"),
-            flow_file("08MF005", {"2024-02-27,15.0", "2024-02-28,113", "2024-02-29,5.00"}));
+            flow_file("08MF005", {"2024-02-27,15", "2024-02-28,113", "2024-02-29,5"}));
   EXPECT_EQ(out.read("Level_08MF005.csv"),
             "ID,Date,Level\r\n"
             "08MF005,2024-02-27,3.250,zarvo-realtime\r\n"
@@ -339,7 +339,7 @@ TEST(Realtime, FailuresAreTheStationsOwnAndLoseNothing) {
        "--timeout", "1", "01AA001", "01AA002", "01AA003", "01AA004", "01AA005", "01AA006"},
       out.path(), "");
   EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(out.read("Flow_01AA001.csv"), flow_file("01AA001", {"2024-01-10,7.50"}));
+  EXPECT_EQ(out.read("Flow_01AA001.csv"), flow_file("01AA001", {"2024-01-10,7.5"}));
   EXPECT_EQ(server.count(web_path("01AA001", d, d)), 2);
   EXPECT_EQ(server.count(web_path("01AA005", d, d)), 3);
   const std::string u = server.url();
@@ -401,8 +401,8 @@ TEST(Realtime, FilesMergedTwiceThenZarvoFillsItsGaps) {
   p.write("ws.csv", web);
   p.write("dm.csv", dm);
   const std::string merged = users.substr(0, users.size()) +
-                             "01AA001,2004-01-06,20.0,zarvo-realtime\r\n"
-                             "01AA001,2004-01-07,21.0,zarvo-realtime\r\n"
+                             "01AA001,2004-01-06,20,zarvo-realtime\r\n"
+                             "01AA001,2004-01-07,21,zarvo-realtime\r\n"
                              "01AA001,2004-01-08,0.873,zarvo-realtime\r\n";
   for (int run = 0; run < 2; ++run) {
     RunResult r = run_program({kRealtime, "--files", "ws.csv", "--files", "dm.csv", "--utc-offset",
