@@ -297,24 +297,12 @@ void Run::write_station(std::size_t i, int64_t from, int64_t to) {
   StationReadings& s = readings_[i];
   const std::string& id = stations_[i];
   const std::string key = stationfiles::station_key(id);
-  const std::optional<int32_t> offset = station_offset(i);
-  // UTC rows take the station's standard time; without one they cannot be
-  // placed in its days.
-  for (auto& series : s.series) {
-    std::size_t kept = 0;
-    for (Reading& v : series) {
-      if (v.offset == kNoOffset) {
-        if (!offset) {
-          s.problem(kNoOffsetGiven, names_[static_cast<std::size_t>(v.rank)], v.line,
-                    "a UTC time, and no time zone for the station (--utc-offset)");
-          continue;
-        }
-        v.offset = *offset;
-      }
-      series[kept++] = v;
-    }
-    series.resize(kept);
-  }
+  // UTC rows take the station's standard time (go() made sure there is
+  // one).
+  const int32_t offset = station_offset(i).value_or(0);
+  for (auto& series : s.series)
+    for (Reading& v : series)
+      if (v.offset == kNoOffset) v.offset = offset;
   settle(s.series[kFlow], names_, s.problems[kDuplicate]);
   if (r_.levels) settle(s.series[kLevel], names_, s.problems[kDuplicate]);
 
@@ -408,6 +396,15 @@ int Run::go() {
       g = datamart(i);
     else if (readings_[i].rows == 0)
       g = {Got::kUnknown, "the files given hold no rows of it"};
+    if (g.outcome == Got::kFine && !station_offset(i)) {
+      bool utc = false;
+      for (const auto& series : readings_[i].series)
+        for (const Reading& v : series) utc = utc || v.offset == kNoOffset;
+      if (utc)
+        g = {Got::kRefused,
+             "its rows' times are UTC and no time zone is known for it: give its standard time "
+             "by --utc-offset, or the station list by --station-list"};
+    }
     if (g.outcome == Got::kUnknown) {
       ++missing;
       warn("station " + stations_[i] + " is unknown to the source (" + g.why +
