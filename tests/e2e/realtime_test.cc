@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -236,6 +237,18 @@ TEST(Realtime, WebServiceDailyMeansOnTheStationsOwnDay) {
   }
   web_rows(body, "08MF005", 47, at(2024, 3, 1), at(2024, 3, 1, 20), 300, off,
            [](int64_t) { return "50"; });
+  // Rows left out, each kind named once with its first row: a malformed
+  // time (twice), a parameter of another kind, a second value at a time
+  // (2024-02-27 00:00 local); then a row of another station.
+  const auto line = [&body] {
+    return std::to_string(std::count(body.begin(), body.end(), '\n') + 1);
+  };
+  const std::string bad_time = line();
+  body += "08MF005,2024-02-27T8:00:00Z,47,1,,,,,\n08MF005,2024-02-27,47,1,,,,,\n";
+  const std::string bad_parameter = line();
+  body += "08MF005,2024-02-27T08:00:00Z,5,1,,,,,\n";
+  const std::string twice = line();
+  body += "08MF005,2024-02-27T08:00:00Z,47,500,,,,,\n01AA001,2024-02-27T08:00:00Z,47,500,,,,,\n";
   const std::string path = web_path("08MF005", "2024-02-27", "2024-03-02");
   LoopbackServer server({{path, {Answer{200, body}}}});
   TempFolder out;
@@ -254,6 +267,18 @@ TEST(Realtime, WebServiceDailyMeansOnTheStationsOwnDay) {
   EXPECT_TRUE(has_warning(r,
                           "station 08MF005: 1 day of flows covered by less than 90% of the day "
                           "stay gaps (2024-03-01)"));
+  const std::string u = server.url() + path;
+  EXPECT_TRUE(
+      has_warning(r, "station 08MF005: 2 rows with a malformed time left out (the first: " + u +
+                         ", line " + bad_time + ": '08MF005,2024-02-27T8:00:00Z,47,1,,,,,')"));
+  EXPECT_TRUE(has_warning(r,
+                          "station 08MF005: 1 row with a parameter other than 46 and 47 left out "
+                          "(the first: " +
+                              u + ", line " + bad_parameter +
+                              ": '08MF005,2024-02-27T08:00:00Z,5,1,,,,,')"));
+  EXPECT_TRUE(
+      has_warning(r, "station 08MF005: 1 row with a time given twice left out (the first: " + u +
+                         ", line " + twice + " (a second value at the time of line 3))"));
   // One request, its query as the service takes it, decoded.
   const std::vector<std::string> requests = server.requests();
   ASSERT_EQ(requests.size(), 1u) << r.err;
@@ -305,6 +330,11 @@ TEST(Realtime, DatamartFilesOfTheStationList) {
                                  "ON_02AB003_daily_hydrometric.csv answered 404 (not found)); "
                                  "no file written for it"));
   EXPECT_EQ(server.count(list_path), 1);
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_EQ(r.warnings[0].substr(0, 57),
+            "the datamart keeps the last 30 days of real-time data (fr");
+  EXPECT_NE(r.warnings[0].find("the days asked for before it (from 2023-05-27) stay gaps"),
+            std::string::npos);
   EXPECT_FALSE(fs::exists(out / "Flow_01ZZ999.csv"));
   EXPECT_FALSE(fs::exists(out / "Flow_02AB003.csv"));
 }
@@ -411,6 +441,16 @@ TEST(Realtime, FilesMergedTwiceThenZarvoFillsItsGaps) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(p.read("Flow_01AA001.csv"), merged) << "run " << run + 1;
   }
+  // On a terminal, a line for the station; the file stays as it is.
+  RunOptions terminal;
+  terminal.stderr_terminal = true;
+  RunResult shown = run_program({kRealtime, "--files", "ws.csv", "--files", "dm.csv",
+                                 "--utc-offset", "-05:00", "--to", "2004-01-08"},
+                                p.wsc(), "", terminal);
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.err, "[1/1] 01AA001: 3 days of flows -> Flow_01AA001.csv\n");
+  EXPECT_EQ(p.read("Flow_01AA001.csv"), merged);
+
   RunResult z = p.run(answers(2004, 2004));
   ASSERT_EQ(z.status, 0) << z.specified_err;
   const std::string tb0 = p.read(p.root() / "resrl" / "20040101_rel.tb0");
