@@ -272,6 +272,8 @@ Got Run::datamart(std::size_t i) {
                             "_" + key + "_" + period + "_hydrometric.csv";
     std::string body;
     Got g = download(url, Layout::kDatamart, body);
+    // A station may have a daily file and no hourly one.
+    if (g.outcome == Got::kUnknown && std::string_view(period) == "hourly") continue;
     if (g.outcome != Got::kFine) return g;
     names_.push_back(url);
     read_rows(body, Layout::kDatamart, url, static_cast<int>(names_.size() - 1), index_, readings_);
