@@ -1,6 +1,7 @@
 #include "driver/initial_levels.h"
 
 #include <cstdio>
+#include <string>
 
 #include "textio/free_form_out.h"
 
@@ -27,8 +28,16 @@ void log_year_levels(io::Out& log, const lakes::LakeTable& table, const YearLeve
     char date[16];
     std::snprintf(date, sizeof date, "%04d/%02d/%02d", static_cast<int>(l->year),
                   static_cast<int>(l->month), static_cast<int>(l->day));
+    if (!l->supplementary) {
+      textio::free_form(log, "Recorded level of lake", table.NEW_LAKE[j], table.IDSTA[j], " on ",
+                        date, l->level);
+      continue;
+    }
+    // A level the export does not give: the file it came from, after it (a
+    // record of its own: the first takes 72 of the 80 columns).
+    const std::string file = "from Level_" + std::string(table.IDSTA[j].trimmed()) + ".csv";
     textio::free_form(log, "Recorded level of lake", table.NEW_LAKE[j], table.IDSTA[j], " on ",
-                      date, l->level);
+                      date, l->level, file);
   }
 }
 

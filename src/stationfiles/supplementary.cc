@@ -1,6 +1,8 @@
 #include "stationfiles/supplementary.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -223,6 +225,30 @@ MergeCounts update_supplementary(const std::string& path, Series series, std::st
   file->out().put(merged);
   file->close();
   return counts;
+}
+
+std::vector<DayNumber> day_numbers(std::string_view file, std::string_view id) {
+  std::vector<DayNumber> out;
+  std::string_view rest = file;
+  bool first = true;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = bare(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (first) {
+      first = false;
+      continue;
+    }
+    const std::optional<int64_t> day = line_day(line, id);
+    if (!day || line.size() < id.size() + 12 || line[id.size() + 11] != ',') continue;
+    std::string_view value = line.substr(id.size() + 12);
+    value = value.substr(0, value.find(','));
+    float v = 0;
+    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (ec == std::errc() && p == value.data() + value.size() && !value.empty() && std::isfinite(v))
+      out.push_back({*day, v});
+  }
+  return out;
 }
 
 std::optional<int64_t> last_export_flow_day(std::string_view file, std::string_view id) {

@@ -80,6 +80,18 @@ MergeCounts update_supplementary(const std::string& path, Series series, std::st
 /// cannot be read (or is not a regular file) ends the run (status 2).
 std::optional<std::string> read_whole_file(const std::string& path);
 
+/// A dated line's value as zarvo reads values: the single-precision number
+/// nearest the decimal written.
+struct DayNumber {
+  int64_t day = 0;  // from 1970-01-01
+  float value = 0;
+};
+/// The station's lines of a supplementary file after line 1 ("ID,YYYY-MM-DD,
+/// value...", the identifier whatever its letter case), in file order: the
+/// day and the value of each whose value is a finite number; the others are
+/// passed over.
+std::vector<DayNumber> day_numbers(std::string_view file, std::string_view id);
+
 /// The last day with a flow in a daily-flow export file's lines: lines
 /// "ID,1,YYYY/MM/DD,value..." of the station (its identifier whatever the
 /// letter case) whose value is a number of zero or more. None when there

@@ -461,5 +461,73 @@ TEST(Realtime, FilesMergedTwiceThenZarvoFillsItsGaps) {
         << "day " << d;
 }
 
+// Levels: zarvo-realtime --levels writes Level_<ID>.csv; zarvo
+// --initial-levels recorded takes a year's 1 January level from it where the
+// export's water-level rows give none within 15 days, and says so in the run
+// log. 01AA001's export gives 3.1 on 2020-01-01 (which stands, over its
+// Level_ file's 5.5), none near 2021 (its Level_ file's 4.5 of 2021-01-01);
+// 01AA002 has no export, its Level_ file 6.75 on 2021-01-02 (nothing near
+// 2020: coefficient 6).
+TEST(Realtime, LevelFilesGiveTheFirstOfJanuaryWhereTheExportGivesNone) {
+  Project p;
+  p.write("lake_rules.csv", rules_table({"-70.1,45.1,1,01AA001,0,0,0,0,0,9.999,0,1",
+                                         "-70.2,45.2,2,01AA002,0,0,0,0,0,8.888,0,1"}));
+  p.write("01AA001_Daily_Flow_ts.csv", crlf({" ID,PARAM,Date,Flow,SYM", "01AA001,1,2020/12/31,5,",
+                                             "01AA001,2,2020/01/01,3.1,"}));
+  std::string dm = kDatamartHeader;
+  auto hours = [&dm](const std::string& id, int64_t day_start, const char* level) {
+    for (int64_t t = day_start; t < day_start + 86400; t += 3600)
+      dm += id + "," + time_text(t) + "-05:00," + level + ",,,,,,,\r\n";
+  };
+  hours("01AA001", at(2019, 12, 31), "5.5");
+  hours("01AA001", at(2020, 1, 1), "5.5");
+  hours("01AA001", at(2021, 1, 1), "4.5");
+  hours("01AA002", at(2021, 1, 2), "6.75");
+  p.write("dm.csv", dm);
+  RunResult r = run_program(
+      {kRealtime, "--files", "dm.csv", "--levels", "--from", "2019-12-31", "--to", "2021-01-02"},
+      p.wsc(), "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(p.read("Level_01AA001.csv"),
+            "ID,Date,Level\r\n"
+            "01AA001,2019-12-31,5.500,zarvo-realtime\r\n"
+            "01AA001,2020-01-01,5.500,zarvo-realtime\r\n"
+            "01AA001,2021-01-01,4.500,zarvo-realtime\r\n");
+  EXPECT_EQ(p.read("Level_01AA002.csv"),
+            "ID,Date,Level\r\n01AA002,2021-01-02,6.750,zarvo-realtime\r\n");
+
+  RunResult z =
+      run_program({ZARVO_BINARY, "--initial-levels", "recorded"}, p.wsc(), answers(2020, 2021));
+  ASSERT_EQ(z.status, 0) << z.specified_err;
+  auto level_of = [&p](int year, const std::string& id) {
+    const std::string pt2 = p.read(p.root() / "level" / (std::to_string(year) + "0101_ill.pt2"));
+    for (const std::string& line : lines_of(pt2)) {
+      const std::size_t at = line.find("\"" + id + "\"");
+      if (at != std::string::npos) return line.substr(at + 9, 13);
+    }
+    return std::string("(no row)");
+  };
+  EXPECT_EQ(level_of(2020, "01AA001"), "        3.100");
+  EXPECT_EQ(level_of(2020, "01AA002"), "        8.888");
+  EXPECT_EQ(level_of(2021, "01AA001"), "        4.500");
+  EXPECT_EQ(level_of(2021, "01AA002"), "        6.750");
+  const std::vector<std::string> log = lines_of(p.read("Zarvo_info.txt"));
+  // Each record and the line after it (the file it came from, when that is
+  // the Level_ file: past the 80 columns of a record).
+  std::vector<std::pair<std::string, std::string>> recorded;
+  for (std::size_t k = 0; k + 1 < log.size(); ++k)
+    if (log[k].rfind(" Recorded level", 0) == 0) recorded.emplace_back(log[k], log[k + 1]);
+  ASSERT_EQ(recorded.size(), 3u) << p.read("Zarvo_info.txt");
+  EXPECT_EQ(recorded[0].first,
+            " Recorded level of lake           1 01AA001 on 2020/01/01   3.100000    ");
+  EXPECT_EQ(recorded[0].second.find("Level_"), std::string::npos);
+  EXPECT_EQ(recorded[1].first,
+            " Recorded level of lake           1 01AA001 on 2021/01/01   4.500000    ");
+  EXPECT_EQ(recorded[1].second, " from Level_01AA001.csv");
+  EXPECT_EQ(recorded[2].first,
+            " Recorded level of lake           2 01AA002 on 2021/01/02   6.750000    ");
+  EXPECT_EQ(recorded[2].second, " from Level_01AA002.csv");
+}
+
 }  // namespace
 }  // namespace zarvo::test

@@ -518,7 +518,7 @@ function drawMarks(canvas, data, g) {
 }
 // What each year's level file took as the lake's initial level: the level
 // recorded on a day near 1 January, or coefficient 6 of the rules table.
-function initialLevels(taken) {
+function initialLevels(taken, lake) {
   const box = document.createElement('details'), head = document.createElement('summary');
   box.className = 'initial';
   const recorded = taken
@@ -540,7 +540,8 @@ function initialLevels(taken) {
     const years = end - iy > 1 ? span(D.first + iy, D.first + end - 1) : String(D.first + iy);
     item.textContent = years + ': ' +
         (taken[iy] === 0 ? 'coefficient 6 (no level recorded within 15 days of 1 January)' :
-                           taken[iy][1] + ' m, recorded on ' + taken[iy][0]);
+                           taken[iy][1] + ' m, recorded on ' + taken[iy][0] +
+                 (taken[iy][2] ? ' (from Level_' + lake.id + '.csv)' : ''));
     list.appendChild(item);
     iy = end;
   }
@@ -572,7 +573,7 @@ function drawPlot(div, n, p) {
   [title, graph, strips, marks, readout].forEach(function(e) {
     div.appendChild(e);
   });
-  if (p.i) div.appendChild(initialLevels(p.i));
+  if (p.i) div.appendChild(initialLevels(p.i, lake));
   const labels = ['Date', 'Flow'].concat(data.levels ? ['Level'] : []);
   const g = new Dygraph(graph, data.rows, {
     labels: labels,
