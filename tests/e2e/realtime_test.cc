@@ -397,6 +397,26 @@ TEST(Realtime, FailuresAreTheStationsOwnAndLoseNothing) {
   EXPECT_FALSE(fs::exists(out / "Flow_01AA002.csv"));
 }
 
+// The bytes of a base64 text.
+std::string base64_bytes(std::string_view text) {
+  static const std::string kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int have = 0;
+  for (char c : text) {
+    const std::size_t v = kDigits.find(c);
+    if (v == std::string::npos) break;
+    bits = (bits << 6) | static_cast<uint32_t>(v);
+    have += 6;
+    if (have >= 8) {
+      have -= 8;
+      out += static_cast<char>((bits >> have) & 0xFF);
+    }
+  }
+  return out;
+}
+
 // Value of output position j on day d of a release file.
 std::string cell(const std::string& tb0, int d, int j) {
   std::vector<std::string> lines = lines_of(tb0);
@@ -451,8 +471,26 @@ TEST(Realtime, FilesMergedTwiceThenZarvoFillsItsGaps) {
   EXPECT_EQ(shown.err, "[1/1] 01AA001: 3 days of flows -> Flow_01AA001.csv\n");
   EXPECT_EQ(p.read("Flow_01AA001.csv"), merged);
 
-  RunResult z = p.run(answers(2004, 2004));
+  const fs::path report = p.root() / "report";
+  RunResult z =
+      run_program({ZARVO_BINARY, "--report", report.string()}, p.wsc(), answers(2004, 2004));
   ASSERT_EQ(z.status, 0) << z.specified_err;
+  // The report counts the days the Flow_ file filled, and marks them (P, 6
+  // in the plot data's half-byte symbols): 3 (the user's), 6, 7 and 8.
+  EXPECT_NE(
+      read_file(report / "index.html")
+          .find("<dt>Lake-days from the supplementary files</dt><dd id=\"supplementary\">4 ("),
+      std::string::npos);
+  const std::string part = read_file(report / "lakes" / "part-001.js");
+  const std::size_t s = part.find(",s:\"");
+  ASSERT_NE(s, std::string::npos) << part.substr(0, 200);
+  const std::string symbols = base64_bytes(part.substr(s + 4, part.find('"', s + 4) - s - 4));
+  auto symbol = [&symbols](int d) {
+    const auto b = static_cast<unsigned char>(symbols.at(static_cast<std::size_t>((d - 1) / 2)));
+    return d % 2 == 0 ? b >> 4 : b & 15;
+  };
+  for (int d = 1; d <= 9; ++d)
+    EXPECT_EQ(symbol(d), d == 3 || (d >= 6 && d <= 8) ? 6 : 0) << "day " << d;
   const std::string tb0 = p.read(p.root() / "resrl" / "20040101_rel.tb0");
   const char* days[] = {"10.000", "11.000", "33.000", "13.000", "14.000",
                         "20.000", "21.000", "0.873",  "-1.000"};

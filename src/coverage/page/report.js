@@ -19,20 +19,24 @@ const D = ZARVO;
 const CELLS = bytesOf(D.cells);
 D.cells = new Uint16Array(CELLS.buffer, 0, CELLS.length >> 1);
 const Y = D.days.length, L = D.lakes.length, F = 9;
-const SYM = 'ABDER';
+// The survey's symbols, then P: a day the supplementary file filled
+// (provisional data).
+const SYM = 'ABDERP';
 const SYM_NAME = {
   A: 'A partial day',
   B: 'B backwater or ice',
   D: 'D dry',
   E: 'E estimated',
   R: 'R revised',
+  P: 'P provisional, from the supplementary file',
 };
 const SYM_COLOUR = {
   A: '#7b3294',
   B: '#2166ac',
   D: '#8c510a',
   E: '#e08214',
-  R: '#4d4d4d'
+  R: '#4d4d4d',
+  P: '#1b7837'
 };
 const MISSING_COLOUR = '#d73027';
 const dpr = window.devicePixelRatio || 1;
