@@ -461,15 +461,18 @@ TEST(Realtime, FilesMergedTwiceThenZarvoFillsItsGaps) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(p.read("Flow_01AA001.csv"), merged) << "run " << run + 1;
   }
-  // On a terminal, a line for the station; the file stays as it is.
-  RunOptions terminal;
-  terminal.stderr_terminal = true;
-  RunResult shown = run_program({kRealtime, "--files", "ws.csv", "--files", "dm.csv",
-                                 "--utc-offset", "-05:00", "--to", "2004-01-08"},
-                                p.wsc(), "", terminal);
-  EXPECT_EQ(shown.status, 0) << shown.err;
-  EXPECT_EQ(shown.err, "[1/1] 01AA001: 3 days of flows -> Flow_01AA001.csv\n");
-  EXPECT_EQ(p.read("Flow_01AA001.csv"), merged);
+  // On a terminal (of this system: another's console adds its own
+  // bytes), a line for the station; the file stays as it is.
+  if (realtime_under_test() == kRealtime) {
+    RunOptions terminal;
+    terminal.stderr_terminal = true;
+    RunResult shown = run_program({kRealtime, "--files", "ws.csv", "--files", "dm.csv",
+                                   "--utc-offset", "-05:00", "--to", "2004-01-08"},
+                                  p.wsc(), "", terminal);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "[1/1] 01AA001: 3 days of flows -> Flow_01AA001.csv\n");
+    EXPECT_EQ(p.read("Flow_01AA001.csv"), merged);
+  }
 
   const fs::path report = p.root() / "report";
   RunResult z =
