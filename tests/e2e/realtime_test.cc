@@ -570,5 +570,33 @@ TEST(Realtime, LevelFilesGiveTheFirstOfJanuaryWhereTheExportGivesNone) {
   EXPECT_EQ(recorded[2].second, " from Level_01AA002.csv");
 }
 
+// Ctrl-C while a download waits ends the run at once (status 130): the
+// station written before keeps its file, the one being fetched gets none.
+TEST(Realtime, AnInterruptionEndsAWaitingDownload) {
+  if (realtime_under_test() != kRealtime) GTEST_SKIP() << "a terminal of this system only";
+  std::string body = kWebHeader;
+  web_rows(body, "01AA001", 47, at(2024, 1, 10), at(2024, 1, 11), 300, 0,
+           [](int64_t) { return "2"; });
+  const char* d = "2024-01-10";
+  LoopbackServer server({{web_path("01AA001", d, d), {Answer{200, body}}},
+                         {web_path("01AA002", d, d), {Answer{200, body, "text/csv", 60}}}});
+  TempFolder out;
+  setenv("ZARVO_REALTIME_WAIT_SCALE", "0", 1);
+  RunOptions o;
+  o.stderr_terminal = true;
+  o.signal_when = "[1/2] 01AA001";
+  o.signal = SIGINT;
+  RunResult r = run_program({kRealtime, "--url", server.url(), "--utc-offset", "+00:00", "--from",
+                             d, "--to", d, "01AA001", "01AA002"},
+                            out.path(), "", o);
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(out.read("Flow_01AA001.csv"), flow_file("01AA001", {"2024-01-10,2"}));
+  EXPECT_FALSE(fs::exists(out / "Flow_01AA002.csv"));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(out.path())) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"Flow_01AA001.csv"});
+}
+
 }  // namespace
 }  // namespace zarvo::test
