@@ -143,8 +143,8 @@ class Run {
 
  private:
   // A download: its answer checked for the layout wanted. kFine with the
-  // body; kUnknown for a 404 (or, with `not_found_ok`, an empty body);
-  // kRefused for anything else that is not the layout.
+  // body; kUnknown for a 404 or an empty answer; kRefused for anything else
+  // that is not the layout.
   Got download(const std::string& url, Layout wanted, std::string& body);
   void read_files();
   void load_station_list(const std::string& where);
@@ -152,9 +152,8 @@ class Run {
   Got datamart(std::size_t i);
   std::optional<int32_t> station_offset(std::size_t i) const;
   int64_t default_from(std::size_t i, int64_t to);
-  // Writes the station's files; false when it has nothing of its own.
+  // Makes the station's days and merges them into its files.
   void write_station(std::size_t i, int64_t from, int64_t to);
-  std::string where(const std::string& url) const { return printable(url); }
 
   const Request& r_;
   std::vector<std::string> stations_;  // as given, without repeats
@@ -212,7 +211,11 @@ void Run::load_station_list(const std::string& where) {
   std::string body;
   if (is_address(where)) {
     Got g = download(where, Layout::kStationList, body);
-    if (g.outcome != Got::kFine) fail(where, "cannot get the station list: " + g.why);
+    if (g.outcome != Got::kFine)
+      fail(where, "cannot get the station list: " + g.why,
+           "the station list gives each station's province and time zone: give the list "
+           "downloaded before by --station-list FILE (or, for the web service, every station's "
+           "standard time by --utc-offset)");
   } else {
     std::optional<std::string> path = folders_.find(where);
     std::optional<std::string> bytes = stationfiles::read_whole_file(path.value_or(where));
