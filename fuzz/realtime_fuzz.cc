@@ -44,7 +44,7 @@ void download(std::string_view body, uint8_t b0) {
       if (r.offset == realtime::kNoOffset) r.offset = offset;
     realtime::ProblemCount duplicates;
     realtime::settle(series, {"download"}, duplicates);
-    double low = INFINITY, high = -INFINITY;
+    double low = HUGE_VAL, high = -HUGE_VAL;
     for (const realtime::Reading& r : series) {
       low = std::min(low, r.value);
       high = std::max(high, r.value);
@@ -99,7 +99,8 @@ void merge(std::string_view rest) {
   std::string_view left = existing;
   while (!left.empty()) {
     const std::size_t end = left.find('\n');
-    const std::string_view line = left.substr(0, end == std::string_view::npos ? left.size() : end + 1);
+    const std::string_view line =
+        left.substr(0, end == std::string_view::npos ? left.size() : end + 1);
     left.remove_prefix(line.size());
     std::string_view bare = line;
     while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.remove_suffix(1);

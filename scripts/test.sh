@@ -8,9 +8,9 @@
 #      --install into a fresh prefix, the manual pages, the .deb installed,
 #      run and purged), and the README's walk-through followed word for word
 #      (scripts/check-readme.sh);
-#   3. zarvo.exe and zarvo-hydat.exe, with the golden and end-to-end cases
-#      run against them under Wine (skipped, with a notice, where Wine cannot
-#      be installed);
+#   3. zarvo.exe, zarvo-hydat.exe and zarvo-realtime.exe, with the golden and
+#      end-to-end cases run against them under Wine (skipped, with a notice,
+#      where Wine cannot be installed);
 #   4. the whole suite built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (any finding stops the program and fails its
 #      test);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace zarvo::realtime {
 namespace {
@@ -57,30 +59,25 @@ void settle(std::vector<Reading>& series, const std::vector<std::string>& names,
 }
 
 std::vector<DayMean> daily_means(const std::vector<Reading>& series) {
-  std::vector<DayMean> days;
-  double weighted = 0, weights = 0;
-  auto close_day = [&] {
-    if (!days.empty() && weights > 0) {
-      days.back().mean = weighted / weights;
-      days.back().coverage = weights / static_cast<double>(kDay);
-    }
-  };
+  // By day: the weighted sum and the weights (rows of one station that give
+  // different offsets may place later values on earlier days).
+  std::map<int64_t, std::pair<double, double>> sums;
   for (std::size_t k = 0; k < series.size(); ++k) {
     const int64_t t = series[k].utc + series[k].offset;
     const int64_t day = floor_div(t, kDay);
     int64_t w = std::min(kLongestWeight, (day + 1) * kDay - t);
-    if (k + 1 < series.size()) w = std::min(w, series[k + 1].utc + series[k + 1].offset - t);
-    if (days.empty() || days.back().day != day) {
-      close_day();
-      days.push_back({day, 0, 0});
-      weighted = weights = 0;
-    }
+    // The time to the next value, whatever offset its row gives.
+    if (k + 1 < series.size()) w = std::min(w, series[k + 1].utc - series[k].utc);
+    if (w <= 0) continue;
+    auto& [weighted, weights] = sums[day];
     weighted += static_cast<double>(w) * series[k].value;
     weights += static_cast<double>(w);
   }
-  close_day();
+  std::vector<DayMean> days;
+  days.reserve(sums.size());
   // A day whose values all weigh nothing has no value at all.
-  std::erase_if(days, [](const DayMean& d) { return d.coverage <= 0; });
+  for (const auto& [day, s] : sums)
+    days.push_back({day, s.first / s.second, std::min(1.0, s.second / static_cast<double>(kDay))});
   return days;
 }
 

@@ -72,6 +72,31 @@ TEST(Daily, EachValueWeighsTheTimeToTheNextAtMostAnHourAndNotPastItsDay) {
   EXPECT_DOUBLE_EQ(days[0].mean, 2.0);
 }
 
+TEST(Daily, AValueWeighsTheRealTimeToTheNextWhateverTheirRowsOffsets) {
+  // 23:00 of 31 December in UTC-01:00, then ten minutes later a row that
+  // gives UTC: 00:10 of 1 January. The first weighs ten minutes, not the
+  // seventy its row's clock would give.
+  const std::vector<Reading> s = {{0, -3600, 4, 0, 1}, {600, 0, 8, 0, 2}};
+  const std::vector<DayMean> days = daily_means(s);
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(stationfiles::date_text(days[0].day), "1969-12-31");
+  EXPECT_DOUBLE_EQ(days[0].coverage, 600.0 / 86400);
+  EXPECT_EQ(stationfiles::date_text(days[1].day), "1970-01-01");
+  EXPECT_DOUBLE_EQ(days[1].coverage, 3600.0 / 86400);
+  EXPECT_DOUBLE_EQ(days[1].mean, 8);
+
+  // A later value on an earlier day (its row's offset is another): the days
+  // still come in order, each with its own values.
+  const std::vector<Reading> back = {{0, 3600, 4, 0, 1}, {600, -7200, 8, 0, 2}};
+  const std::vector<DayMean> two = daily_means(back);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(stationfiles::date_text(two[0].day), "1969-12-31");
+  EXPECT_DOUBLE_EQ(two[0].mean, 8);
+  EXPECT_DOUBLE_EQ(two[0].coverage, 3600.0 / 86400);
+  EXPECT_DOUBLE_EQ(two[1].mean, 4);
+  EXPECT_DOUBLE_EQ(two[1].coverage, 600.0 / 86400);
+}
+
 TEST(Daily, SettleSortsAndKeepsOneValueATime) {
   std::vector<Reading> s = {
       {300, 0, 2, 0, 3}, {0, 0, 1, 0, 2}, {300, 0, 9, 1, 5}, {300, 0, 7, 0, 4}, {600, 0, 3, 0, 6}};
