@@ -39,7 +39,7 @@ struct HttpAnswer {
 };
 
 /// Sends a GET and waits for the whole answer (redirects followed, at most
-/// five, to http and https addresses only).
+/// five, to http and https addresses only, and from https to https only).
 HttpAnswer http_get(const HttpRequest& request);
 
 }  // namespace zarvo::port

@@ -16,8 +16,8 @@ std::string parsed(const std::vector<std::string>& args) {
   if (!p.error.empty()) return "error: " + p.error;
   const Request& r = p.command.request;
   static const char* kSources[] = {"web", "datamart", "files"};
-  std::string s = std::string(kSources[static_cast<int>(r.source)]) + " " +
-                  r.rules.value_or("-") + " " + r.out_dir;
+  std::string s = std::string(kSources[static_cast<int>(r.source)]) + " " + r.rules.value_or("-") +
+                  " " + r.out_dir;
   for (const std::string& id : r.stations) s += " " + id;
   for (const std::string& f : r.files) s += " file " + f;
   if (r.from) s += " from " + stationfiles::date_text(*r.from);
@@ -48,8 +48,10 @@ TEST(RealtimeCommandLine, MapsArgumentsToTheRequestOrToTheExactError) {
       {{"--from", "2023-02-29"}, "error: --from: '2023-02-29' is not a date (YYYY-MM-DD)"},
       {{"--from", "2024-03-02", "--to", "2024-03-01"},
        "error: --from 2024-03-02 is after --to 2024-03-01"},
-      {{"--files", "a.csv", "--datamart"}, "error: --files: given with --datamart; give one or the other"},
-      {{"--files", "a.csv", "--url", "http://x"}, "error: --url: given with --files (which downloads nothing)"},
+      {{"--files", "a.csv", "--datamart"},
+       "error: --files: given with --datamart; give one or the other"},
+      {{"--files", "a.csv", "--url", "http://x"},
+       "error: --url: given with --files (which downloads nothing)"},
       {{"--url", "ftp://x"}, "error: --url: 'ftp://x' is not an http or https address"},
       {{"--utc-offset", "UTC-04:00"},
        "error: --utc-offset: 'UTC-04:00' is not an offset from UTC (+HH:MM or -HH:MM)"},
