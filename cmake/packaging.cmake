@@ -1,7 +1,8 @@
 # Packages made by CPack from what the installation carries:
 #   cpack -G DEB   a Debian package (on Debian), with its dependencies found
-#                  by dpkg-shlibdeps (SQLite's library for zarvo-hydat);
-#   cpack -G ZIP   from the Windows build: both programs, the manual pages as
+#                  by dpkg-shlibdeps (SQLite's library for zarvo-hydat,
+#                  libcurl's for zarvo-realtime);
+#   cpack -G ZIP   from the Windows build: the programs, the manual pages as
 #                  text, the documents and the example project.
 # The version is the project's (CMakeLists.txt), as --version shows it.
 set(CPACK_PACKAGE_NAME zarvo)
@@ -14,7 +15,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 stations, as the Water Survey of Canada exports them, into the yearly\n\
 reservoir-release (EnSim tb0) and initial-lake-level (EnSim pt2) files a\n\
 hydrological model reads. zarvo-hydat writes its station files from the\n\
-national HYDAT database.")
+national HYDAT database; zarvo-realtime writes the days since from the\n\
+survey's provisional real-time data.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)

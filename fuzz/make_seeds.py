@@ -118,6 +118,21 @@ def main():
     for f in lists:
         data = f.read_bytes()
         corpus.add("sub_basin", bytes([3]) + data)
+
+    # zarvo-realtime: the made download of tests/data/realtime, the
+    # datamart's layout, and the example's supplementary file to merge into.
+    for f in sorted((ROOT / "tests" / "data" / "realtime").glob("*.csv")):
+        for part in chunks(f.read_bytes()):
+            corpus.add("realtime", bytes([0x40]) + part.replace(b"05AA008", b"08MF005"))
+    datamart = (b" ID,Date,Water Level / Niveau d'eau (m),Grade,Symbol / Symbole,QA/QC,"
+                b"Discharge / D\xc3\xa9bit (cms),Grade,Symbol / Symbole,QA/QC\r\n"
+                b"08MF005,2023-05-28T00:00:00-08:00,5.068,,,1,930.,,,1\r\n"
+                b"08MF005,2023-05-28T00:05:00-08:00,,,,1,1530,,,1\r\n")
+    corpus.add("realtime", bytes([0x42]) + datamart)
+    supplementary = ROOT / "example" / "proj" / "resrl" / "WSC_data" / "Flow_05PC018.csv"
+    if supplementary.is_file():
+        corpus.add("realtime", bytes([1]) + supplementary.read_bytes()[:1500] +
+                   b"\n####\n2005-02-21,83.7\n2005-06-01,12\n")
         corpus.add("sub_basin", bytes([60]) + data)
         corpus.add("free_form", bytes([2, 1]) + data)
     # Shapes the inputs above lack.

@@ -28,12 +28,13 @@ fail() {
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/zarvo bin/zarvo-hydat share/man/man1/zarvo.1.gz share/man/man1/zarvo-hydat.1.gz \
+for f in bin/zarvo bin/zarvo-hydat bin/zarvo-realtime share/man/man1/zarvo.1.gz \
+  share/man/man1/zarvo-hydat.1.gz share/man/man1/zarvo-realtime.1.gz \
   share/doc/zarvo/formats.md share/doc/zarvo/design.md share/doc/zarvo/performance.md \
   share/doc/zarvo/example/proj/resrl/WSC_data/lake_rules.csv; do
   [ -e "$prefix/$f" ] || fail "cmake --install left out $f"
 done
-for page in zarvo zarvo-hydat; do
+for page in zarvo zarvo-hydat zarvo-realtime; do
   said=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/$page.1.gz" \
     2>&1 >/dev/null) || fail "man -l $page.1.gz failed: $said"
   [ -z "$said" ] || fail "man --warnings on $page.1.gz: $said"
@@ -48,7 +49,9 @@ for f in resrl/20040101_rel.tb0 resrl/20050101_rel.tb0 level/20050101_ill.pt2; d
   [ -s "$work/example/proj/$f" ] || fail "the installed zarvo did not write $f"
 done
 [ "$("$prefix/bin/zarvo" --version)" = "zarvo $version" ] || fail "zarvo --version is not $version"
-echo "install: cmake --install puts zarvo, zarvo-hydat, their manual pages, the documents and" \
+[ "$("$prefix/bin/zarvo-realtime" --version)" = "zarvo-realtime $version" ] ||
+  fail "zarvo-realtime --version is not $version"
+echo "install: cmake --install puts zarvo, zarvo-hydat, zarvo-realtime, their manual pages, the documents and" \
   "the example under a prefix; the installed zarvo runs the example"
 
 if [ "$(id -u)" != 0 ]; then
@@ -68,10 +71,12 @@ dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(tail -5 "$work/dpkg.lo
 files=$(dpkg -L zarvo)
 [ "$(zarvo --version)" = "zarvo $version" ] || fail "the packaged zarvo --version is not $version"
 zarvo-hydat --help | grep -q "^usage: zarvo-hydat" || fail "the packaged zarvo-hydat --help"
+zarvo-realtime --help | grep -q "^usage: zarvo-realtime" || fail "the packaged zarvo-realtime --help"
 dpkg --purge zarvo >"$work/dpkg.log" 2>&1 || fail "dpkg --purge: $(tail -5 "$work/dpkg.log")"
 left=""
 for f in $files; do
   [ -f "$f" ] && left="$left $f"
 done
 [ -z "$left" ] || fail "files left after dpkg --purge:$left"
-echo "install: the package installs (zarvo --version, zarvo-hydat --help) and purges without a trace"
+echo "install: the package installs (zarvo --version, zarvo-hydat --help, zarvo-realtime --help)" \
+  "and purges without a trace"

@@ -1,10 +1,12 @@
 #!/bin/sh
-# Follows the README's walk-through, "Your own project in five minutes", word
-# for word: installs a build (BUILD, default build/test) into ~/.local of a
-# fresh home folder, then runs every ```sh block of that section in order, in
-# one shell started at the root of the repository, with that home folder.
-# Checks that the yearly files, the run log and the report are written, and
-# that the section's ```text block (what the run says) is what it said.
+# Follows the README's walk-throughs word for word: installs a build (BUILD,
+# default build/test) into ~/.local of a fresh home folder, then runs every
+# ```sh block of "Your own project in five minutes" in order, in one shell
+# started at the root of the repository, with that home folder; then those
+# of "A complete current year" the same way, in the project the first one
+# made. Checks that the yearly files, the run log and the report are
+# written, that the first section's ```text block (what the run says) is
+# what it said, and that the second's ```csv block begins the file it shows.
 #
 # usage: scripts/check-readme.sh [BUILD]
 set -eu
@@ -18,21 +20,33 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$home/.local" >/dev/null
-python3 - README.md "$home/walk.sh" "$home/said.txt" <<'PY'
+python3 - README.md "$home/walk.sh" "$home/said.txt" "$home/year.sh" "$home/year.csv" <<'PY'
 import re, sys
 text = open(sys.argv[1], encoding="utf-8").read()
-m = re.search(r"^## Your own project in five minutes\n(.*?)^## ", text, re.S | re.M)
-if not m:
-    sys.exit("readme: no section 'Your own project in five minutes'")
-section = m.group(1)
-blocks = re.findall(r"^```sh\n(.*?)^```$", section, re.S | re.M)
-said = re.findall(r"^```text\n(.*?)^```$", section, re.S | re.M)
+def section(title):
+    m = re.search(r"^## " + re.escape(title) + r"\n(.*?)^## ", text, re.S | re.M)
+    if not m:
+        sys.exit("readme: no section '%s'" % title)
+    return m.group(1)
+first = section("Your own project in five minutes")
+blocks = re.findall(r"^```sh\n(.*?)^```$", first, re.S | re.M)
+said = re.findall(r"^```text\n(.*?)^```$", first, re.S | re.M)
 if len(blocks) < 4:
     sys.exit("readme: the walk-through has %d sh blocks" % len(blocks))
 with open(sys.argv[2], "w") as f:
     f.write("set -eu\n" + "".join(blocks))
 with open(sys.argv[3], "w") as f:
     f.write("".join(said))
+year = section("A complete current year: HYDAT, then the days since")
+blocks = re.findall(r"^```sh\n(.*?)^```$", year, re.S | re.M)
+shown = re.findall(r"^```csv\n(.*?)^```$", year, re.S | re.M)
+if len(blocks) < 2 or len(shown) != 1:
+    sys.exit("readme: the current year's walk-through has %d sh blocks and %d csv blocks"
+             % (len(blocks), len(shown)))
+with open(sys.argv[4], "w") as f:
+    f.write("set -eu\n" + "".join(blocks))
+with open(sys.argv[5], "w") as f:
+    f.write(shown[0])
 PY
 # The installed programs come first on the PATH, as they do for a user whose
 # ~/.local/bin is on it; standard input is empty, as in CI.
@@ -51,4 +65,15 @@ while IFS= read -r line; do
 done <"$home/said.txt"
 grep -q "Every lake has at least 95% of its days with a value in 1995-2000 (6 years)" \
   "$home/out.txt" || fail "the walk-through's run did not give the years to pick"
-echo "readme: the walk-through works as written (yearly files, run log, report)"
+
+HOME="$home" PATH="$home/.local/bin:$PATH" sh "$home/year.sh" </dev/null >"$home/out2.txt" \
+  2>"$home/err2.txt" || fail "the current year's walk-through failed: $(tail -5 "$home/err2.txt")"
+flows="$home/basin/resrl/WSC_data/Flow_05AA008.csv"
+[ -s "$home/basin/resrl/20210101_rel.tb0" ] || fail "the current year's walk-through wrote no tb0"
+tr -d '\r' <"$flows" | head -n "$(wc -l <"$home/year.csv")" | cmp -s - "$home/year.csv" ||
+  fail "Flow_05AA008.csv does not begin as the README shows: $(head -3 "$flows")"
+# Day 1 of 2021, lake 1 (05AA008): the row after the header's end.
+day1=$(sed -n '/^:endHeader/{n;p;q}' "$home/basin/resrl/20210101_rel.tb0" | awk '{print $1}')
+[ "$day1" = 1.380 ] || fail "20210101_rel.tb0 holds $day1 on 1 January, not 05AA008's provisional 1.380"
+echo "readme: the walk-throughs work as written (yearly files, run log, report; the current" \
+  "year from HYDAT and the provisional days)"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Checks the zip of the Windows build (scripts/build-windows.sh makes it in
-# BUILD, default build/windows): both programs, the manual pages as text,
+# BUILD, default build/windows): the three programs, the manual pages as text,
 # the documents and the example project, in one folder named after the
 # version.
 #
@@ -15,7 +15,8 @@ python3 - "$zip" "zarvo-$version-win64" <<'PY'
 import sys, zipfile
 path, top = sys.argv[1], sys.argv[2]
 names = set(zipfile.ZipFile(path).namelist())
-want = ["zarvo.exe", "zarvo-hydat.exe", "doc/zarvo.txt", "doc/zarvo-hydat.txt",
+want = ["zarvo.exe", "zarvo-hydat.exe", "zarvo-realtime.exe", "doc/zarvo.txt",
+        "doc/zarvo-hydat.txt", "doc/zarvo-realtime.txt",
         "doc/formats.md", "doc/design.md", "example/answers.txt",
         "example/proj/resrl/WSC_data/lake_rules.csv"]
 missing = [w for w in want if top + "/" + w not in names]
@@ -24,6 +25,6 @@ if missing:
 page = zipfile.ZipFile(path).read(top + "/doc/zarvo.txt").decode("ascii")
 if "PIPED ANSWERS" not in page or "\b" in page:
     sys.exit("windows zip: doc/zarvo.txt is not the manual page as plain text")
-print("windows zip: %s holds both programs, the manual pages as text, the documents and the"
+print("windows zip: %s holds the three programs, the manual pages as text, the documents and the"
       " example (%d files)" % (path, len(names)))
 PY

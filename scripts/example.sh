@@ -6,8 +6,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need "the build tools, SQLite and the report's plotting library" cmake g++ make libsqlite3-dev \
-  libjs-dygraphs
+need "the build tools, SQLite, libcurl and the report's plotting library" cmake g++ make \
+  libsqlite3-dev libcurl4-openssl-dev libjs-dygraphs
 
 echo "Building zarvo in build/release (the first build takes a few minutes; later ones only"
 echo "rebuild what changed)"

@@ -12,7 +12,7 @@
 #                                          same inputs every time)
 #
 # Targets: free_form station_line station_file rules_table sub_basin
-# whole_run (all when none is named). A finding (crash, sanitizer report,
+# whole_run realtime (all when none is named). A finding (crash, sanitizer report,
 # failed check, time-out) is saved in build/fuzz/findings/ and makes the
 # script fail; the log of each target is in build/fuzz/logs/.
 set -eu
@@ -29,7 +29,7 @@ fi
 [ $# -ge 1 ] || { echo "usage: $0 SECONDS | --runs N [TARGET...]" >&2; exit 2; }
 amount=$1
 shift
-targets=${*:-free_form station_line station_file rules_table sub_basin whole_run}
+targets=${*:-free_form station_line station_file rules_table sub_basin whole_run realtime}
 
 build=$(pwd)/build/fuzz
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \

@@ -5,7 +5,8 @@
 # from the small real HYDAT database to the yearly files), and the end of a
 # run that is interrupted.
 #
-# usage: scripts/test-windows.sh ZARVO_EXE LINUX_ZARVO E2E_TESTS [HYDAT_EXE LINUX_HYDAT]
+# usage: scripts/test-windows.sh ZARVO_EXE LINUX_ZARVO E2E_TESTS [HYDAT_EXE LINUX_HYDAT
+#                                [REALTIME_EXE]]
 #   ZARVO_EXE    the zarvo.exe to check (scripts/build-windows.sh builds it)
 #   LINUX_ZARVO  the Linux zarvo it must agree with
 #   E2E_TESTS    the Linux end-to-end test binary (zarvo_e2e_tests); it runs
@@ -14,18 +15,24 @@
 #                through ZARVO_HYDAT_PROGRAM
 #   HYDAT_EXE    the zarvo-hydat.exe to check
 #   LINUX_HYDAT  the Linux zarvo-hydat it must agree with
+#   REALTIME_EXE the zarvo-realtime.exe to check: the end-to-end tests run
+#                it through ZARVO_REALTIME_PROGRAM (its downloads through
+#                Wine's WinHTTP from their loopback server, its --files runs
+#                against the same whole files)
 set -eu
 cd "$(dirname "$0")/.."
-[ $# -eq 3 ] || [ $# -eq 5 ] || { sed -n '2,17s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -eq 3 ] || [ $# -eq 5 ] || [ $# -eq 6 ] || { sed -n '2,22s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 exe=$(realpath "$1")
 linux=$(realpath "$2")
 e2e=$(realpath "$3")
 hydat_exe=""
 hydat_linux=""
-if [ $# -eq 5 ]; then
+if [ $# -ge 5 ]; then
   hydat_exe=$(realpath "$4")
   hydat_linux=$(realpath "$5")
 fi
+realtime_exe=""
+[ $# -eq 6 ] && realtime_exe=$(realpath "$6")
 
 # Debian's wine64 keeps its loader off PATH.
 wine=/usr/lib/wine/wine64
@@ -69,16 +76,26 @@ SCRIPT
   export ZARVO_HYDAT_PROGRAM="$work/zarvo-hydat"
 fi
 
+if [ -n "$realtime_exe" ]; then
+  cat > "$work/zarvo-realtime" <<SCRIPT
+#!/bin/sh
+exec "$wine" "$realtime_exe" "\$@"
+SCRIPT
+  chmod +x "$work/zarvo-realtime"
+  export ZARVO_REALTIME_PROGRAM="$work/zarvo-realtime"
+fi
+
 status=0
-# Statically linked: only DLLs that every Windows has.
-for program in "$exe" $hydat_exe; do
+# Statically linked: only DLLs that every Windows has (and its own HTTP
+# client, for zarvo-realtime.exe).
+for program in "$exe" $hydat_exe $realtime_exe; do
   name=$(basename "$program")
   dlls=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' |
     tr '\n' ' ')
   echo "$name: $(wc -c < "$program") bytes, uses $dlls"
   for dll in $dlls; do
     case "$dll" in
-      KERNEL32.dll | msvcrt.dll) ;;
+      KERNEL32.dll | msvcrt.dll | WINHTTP.dll) ;;
       *) echo "$name needs $dll beside it: it must be linked statically" >&2; status=1 ;;
     esac
   done
@@ -88,7 +105,7 @@ golden=0
 python3 tests/golden/run_golden.py "$work/zarvo" || golden=$?
 # 77: the shared cases are not beside the repository (the line above says so).
 [ "$golden" = 0 ] || [ "$golden" = 77 ] || status=1
-echo "End-to-end tests, zarvo.exe${hydat_exe:+ and zarvo-hydat.exe} under Wine:"
+echo "End-to-end tests, zarvo.exe${hydat_exe:+, zarvo-hydat.exe}${realtime_exe:+, zarvo-realtime.exe} under Wine:"
 ZARVO_PROGRAM="$work/zarvo" "$e2e" --gtest_brief=1 || status=1
 echo "An argument that is not Unicode (an unpaired surrogate, which only a Windows program" \
   "can pass), refused:"

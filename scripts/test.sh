@@ -8,9 +8,9 @@
 #      --install into a fresh prefix, the manual pages, the .deb installed,
 #      run and purged), and the README's walk-through followed word for word
 #      (scripts/check-readme.sh);
-#   3. zarvo.exe and zarvo-hydat.exe, with the golden and end-to-end cases
-#      run against them under Wine (skipped, with a notice, where Wine cannot
-#      be installed);
+#   3. zarvo.exe, zarvo-hydat.exe and zarvo-realtime.exe, with the golden and
+#      end-to-end cases run against them under Wine (skipped, with a notice,
+#      where Wine cannot be installed);
 #   4. the whole suite built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (any finding stops the program and fails its
 #      test);
@@ -22,8 +22,8 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 quick=no
 [ "${1:-}" = "--quick" ] && quick=yes
-need "the build tools, SQLite, GoogleTest and the report's plotting library" cmake g++ make \
-  libsqlite3-dev libgtest-dev python3 libjs-dygraphs
+need "the build tools, SQLite, libcurl, GoogleTest and the report's plotting library" cmake g++ \
+  make libsqlite3-dev libcurl4-openssl-dev libgtest-dev python3 libjs-dygraphs
 # The coverage report is checked in a real browser; without it that test is
 # reported as skipped.
 need "Chromium, for the coverage report's browser test" chromium || true
@@ -61,7 +61,7 @@ else
   ./scripts/check-windows-zip.sh build/windows
   ./scripts/test-windows.sh build/windows/src/zarvo.exe build/test/src/zarvo \
     build/test/tests/zarvo_e2e_tests build/windows/src/hydat/zarvo-hydat.exe \
-    build/test/src/hydat/zarvo-hydat
+    build/test/src/hydat/zarvo-hydat build/windows/src/realtime/zarvo-realtime.exe
 fi
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build, all tests"

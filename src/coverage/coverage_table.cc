@@ -21,6 +21,12 @@ int64_t CoverageTable::with_value() const {
   return n;
 }
 
+int64_t CoverageTable::supplementary() const {
+  int64_t n = 0;
+  for (const YearFigures& y : cells_) n += y.supplementary;
+  return n;
+}
+
 int64_t CoverageTable::too_large() const {
   int64_t n = 0;
   for (const LakeRow& l : lakes) n += l.too_large;

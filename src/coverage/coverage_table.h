@@ -31,6 +31,7 @@ struct YearFigures {
   std::array<uint16_t, flows::kSymbols> symbols{};  // days with a value, by symbol (A B D E R)
   uint16_t too_large = 0;                           // days too large for the release files
   uint16_t first_too_large = 0;                     // the first of them (0 when there is none)
+  uint16_t supplementary = 0;                       // days with a value from the supplementary file
 };
 
 /// The longest run of days without a value over the whole run, across the
@@ -108,6 +109,9 @@ class CoverageTable {
   int64_t days() const;
   int64_t with_value() const;
   int64_t too_large() const;
+  /// Lake-days whose value came from a supplementary file (known when the
+  /// day symbols are gathered).
+  int64_t supplementary() const;
 
   void resize_cells() { cells_.assign(lakes.size() * static_cast<std::size_t>(years()), {}); }
 
@@ -147,6 +151,7 @@ YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_o
   }
   for (int s = 1; s <= flows::kSymbols; ++s)
     y.symbols[static_cast<std::size_t>(s - 1)] = by_symbol[static_cast<std::size_t>(s)];
+  y.supplementary = by_symbol[flows::kSupplementary];
   return y;
 }
 

@@ -77,6 +77,13 @@ void put_summary(io::Out& o, const CoverageTable& t, const flows::Facts& facts,
     put_int(o, t.too_large());
     o.put(" (written as ************ in the release files, whose field cannot hold them)</dd>");
   }
+  if (t.supplementary() > 0) {
+    o.put("<dt>Lake-days from the supplementary files</dt><dd id=\"supplementary\">");
+    put_int(o, t.supplementary());
+    o.put(
+        " (the days the station files left empty, filled from Flow_&lt;ID&gt;.csv: provisional "
+        "data such as zarvo-realtime writes there; marked P in each lake's plot)</dd>");
+  }
   int64_t without_any = 0;
   for (const LakeRow& row : t.lakes) without_any += row.with_value == 0 ? 1 : 0;
   o.put("<dt>Lakes without any value</dt><dd id=\"without-value\">");

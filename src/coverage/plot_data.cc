@@ -37,7 +37,8 @@ bool any_level(const series::LevelDays& levels, const CoverageTable& t, int32_t 
   return false;
 }
 
-// The level each year's level file took, as [date, level] or 0 (none).
+// The level each year's level file took, as [date, level] (with a third
+// element 1 when it came from the lake's Level_<ID>.csv) or 0 (none).
 void put_initial_levels(io::Out& o, const CoverageTable& t, const TakenLevels& taken,
                         std::size_t u) {
   o.put(",i:[");
@@ -52,7 +53,8 @@ void put_initial_levels(io::Out& o, const CoverageTable& t, const TakenLevels& t
     put_date(o, l->year, l->month, l->day);
     o.put("\",\"");
     put_float(o, l->level);
-    o.put("\"]");
+    // 1 after it: from the lake's supplementary level file.
+    o.put(l->supplementary ? "\",1]" : "\"]");
   }
   o.put(']');
 }

@@ -1,6 +1,7 @@
 #include "driver/initial_levels.h"
 
 #include <cstdio>
+#include <string>
 
 #include "textio/free_form_out.h"
 
@@ -30,8 +31,17 @@ void log_year_levels(io::Out& log, const ensim::OutputOrder& order, const YearLe
     std::snprintf(date, sizeof date, "%04d/%02d/%02d", static_cast<int>(l->year),
                   static_cast<int>(l->month), static_cast<int>(l->day));
     const int32_t position = static_cast<int32_t>(j) + 1;
-    textio::free_form(log, "Recorded level of lake", order.lake(position),
-                      order.table().IDSTA[order.row(position)], " on ", date, l->level);
+    const lakes::StationId& id = order.table().IDSTA[order.row(position)];
+    if (!l->supplementary) {
+      textio::free_form(log, "Recorded level of lake", order.lake(position), id, " on ", date,
+                        l->level);
+      continue;
+    }
+    // A level the export does not give: the file it came from, after it (a
+    // record of its own: the first takes 72 of the 80 columns).
+    const std::string file = "from Level_" + std::string(id.trimmed()) + ".csv";
+    textio::free_form(log, "Recorded level of lake", order.lake(position), id, " on ", date,
+                      l->level, file);
   }
 }
 

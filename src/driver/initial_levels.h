@@ -29,7 +29,8 @@ YearLevels year_levels(const ensim::OutputOrder& order, const series::LevelDays*
 /// One run-log record per output position that took a recorded level,
 /// in output order: " Recorded level of lake", the lake's number (I12), its
 /// identifier, " on ", the date (YYYY/MM/DD) and the level (a 15-column
-/// real).
+/// real); for a level of the supplementary level file, the same write goes
+/// on in a second record, " from Level_<ID>.csv".
 void log_year_levels(io::Out& log, const ensim::OutputOrder& order, const YearLevels& levels);
 
 }  // namespace zarvo::driver

@@ -59,6 +59,7 @@ class Transcript : public flows::LakeFiles {
   void begin_station_files(int32_t lakes) override;
   void name_station_file(int32_t lake, const flows::StationFileName& name) override;
   std::optional<std::string> locate_station_file(int32_t lake) override;
+  std::optional<std::string> locate_file(std::string_view name) override;
   io::LineReader* open_station_file(int32_t lake, int& error) override;
   void close_station_file(int32_t lake) override;
   io::Out& station_log() override;

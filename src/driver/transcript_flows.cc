@@ -41,6 +41,10 @@ std::optional<std::string> Transcript::locate_station_file(int32_t lake) {
   return units_.locate(units_.FLN(lake).trimmed());
 }
 
+std::optional<std::string> Transcript::locate_file(std::string_view name) {
+  return units_.locate(name);
+}
+
 io::LineReader* Transcript::open_station_file(int32_t lake, int& error) {
   error = units_.open_old(station_unit(lake), units_.FLN(lake).trimmed());
   return error == 0 ? &units_.reader(station_unit(lake)) : nullptr;

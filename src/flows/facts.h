@@ -22,9 +22,10 @@
 namespace zarvo::flows {
 
 /// The WSC data symbols counted, in the report's column order; kNoSymbol
-/// for a day whose line carries none (or none of these), or whose value
-/// came from a supplementary file.
-enum Symbol : uint8_t { kNoSymbol = 0, kA, kB, kD, kE, kR };
+/// for a day whose line carries none (or none of these). kSupplementary,
+/// past them, marks a day whose value came from the supplementary file
+/// (provisional days, such as zarvo-realtime writes there).
+enum Symbol : uint8_t { kNoSymbol = 0, kA, kB, kD, kE, kR, kSupplementary };
 inline constexpr int kSymbols = 5;
 inline constexpr char kSymbolLetters[kSymbols + 1] = "ABDER";
 

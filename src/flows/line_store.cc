@@ -69,7 +69,7 @@ LineStore::Outcome LineStore::take(std::string_view rec, std::optional<Symbol> s
     if (v < 0.0f) {
       if (dense) {
         days_[d - 1] = f.FLOW;
-        if (state_.symbols) state_.symbols->set(iy, i_, d, kNoSymbol);
+        if (state_.symbols) state_.symbols->set(iy, i_, d, kSupplementary);
       } else {
         OUTARRAY_.set(iy, d, i_, f.FLOW);
       }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/interrupt.h"
 #include "base/run_end.h"
 #include "flows/read_ahead.h"
 #include "port/platform.h"
+#include "stationfiles/supplementary.h"
 #include "textio/fixed_field.h"
 
 namespace zarvo::flows {
@@ -179,6 +181,35 @@ void levels_pass(PassContext& c, int32_t n) {
   }
 }
 
+// The levels near 1 January of each lake's supplementary level file,
+// Level_<ID>.csv (written by zarvo-realtime), for the years its export gives
+// none: read without a trace in the console or the run log, a missing file
+// passed over.
+void supplementary_levels(PassContext& c, int32_t n) {
+  for (int32_t i = 1; i <= n; ++i) {
+    check_interrupt();
+    const std::string_view id = c.table.IDSTA[lakes::LakeTable::at(i)].trimmed();
+    if (id.empty()) continue;
+    const std::optional<std::string> path =
+        c.files.locate_file("Level_" + std::string(id) + ".csv");
+    if (!path) continue;
+    bool folder = false;
+    if (const int err = port::probe(*path, folder); err != 0 || folder) {
+      warn(port::absolute_path(*path) + ": " + port::error_text(folder ? EISDIR : err) +
+           "; passed over like a missing file");
+      continue;
+    }
+    const std::optional<std::string> bytes = stationfiles::read_whole_file(*path);
+    if (!bytes) continue;
+    for (const stationfiles::DayNumber& d : stationfiles::day_numbers(*bytes, id)) {
+      int64_t year;
+      int month, day;
+      gregorian::civil_from_days(d.day, year, month, day);
+      c.levels->keep_supplementary(i, static_cast<int32_t>(year), month, day, d.value);
+    }
+  }
+}
+
 }  // namespace
 
 bool read_station_flows(const lakes::LakeTable& table, const StationReading& reading,
@@ -197,7 +228,10 @@ bool read_station_flows(const lakes::LakeTable& table, const StationReading& rea
       first_pass(c, n, reading.read_ahead);
     else
       levels_pass(c, n);
-    if (reading.levels) reading.levels->settle();
+    if (reading.levels) {
+      supplementary_levels(c, n);
+      reading.levels->settle();
+    }
   }
   files.exports_read(n);
 

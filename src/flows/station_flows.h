@@ -37,6 +37,9 @@ class LakeFiles {
   virtual void name_station_file(int32_t lake, const StationFileName& name) = 0;
   /// Where lake `lake`'s file is found, when it is there.
   virtual std::optional<std::string> locate_station_file(int32_t lake) = 0;
+  /// Where the file `name` of the project's folder is found, when it is
+  /// there (the supplementary level files, read without a trace).
+  virtual std::optional<std::string> locate_file(std::string_view name) = 0;
   /// Opens lake `lake`'s file: its reader, or none with the error number in
   /// `error`. Says nothing.
   virtual io::LineReader* open_station_file(int32_t lake, int& error) = 0;

@@ -54,6 +54,9 @@ class FolderFiles : public LakeFiles {
   std::optional<std::string> locate_station_file(int32_t lake) override {
     return folders_.find(names_[lake].trimmed());
   }
+  std::optional<std::string> locate_file(std::string_view name) override {
+    return folders_.find(name);
+  }
   io::LineReader* open_station_file(int32_t lake, int& error) override {
     open_.reset();
     std::optional<std::string> path = locate_station_file(lake);

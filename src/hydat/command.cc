@@ -7,10 +7,10 @@
 #include "base/report.h"
 #include "base/run_end.h"
 #include "hydat/daily_flow_file.h"
-#include "hydat/station_list.h"
 #include "io/folder_lock.h"
 #include "port/faults.h"
 #include "port/platform.h"
+#include "stationfiles/station_list.h"
 
 namespace zarvo::hydat {
 namespace {
@@ -57,11 +57,13 @@ int run(const Command& c) {
     fail(c.request.out_dir, "the output folder does not exist");
   ExportRequest request = c.request;
   if (request.stations.empty()) {
-    request.stations = read_rules_stations(c.rules.value_or(std::string(kDefaultRules)));
+    request.stations = stationfiles::read_rules_stations(
+        c.rules.value_or(std::string(stationfiles::kDefaultRules)));
   } else {
     for (const std::string& id : request.stations)
-      if (!is_station_id(without_blanks(id))) fail("command line", not_a_station_id(id));
-    request.stations = without_repeats(request.stations);
+      if (!is_station_id(stationfiles::without_blanks(id)))
+        fail("command line", not_a_station_id(id));
+    request.stations = stationfiles::without_repeats(request.stations);
   }
   // The database first: a wait for a program that writes it holds no lock.
   // The output folder is worked in by one run at a time, of zarvo-hydat or

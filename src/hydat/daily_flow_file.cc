@@ -16,18 +16,6 @@ char* two_digits(char* p, int v) {
 
 }  // namespace
 
-bool is_station_id(std::string_view id) {
-  if (id.empty()) return false;
-  for (char c : id)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
-
-std::string not_a_station_id(std::string_view id) {
-  return "'" + std::string(id) +
-         "' is not a station identifier (HYDAT's are letters and digits); nothing was written";
-}
-
 std::string daily_flow_file_name(std::string_view id) {
   // Whatever the identifier came from (the command line and the rules
   // table are checked before anything is written): a name with a slash or

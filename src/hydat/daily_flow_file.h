@@ -16,18 +16,14 @@
 
 #include "hydat/hydat_db.h"
 #include "io/out.h"
+#include "stationfiles/station_list.h"
 
 namespace zarvo::hydat {
 
 inline constexpr std::string_view kDailyFlowHeader = " ID,PARAM,Date,Flow,SYM";
 
-/// True for a station identifier as HYDAT writes them: letters and digits
-/// only (05AA008; blanks around an identifier typed are taken off before).
-/// Only such an identifier names a file in the output folder and nowhere
-/// else.
-bool is_station_id(std::string_view id);
-/// The report's cause for an identifier that is not one.
-std::string not_a_station_id(std::string_view id);
+using stationfiles::is_station_id;
+using stationfiles::not_a_station_id;
 
 /// The file name of a station: the identifier and "_Daily_Flow_ts.csv". An
 /// identifier that is not letters and digits ends the run (status 2).

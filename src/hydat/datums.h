@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hydat/hydat_db.h"
-#include "hydat/station_list.h"
+#include "stationfiles/station_list.h"
 
 namespace zarvo::hydat {
 

@@ -23,12 +23,14 @@
 #include <string_view>
 #include <vector>
 
-#include "hydat/station_list.h"
+#include "stationfiles/station_list.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace zarvo::hydat {
+
+using stationfiles::StationIndex;
 
 inline constexpr int kMaxDays = 31;
 

@@ -13,7 +13,7 @@
 
 #include "base/calendar.h"
 #include "hydat/hydat_db.h"
-#include "hydat/station_list.h"
+#include "stationfiles/station_list.h"
 #include "support/temp_folder.h"
 
 namespace zarvo::hydat {

@@ -49,6 +49,11 @@ void LevelDays::keep_day_place(int32_t k, int32_t year, int32_t month, int32_t d
 void LevelDays::settle() {
   auto before = [](const LevelDay& a, const LevelDay& b) { return date_key(a) < date_key(b); };
   for (Lake& lake : lakes_) {
+    // The supplementary file's first line of a date stands.
+    std::stable_sort(lake.supplementary.begin(), lake.supplementary.end(), before);
+    lake.supplementary.erase(
+        std::unique(lake.supplementary.begin(), lake.supplementary.end(), same_date),
+        lake.supplementary.end());
     std::vector<LevelDay>& list = lake.days;
     if (std::adjacent_find(list.begin(), list.end(), [&](const LevelDay& a, const LevelDay& b) {
           return !before(a, b);
@@ -66,7 +71,14 @@ void LevelDays::settle() {
 }
 
 std::optional<InitialLevel> LevelDays::initial_level(int32_t k, int32_t year) const {
-  const std::vector<LevelDay>& list = days(k);
+  if (std::optional<InitialLevel> l = nearest(days(k), year)) return l;
+  std::optional<InitialLevel> l =
+      nearest(lakes_[static_cast<std::size_t>(k - 1)].supplementary, year);
+  if (l) l->supplementary = true;
+  return l;
+}
+
+std::optional<InitialLevel> LevelDays::nearest(const std::vector<LevelDay>& list, int32_t year) {
   const int32_t from = date_key(year - 1, 12, 32 - kReach);
   const int32_t to = date_key(year, 1, 1 + kReach);
   auto it = std::lower_bound(list.begin(), list.end(), from,

@@ -47,6 +47,7 @@ struct LevelDay {
 struct InitialLevel {
   float level;
   int32_t year, month, day;
+  bool supplementary = false;  // from the lake's Level_<ID>.csv, not its export
 };
 
 class LevelDays {
@@ -84,6 +85,15 @@ class LevelDays {
     else
       list.push_back(row);
   }
+  /// Keeps lake k's level of a line of its supplementary level file
+  /// (Level_<ID>.csv) when its date is near a new year of the run (of rows
+  /// of one date the first stands): those stand for 1 January only in a
+  /// year the export gives no level for.
+  void keep_supplementary(int32_t k, int32_t year, int32_t month, int32_t day, float level) {
+    if (!near_new_year(year, month, day)) return;
+    lake(k).supplementary.push_back(
+        {static_cast<int16_t>(year), static_cast<int8_t>(month), static_cast<int8_t>(day), level});
+  }
   /// Counts a water-level row of lake k, of any date.
   void count_row(int32_t k) { ++lake(k).rows; }
   /// Forgets what was kept and counted of lake k (a file read ahead whose
@@ -112,8 +122,9 @@ class LevelDays {
   int64_t rows(int32_t k) const { return lakes_[static_cast<std::size_t>(k - 1)].rows; }
   /// The level lake k's level file of `year` takes (after settle()): that of
   /// 1 January, or else of the nearest day with one within 15 days (the
-  /// earlier of two as near); none when no such day has a level. A level
-  /// too wide for the level file's field (!fits()) counts as none.
+  /// earlier of two as near), in the export; where the export gives none, so
+  /// in the supplementary level file; none when no such day has a level. A
+  /// level too wide for the level file's field (!fits()) counts as none.
   std::optional<InitialLevel> initial_level(int32_t k, int32_t year) const;
 
  private:
@@ -126,9 +137,12 @@ class LevelDays {
     return false;
   }
   void keep_day_place(int32_t k, int32_t year, int32_t month, int32_t day, float level);
+  // The level of the day nearest 1 January of `year` in a settled list.
+  static std::optional<InitialLevel> nearest(const std::vector<LevelDay>& list, int32_t year);
 
   struct Lake {
-    std::vector<LevelDay> days;  // near 1 January
+    std::vector<LevelDay> days;           // near 1 January
+    std::vector<LevelDay> supplementary;  // near 1 January, from Level_<ID>.csv
     int64_t rows = 0;
     // With whole years: per year of the run, its 366 day places or nullptr.
     std::vector<std::unique_ptr<float[]>> years;

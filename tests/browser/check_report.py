@@ -17,7 +17,9 @@ JSON ended by a NUL byte), and checks that:
   - a lake's plot opens (its part file is loaded from the report folder)
     with every day of the run, gaps where a day has no value, the value and
     symbol of a day in the read-out, strips of marked days, and zooms when
-    dygraphs is told to and when the mouse drags over it;
+    dygraphs is told to and when the mouse drags over it; the days a
+    supplementary file filled are read out as provisional (P) and counted in
+    the summary;
   - with --initial-levels recorded, a lake's water levels (rows added to its
     file) are plotted on an axis of their own, and the level each year's
     level file took (or coefficient 6, and its value) is listed below the
@@ -353,6 +355,22 @@ def readout(b, lake, row):
         return document.querySelector('#plot-%d .readout').textContent; })()""" % (lake, row, lake))
 
 
+def check_provisional_days(b, problems):
+    """Lake 2 of the example, 05PC018: its Flow_ file fills 1 March to 30 April
+    2005, marked P (provisional) on the plot and counted in the summary."""
+    counted = b.evaluate("(() => { const d = document.getElementById('supplementary');"
+                         " return d ? d.textContent : ''; })()")
+    if not counted.split(" ")[0].isdigit() or int(counted.split(" ")[0]) < 61:
+        problems.append("the summary counts no days of the supplementary files: %r" % counted)
+    if not open_plot(b, 2, problems):
+        return
+    want = "2005-03-01: 87.77 m\u00b3/s, P provisional, from the supplementary file"
+    shown = readout(b, 2, 366 + 59)
+    if shown != want:
+        problems.append("the read-out of 2005-03-01 of lake 2 is %r, not %r" % (shown, want))
+    b.evaluate("zarvoPlots[2].clearSelection()")
+
+
 def check_example_plot(b, problems):
     """Lake 1 of the example: 05PE006 over 2004-2005."""
     if not open_plot(b, 1, problems):
@@ -666,6 +684,7 @@ def main():
             check_common(b, example_dir, ["FIRST EXAMPLE LAKE AT ITS OUTLET",
                                           "SECOND EXAMPLE LAKE AT ITS OUTLET"], problems)
             check_example_plot(b, problems)
+            check_provisional_days(b, problems)
             # The heat map's figures on hover.
             b.evaluate("document.getElementById('heatmap').scrollIntoView()")
             box = b.evaluate("""(() => { const r = document.getElementById('heatmap')

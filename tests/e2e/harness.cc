@@ -64,7 +64,7 @@ void split_own_lines(RunResult& r) {
     std::string_view text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     bool own = false;
-    for (std::string_view program : {"zarvo: ", "zarvo-hydat: "}) {
+    for (std::string_view program : {"zarvo: ", "zarvo-hydat: ", "zarvo-realtime: "}) {
       if (text.substr(0, program.size()) != program) continue;
       std::string_view rest = text.substr(program.size());
       if (rest.substr(0, 9) == "warning: ") {
@@ -87,6 +87,7 @@ RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
   std::vector<std::string> command = argv;
   if (command[0] == ZARVO_BINARY) command[0] = program_under_test();
   if (command[0] == ZARVO_HYDAT_BINARY) command[0] = hydat_under_test();
+  if (command[0] == ZARVO_REALTIME_BINARY) command[0] = realtime_under_test();
   const bool drop_root = options.unprivileged && ::geteuid() == 0;
   if (drop_root && !options.chown_tree.empty()) give_tree_to_nobody(options.chown_tree);
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -250,6 +251,11 @@ std::string program_under_test() {
 std::string hydat_under_test() {
   const char* other = std::getenv("ZARVO_HYDAT_PROGRAM");
   return other && *other ? other : ZARVO_HYDAT_BINARY;
+}
+
+std::string realtime_under_test() {
+  const char* other = std::getenv("ZARVO_REALTIME_PROGRAM");
+  return other && *other ? other : ZARVO_REALTIME_BINARY;
 }
 
 Project::Project(bool output_folders) {

@@ -95,13 +95,17 @@ std::string program_under_test();
 /// program named by the environment variable ZARVO_HYDAT_PROGRAM.
 std::string hydat_under_test();
 
+/// The zarvo-realtime that the tests run: the one built beside them, or the
+/// program named by the environment variable ZARVO_REALTIME_PROGRAM.
+std::string realtime_under_test();
+
 /// A path as the program under test shows it in its own lines: absolute,
 /// links resolved; under Wine, on drive Z: with backslashes.
 std::string shown_path(const fs::path& p);
 
 /// Runs a program with the given standard input in a folder. A first
 /// argument ZARVO_BINARY stands for program_under_test(), ZARVO_HYDAT_BINARY
-/// for hydat_under_test().
+/// for hydat_under_test(), ZARVO_REALTIME_BINARY for realtime_under_test().
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,
                       std::string_view input, int timeout_seconds = 60);
 RunResult run_program(const std::vector<std::string>& argv, const fs::path& cwd,

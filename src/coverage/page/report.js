@@ -19,20 +19,24 @@ const D = ZARVO;
 const CELLS = bytesOf(D.cells);
 D.cells = new Uint16Array(CELLS.buffer, 0, CELLS.length >> 1);
 const Y = D.days.length, L = D.lakes.length, F = 9;
-const SYM = 'ABDER';
+// The survey's symbols, then P: a day the supplementary file filled
+// (provisional data).
+const SYM = 'ABDERP';
 const SYM_NAME = {
   A: 'A partial day',
   B: 'B backwater or ice',
   D: 'D dry',
   E: 'E estimated',
   R: 'R revised',
+  P: 'P provisional, from the supplementary file',
 };
 const SYM_COLOUR = {
   A: '#7b3294',
   B: '#2166ac',
   D: '#8c510a',
   E: '#e08214',
-  R: '#4d4d4d'
+  R: '#4d4d4d',
+  P: '#1b7837'
 };
 const MISSING_COLOUR = '#d73027';
 const dpr = window.devicePixelRatio || 1;
@@ -608,7 +612,7 @@ function drawMarks(canvas, data, g) {
 // What each year's level file took as the lake's initial level: the level
 // recorded on a day near 1 January, or coefficient 6 of the rules table;
 // the datum of the recorded levels when the station file names it.
-function initialLevels(taken, datum, coeff6) {
+function initialLevels(taken, datum, coeff6, lake) {
   const box = document.createElement('details'), head = document.createElement('summary');
   box.className = 'initial';
   const recorded = taken
@@ -632,7 +636,8 @@ function initialLevels(taken, datum, coeff6) {
     item.textContent = years + ': ' +
         (taken[iy] === 0 ?
              'coefficient 6, ' + coeff6 + ' m (no level recorded within 15 days of 1 January)' :
-             taken[iy][1] + ' m, recorded on ' + taken[iy][0]);
+             taken[iy][1] + ' m, recorded on ' + taken[iy][0] +
+                 (taken[iy][2] ? ' (from Level_' + lake.id + '.csv)' : ''));
     list.appendChild(item);
     iy = end;
   }
@@ -664,7 +669,7 @@ function drawPlot(div, n, p) {
   [title, graph, strips, marks, readout].forEach(function(e) {
     div.appendChild(e);
   });
-  if (p.i) div.appendChild(initialLevels(p.i, lake.datum, p.c));
+  if (p.i) div.appendChild(initialLevels(p.i, lake.datum, p.c, lake));
   if (!data.flows && !data.levels) {
     graph.className = 'nothing';
     graph.textContent = 'No flow on any day of the run, and no water level: nothing to plot.';

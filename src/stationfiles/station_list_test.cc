@@ -1,11 +1,11 @@
-#include "hydat/station_list.h"
+#include "stationfiles/station_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace zarvo::hydat {
+namespace zarvo::stationfiles {
 namespace {
 
 TEST(StationList, IdentifiersAreOneStationWhateverTheirCaseAndBlanks) {
@@ -26,4 +26,4 @@ TEST(StationList, IdentifiersAreOneStationWhateverTheirCaseAndBlanks) {
 }
 
 }  // namespace
-}  // namespace zarvo::hydat
+}  // namespace zarvo::stationfiles

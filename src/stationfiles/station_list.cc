@@ -1,4 +1,4 @@
-#include "hydat/station_list.h"
+#include "stationfiles/station_list.h"
 
 #include <cerrno>
 #include <optional>
@@ -6,13 +6,24 @@
 
 #include "base/run_end.h"
 #include "base/text.h"
-#include "hydat/daily_flow_file.h"
 #include "io/file_units.h"
 #include "io/records.h"
 #include "port/platform.h"
 #include "textio/free_form_in.h"
 
-namespace zarvo::hydat {
+namespace zarvo::stationfiles {
+
+bool is_station_id(std::string_view id) {
+  if (id.empty()) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
+std::string not_a_station_id(std::string_view id) {
+  return "'" + std::string(id) +
+         "' is not a station identifier (HYDAT's are letters and digits); nothing was written";
+}
 
 std::vector<std::string> read_rules_stations(std::string_view name) {
   io::FolderCache folders;
@@ -122,4 +133,4 @@ int StationIndex::find(std::string_view hydat_id) const {
   }
   return find_key(std::string_view(buf, hydat_id.size()), h);
 }
-}  // namespace zarvo::hydat
+}  // namespace zarvo::stationfiles

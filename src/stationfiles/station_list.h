@@ -1,13 +1,14 @@
-// The stations to export: the identifiers in column 4 of a lake-rules table
-// (x, y, station number, station identifier, coefficients ...), or those
-// named on the command line; each one once, in the order first given.
+// The stations a program writes files of: the identifiers in column 4 of a
+// lake-rules table (x, y, station number, station identifier, coefficients
+// ...), or those named on the command line; each one once, in the order
+// first given.
 //
 // Identifiers are typed in any letter case and sometimes with blanks around
 // them; HYDAT spells them in upper case (05AA008). They are matched by
 // their key: the identifier without the blanks around it, its ASCII letters
 // in upper case.
-#ifndef ZARVO_HYDAT_STATION_LIST_H_
-#define ZARVO_HYDAT_STATION_LIST_H_
+#ifndef ZARVO_STATIONFILES_STATION_LIST_H_
+#define ZARVO_STATIONFILES_STATION_LIST_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,15 @@
 #include <string_view>
 #include <vector>
 
-namespace zarvo::hydat {
+namespace zarvo::stationfiles {
+
+/// True for a station identifier as the survey writes them: letters and
+/// digits only (05AA008; blanks around an identifier typed are taken off
+/// before). Only such an identifier names a file in an output folder and
+/// nowhere else.
+bool is_station_id(std::string_view id);
+/// The report's cause for an identifier that is not one.
+std::string not_a_station_id(std::string_view id);
 
 /// The default table, looked for in the current folder.
 inline constexpr std::string_view kDefaultRules = "lake_rules.csv";
@@ -65,6 +74,6 @@ class StationIndex {
   std::vector<int> slots_;         // places in keys_ by hash, -1 for none; a power of two
 };
 
-}  // namespace zarvo::hydat
+}  // namespace zarvo::stationfiles
 
-#endif  // ZARVO_HYDAT_STATION_LIST_H_
+#endif  // ZARVO_STATIONFILES_STATION_LIST_H_
