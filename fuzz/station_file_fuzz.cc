@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   series::LevelDays levels(1, years.START_YEAR, years.END_YEAR);
   state->levels = &levels;
   io::Out log;
-  const io::FileName name("fuzz_Daily_Flow_ts.csv");
+  const flows::StationFileName name("fuzz_Daily_Flow_ts.csv");
   const std::size_t block = (flags & 4) ? 1 + flags % 61 : io::LineReader::kBlock;
 
   try {

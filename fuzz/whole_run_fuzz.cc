@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         "console input", true, 4096, &con);
     io::Console console(con, answer_lines);
     io::FileUnits units;
-    Ending e = driver::run_and_close(console, units, driver::Answers{});
+    std::vector<std::string> files_written;
+    Ending e = driver::run_and_close(console, units, driver::RunRequest{}, files_written);
     status = e.status;
     report = e.report;  // its note is made printable as it is shown
   }
