@@ -18,7 +18,7 @@
 
 namespace zarvo::textio {
 
-/// One owner's texts (not shared between threads): about 20 KiB.
+/// One owner's texts (not shared between threads): about 80 KiB.
 class FreeRealTexts {
  public:
   FreeRealTexts();
@@ -36,7 +36,7 @@ class FreeRealTexts {
   }
 
  private:
-  static constexpr int kPlaceBits = 10;
+  static constexpr int kPlaceBits = 12;
   struct Place {
     uint32_t bits;
     char text[kFreeRealWidth + 1];

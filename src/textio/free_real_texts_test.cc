@@ -55,9 +55,9 @@ TEST(FreeRealTexts, EveryTextIsThePlainOne) {
   for (int k = 0; k < 300000; ++k) v.push_back(pool[next() % pool.size()]);
   // The edges: +0 (the text every place starts with) and -0, the least
   // subnormal, quiet and signalling not-a-number with payloads, infinities.
-  for (uint32_t bits : {0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u, 0x7fc00000u,
-                        0xffc00000u, 0x7fa00001u, 0x7f800001u, 0x7f800000u, 0xff800000u,
-                        0x3dcccccdu, 0x4b189680u})
+  for (uint32_t bits :
+       {0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u, 0x7fc00000u, 0xffc00000u, 0x7fa00001u,
+        0x7f800001u, 0x7f800000u, 0xff800000u, 0x3dcccccdu, 0x4b189680u})
     for (int k = 0; k < 3; ++k) {
       v.push_back(from_bits(bits));
       v.push_back(from_bits(next()));
@@ -66,19 +66,15 @@ TEST(FreeRealTexts, EveryTextIsThePlainOne) {
 }
 
 TEST(FreeRealTexts, ValuesSharingAPlaceTakeItInTurn) {
-  // Six values that land in the same place (the place of a value as
-  // FreeRealTexts finds it), each formatted after the others took the place.
-  std::vector<float> same_place;
-  const uint32_t first = 0x41200000u;  // 10
-  auto place = [](uint32_t bits) { return (bits * 0x9E3779B1u) >> 22; };
-  for (uint32_t bits = first; same_place.size() < 6; ++bits)
-    if (place(bits) == place(first)) same_place.push_back(from_bits(bits));
+  // More distinct values than there are places, seen in turn three times:
+  // many share a place, and each is formatted again after others took it.
+  std::vector<float> distinct;
+  for (int k = 1; k <= 20000; ++k) distinct.push_back(static_cast<float>(k) / 1000.0f);
   std::vector<float> v;
-  for (int round = 0; round < 20; ++round)
-    for (std::size_t k = 0; k < same_place.size(); k += 1 + round % 2) v.push_back(same_place[k]);
-  v.push_back(0.0f);
-  v.push_back(-0.0f);
-  v.push_back(0.0f);
+  for (int round = 0; round < 3; ++round) {
+    v.insert(v.end(), distinct.begin(), distinct.end());
+    v.push_back(round % 2 ? 0.0f : -0.0f);
+  }
   expect_plain_texts(v);
 }
 
