@@ -1,12 +1,49 @@
 #include "io/buffer_pool.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zarvo::io {
+
+namespace {
+
+// Buffers of a page or more start on a page boundary: the system's copy of
+// a file's bytes into a buffer (or out of one) runs several times faster
+// when the buffer has the page offset of the file's data than a few bytes
+// off it. They are taken with new[] like the others (so that the forced
+// faults of the tests reach them too), a page larger, and the start of that
+// allocation is kept in the bytes right before the buffer.
+constexpr std::size_t kPage = 4096;
+
+bool page_aligned(std::size_t size) { return size >= kPage; }
+
+char* allocate(std::size_t size, std::size_t slack) {
+  if (!page_aligned(size)) return new char[size + slack];
+  char* raw = new char[size + slack + kPage + sizeof(char*)];
+  const auto at = (reinterpret_cast<std::uintptr_t>(raw) + sizeof(char*) + kPage - 1) &
+                  ~std::uintptr_t{kPage - 1};
+  char* buffer = raw + (at - reinterpret_cast<std::uintptr_t>(raw));
+  std::memcpy(buffer - sizeof(char*), &raw, sizeof raw);
+  return buffer;
+}
+
+void release(char* buffer, std::size_t size) {
+  if (!page_aligned(size)) {
+    delete[] buffer;
+    return;
+  }
+  char* raw = nullptr;
+  std::memcpy(&raw, buffer - sizeof(char*), sizeof raw);
+  delete[] raw;
+}
+
+}  // namespace
 
 BufferPool::BufferPool(std::size_t size, std::size_t slack)
     : size_(size > 0 ? size : 1), slack_(slack) {}
 
 BufferPool::~BufferPool() {
-  for (char* b : free_) delete[] b;
+  for (char* b : free_) release(b, size_);
 }
 
 char* BufferPool::take() {
@@ -22,7 +59,7 @@ char* BufferPool::take() {
     ++made_;
   }
   try {
-    return new char[size_ + slack_];
+    return allocate(size_, slack_);
   } catch (...) {
     std::lock_guard<std::mutex> lock(mutex_);
     --made_;
@@ -52,7 +89,7 @@ BufferPool& BufferPool::blocks() {
 }
 
 Buffer::Buffer(std::size_t size, std::size_t slack)
-    : data_(new char[(size > 0 ? size : 1) + slack]), size_(size > 0 ? size : 1) {}
+    : data_(allocate(size > 0 ? size : 1, slack)), size_(size > 0 ? size : 1) {}
 
 Buffer& Buffer::operator=(Buffer&& other) noexcept {
   if (this != &other) {
@@ -72,7 +109,7 @@ void Buffer::reset() {
   if (pool_)
     pool_->give_back(data_);
   else
-    delete[] data_;
+    release(data_, size_);
   data_ = nullptr;
   size_ = 0;
   pool_ = nullptr;

@@ -6,7 +6,8 @@
 // page touched, and unmappings that interrupt the other thread. Instead the
 // buffers come from a pool that keeps every buffer it has made: a buffer
 // that is done goes back to the pool, and the next one taken is one of
-// those. The pool holds as many as were ever in use at once.
+// those. The pool holds as many as were ever in use at once. Buffers of a
+// page or more start on a page boundary.
 #ifndef ZARVO_IO_BUFFER_POOL_H_
 #define ZARVO_IO_BUFFER_POOL_H_
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,27 @@
 
 namespace zarvo::io {
 namespace {
+
+TEST(BufferPool, BuffersOfAPageOrMoreStartOnAPageBoundary) {
+  auto page_offset = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p) % 4096; };
+  BufferPool pool(BufferPool::kBlock, BufferPool::kSlack);
+  std::vector<Buffer> taken;
+  for (int k = 0; k < 4; ++k) {
+    taken.emplace_back(pool);
+    EXPECT_EQ(page_offset(taken.back().get()), 0u);
+    // Every byte and the slack are the holder's.
+    std::fill(taken.back().get(), taken.back().get() + pool.size() + pool.slack(), 'x');
+  }
+  for (std::size_t size : {std::size_t{4096}, std::size_t{5000}, std::size_t{3} << 20}) {
+    Buffer own(size, 16);
+    EXPECT_EQ(page_offset(own.get()), 0u) << size;
+    std::fill(own.get(), own.get() + size + 16, 'y');
+  }
+  Buffer small(100, 16);  // smaller than a page: as the heap gives it
+  std::fill(small.get(), small.get() + 116, 'z');
+  taken.clear();
+  EXPECT_EQ(pool.free(), 4u);
+}
 
 TEST(BufferPool, BuffersGoBackAndAreHandedOutAgain) {
   BufferPool pool(100, 16);

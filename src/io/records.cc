@@ -37,11 +37,19 @@ bool LineReader::fill() {
     last_in_buf_ = false;
   }
   if (begin_ > 0) {
-    std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
+    // The start of a line read in part goes to the front, placed so that
+    // the next read lands at the page offset of the file's bytes (the
+    // buffer starts on a page boundary), where the system's copy is
+    // fastest; where that leaves less than a page to read, at the very
+    // front.
+    const std::size_t kept = end_ - begin_;
+    std::size_t lead = (read_ - kept) & (kPage - 1);
+    if (lead + kept + kPage > cap_) lead = 0;
+    if (begin_ != lead) std::memmove(buf_.get() + lead, buf_.get() + begin_, kept);
+    begin_ = lead;
+    end_ = lead + kept;
   }
-  if (end_ == cap_) {
+  if (begin_ == 0 && end_ == cap_) {
     if (cap_ >= kMaxRecord) {
       // An over-long line: keep its first kMaxRecord bytes as the record
       // and pass over the rest up to the next line feed.
@@ -73,6 +81,7 @@ bool LineReader::fill() {
       return false;
     }
     end_ += static_cast<std::size_t>(n);
+    read_ += static_cast<std::size_t>(n);
     // The bytes after the data are looked at (and ignored) by decoders
     // that load several bytes at once: give them a value.
     std::memset(buf_.get() + end_, 0, kPadding);

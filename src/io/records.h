@@ -136,6 +136,7 @@ class LineReader final : public RecordSource {
     begin_ = stop + 1;
     ++line_;
   }
+  static constexpr std::size_t kPage = 4096;  // the system's page, at least
   int next_slow(std::string_view& record);
   bool at_end_slow();
   bool fill();  // reads more bytes; false at the end of the file or on error
@@ -149,6 +150,7 @@ class LineReader final : public RecordSource {
   std::size_t cap_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::size_t read_ = 0;  // bytes read from fd_ so far
   long line_ = 0;
   bool eof_ = false;
   int error_ = 0;

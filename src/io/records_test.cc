@@ -85,6 +85,23 @@ TEST(LineReader, AFileOfManyBlocksIsReadThroughOneBufferOfThePool) {
   EXPECT_EQ(pool.free(), pool.made());  // and given back
 }
 
+TEST(LineReader, LinesOfAnyLengthAcrossPageSizedBlocks) {
+  // The start of a line read in part is kept at the page offset of the next
+  // read, or at the front where that leaves less than a page: lines from
+  // empty to longer than a block, so that both happen and the buffer grows.
+  for (std::size_t block : {std::size_t{4096}, std::size_t{8192}, std::size_t{12288}}) {
+    std::string bytes;
+    std::vector<std::string> want;
+    for (int k = 0; k < 600; ++k) {
+      const std::size_t len = k % 50 == 7 ? 9000 + static_cast<std::size_t>(k) : k * 4111 % 5000;
+      want.push_back(std::string(len, static_cast<char>('a' + k % 26)) + std::to_string(k));
+      bytes += want.back() + (k % 4 ? "\n" : "\r\n");
+    }
+    EXPECT_EQ(records(bytes, block), want) << "blocks of " << block;
+    EXPECT_EQ(records(bytes.substr(0, bytes.size() - 1), block), want) << "no last line feed";
+  }
+}
+
 }  // namespace
 }  // namespace zarvo::io
 
