@@ -11,6 +11,7 @@
 #include "base/run_end.h"
 #include "flows/read_ahead.h"
 #include "port/platform.h"
+#include "stationfiles/daily_flow_file.h"
 #include "textio/fixed_field.h"
 #include "textio/free_form_out.h"
 
@@ -19,12 +20,15 @@ namespace {
 
 using textio::free_form;
 
+// The names of a lake's files, written into LINE and kept in its FLN slot:
+// the identifier at its full seven characters between the parts
+// stationfiles/ gives.
 const textio::FieldList& export_name() {
-  static const textio::FieldList list("(A7, A18)");
+  static const textio::FieldList list("(A7, A)");
   return list;
 }
 const textio::FieldList& supplementary_name() {
-  static const textio::FieldList list("(\"Flow_\", A7, \".csv\")");
+  static const textio::FieldList list("(A, A7, A)");
   return list;
 }
 
@@ -205,8 +209,8 @@ bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTA
   if (!natural || levels) {
     for (int32_t i = 1; i <= n; ++i) {
       textio::write_fixed(LINE, export_name(),
-                          {table.IDSTA[lakes::LakeTable::at(i)], "_Daily_Flow_ts.csv"});
-      slot(i) = LINE.first(25);
+                          {table.IDSTA[lakes::LakeTable::at(i)], stationfiles::kDailyFlowSuffix});
+      slot(i) = LINE.first(7 + stationfiles::kDailyFlowSuffix.size());
     }
     if (!natural)
       first_pass(c, n, read_ahead);
@@ -221,8 +225,11 @@ bool read_station_flows(const lakes::LakeTable& table, series::DailySeries& OUTA
   console.pause("Hit enter to continue", pause);
 
   for (int32_t i = 1; i <= n; ++i) {
-    textio::write_fixed(LINE, supplementary_name(), {table.IDSTA[lakes::LakeTable::at(i)]});
-    slot(i) = LINE.first(16);
+    textio::write_fixed(LINE, supplementary_name(),
+                        {stationfiles::kSupplementaryPrefix, table.IDSTA[lakes::LakeTable::at(i)],
+                         stationfiles::kSupplementarySuffix});
+    slot(i) = LINE.first(stationfiles::kSupplementaryPrefix.size() + 7 +
+                         stationfiles::kSupplementarySuffix.size());
     read_lake(c, i, Pass::kSecond);
   }
   free_form(c.con, "ng =", n);

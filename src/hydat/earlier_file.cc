@@ -4,11 +4,15 @@
 #include <charconv>
 
 #include "base/run_end.h"
-#include "hydat/daily_flow_file.h"
 #include "io/records.h"
 #include "port/platform.h"
+#include "stationfiles/daily_flow_file.h"
 
 namespace zarvo::hydat {
+
+using stationfiles::format_flow;
+using stationfiles::is_station_id;
+using stationfiles::kFlowChars;
 
 void ExportRows::add_month(const MonthRow& row, char param) {
   const uint32_t first = key_of(param - '0', row.YEAR, row.MONTH, 1);

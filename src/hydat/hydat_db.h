@@ -24,13 +24,14 @@
 #include <vector>
 
 #include "hydat/station_list.h"
+#include "stationfiles/daily_flow_file.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace zarvo::hydat {
 
-inline constexpr int kMaxDays = 31;
+inline constexpr int kMaxDays = stationfiles::kMaxDays;
 
 /// A table of daily values, one row per station and month, with the day
 /// columns VALUEd and SYMBOLd (d = 1 .. 31): the daily flows or the daily
@@ -44,18 +45,10 @@ inline constexpr DailyTable kFlowTable{"DLY_FLOWS", "FLOW", "FLOW_SYMBOL"};
 inline constexpr DailyTable kLevelTable{"DLY_LEVELS", "LEVEL", "LEVEL_SYMBOL"};
 
 /// One row of a daily table: the month and its days 1 .. NO_DAYS (FLOW
-/// holds the day's value: a flow, or a water level of DLY_LEVELS). A day
-/// without a value has has_flow false; a day without a symbol has an empty
-/// SYMBOL. The symbols point into the database's row and live until the
-/// next row.
-struct MonthRow {
-  int YEAR = 0;
-  int MONTH = 0;
-  int NO_DAYS = 0;
-  std::array<float, kMaxDays> FLOW{};
-  std::array<bool, kMaxDays> has_flow{};
-  std::array<std::string_view, kMaxDays> SYMBOL{};
-};
+/// holds the day's value: a flow, or a water level of DLY_LEVELS), as a
+/// station file's lines take them. The symbols point into the database's
+/// row and live until the next row.
+using MonthRow = stationfiles::MonthDays;
 
 struct RowProblem;
 

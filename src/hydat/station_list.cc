@@ -6,13 +6,16 @@
 
 #include "base/run_end.h"
 #include "base/text.h"
-#include "hydat/daily_flow_file.h"
 #include "io/file_units.h"
 #include "io/records.h"
 #include "port/platform.h"
+#include "stationfiles/daily_flow_file.h"
 #include "textio/free_form_in.h"
 
 namespace zarvo::hydat {
+
+using stationfiles::is_station_id;
+using stationfiles::not_a_station_id;
 
 std::vector<std::string> read_rules_stations(std::string_view name) {
   io::FolderCache folders;
