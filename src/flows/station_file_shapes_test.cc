@@ -26,8 +26,8 @@ std::vector<std::string> lines_of(std::string_view text) {
 }
 
 TEST(StationFileShapes, EveryDayLineWrittenTakesTheFastPath) {
-  const float values[] = {1.02f, 0.934f, 15200.0f, 0.001f, 0.0f,  14.9f,
-                          3.0e6f, 0.0123f, 123.0f,  -2.5f,  91.8f, 1.0e-3f};
+  const float values[] = {1.02f,  0.934f,  15200.0f, 0.001f, 0.0f,  14.9f,
+                          3.0e6f, 0.0123f, 123.0f,   -2.5f,  91.8f, 1.0e-3f};
   stationfiles::MonthDays month;
   month.YEAR = 1996;
   month.MONTH = 2;

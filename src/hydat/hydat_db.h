@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -197,12 +198,23 @@ class HydatDb {
   bool next_month(MonthRow& row);
 
  private:
+  // SQLite's objects, each finalized or closed by its owner: a connection
+  // is closed after the statements prepared on it (declared after it).
+  struct FinalizeStatement {
+    void operator()(sqlite3_stmt* st) const;
+  };
+  struct CloseConnection {
+    void operator()(sqlite3* db) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+  using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
   // The statements that read one daily table.
   struct TableReads {
     const DailyTable* table = nullptr;
-    sqlite3_stmt* months_query = nullptr;
-    sqlite3_stmt* pass = nullptr;
-    sqlite3_stmt* part = nullptr;  // the pass over a range of rowids (none without rowids)
+    Statement months_query;
+    Statement pass;
+    Statement part;  // the pass over a range of rowids (none without rowids)
     int64_t first_rowid = 0, last_rowid = -1;
   };
   void prepare_reads(const DailyTable& table, TableReads& reads);
@@ -210,15 +222,23 @@ class HydatDb {
     return std::string_view(table.name) == kLevelTable.name ? levels_ : flows_;
   }
 
-  void release();  // finalizes every statement and closes the database
-  sqlite3* open_connection(sqlite3*& db);
+  void open_connection(Connection& db);
+  // One read of the rows `sql` selects (its WHERE holds
+  // zarvo_wanted(STATION_NUMBER)) of the stations in `stations`: calls
+  // `take` with the statement at each row.
+  void read_wanted(const char* sql, const StationIndex& stations,
+                   const std::function<void(sqlite3_stmt*)>& take);
   // SQLite's busy handler: short waits while another program holds the
   // database locked, up to five seconds, none after an interruption.
   static int wait_while_locked(void* self, int waits);
   [[noreturn]] void fail_sqlite(std::string_view what, sqlite3* db = nullptr) const;
   [[noreturn]] void fail_row(const MonthRow& row, std::string_view cause) const;
   [[noreturn]] void fail_problem(const MonthRow& row, const RowProblem& problem) const;
-  sqlite3_stmt* prepare(const std::string& sql, sqlite3* db = nullptr);
+  // A statement of `sql` on `db` (by default the run's connection); SQL the
+  // database cannot take ends the run (prepare), or gives none
+  // (try_prepare).
+  Statement prepare(const std::string& sql, sqlite3* db = nullptr);
+  Statement try_prepare(const std::string& sql);
   void bind_text(sqlite3_stmt* st, int index, std::string_view text);
   void bind_years(sqlite3_stmt* st, int index, int64_t first_year, int64_t last_year);
   bool step(sqlite3_stmt* st);
@@ -232,8 +252,8 @@ class HydatDb {
 
   std::string path_;
   bool show_waits_ = false;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* stations_pass_ = nullptr;
+  Connection db_;
+  Statement stations_pass_;
   TableReads flows_, levels_;
   int64_t rows_for_two_parts_ = 200000;
   const StationIndex* wanted_ = nullptr;  // the stations of the pass under way
