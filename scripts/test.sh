@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds zarvo and runs every test:
-#   1. the layers of src/ (scripts/check_layers.py: no include runs upward),
+#   1. the layers of src/ (scripts/check_layers.py: no include runs upward)
+#      and its threads (scripts/check_threads.py: each in doc/design.md's
+#      table),
 #      then a release build with warnings as errors: unit tests, end-to-end
 #      tests of the real binary, and the shared golden cases;
 #   2. the sources in the house style of .clang-format (scripts/format.sh),
@@ -34,6 +36,8 @@ jobs=$(nproc)
 
 echo "== the layers of src/"
 python3 scripts/check_layers.py
+echo "== the threads of src/"
+python3 scripts/check_threads.py
 
 echo "== release build, all tests"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARVO_WERROR=ON >/dev/null
