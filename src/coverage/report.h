@@ -40,7 +40,7 @@ inline constexpr int32_t kCompletePercent = 95;
 
 /// "Every lake has at least 95% of its days with a value in 1975-1998 (24
 /// years), the longest such period." or that no year has.
-std::string period_sentence(const CoverageTable& t, int32_t percent);
+std::string period_sentence(const CoverageTable& table, int32_t percent);
 
 /// The report being written, in two steps: the plots' part files (which
 /// may be written while the year loop runs, when it leaves the series as

@@ -242,11 +242,11 @@ class HydatDb {
   void bind_text(sqlite3_stmt* st, int index, std::string_view text);
   void bind_years(sqlite3_stmt* st, int index, int64_t first_year, int64_t last_year);
   bool step(sqlite3_stmt* st);
-  void read_part(const TableReads& t, sqlite3_stmt* pass, int part, int64_t first_rowid,
+  void read_part(const TableReads& table_reads, sqlite3_stmt* pass, int part, int64_t first_rowid,
                  int64_t last_rowid, int64_t first_year, int64_t last_year,
                  const std::function<void(int, const FlowRow&)>& take,
                  const std::vector<double>* offsets);
-  void read_two_parts(const TableReads& t, int64_t first_year, int64_t last_year,
+  void read_two_parts(const TableReads& table_reads, int64_t first_year, int64_t last_year,
                       const std::function<void(int, const FlowRow&)>& take,
                       const std::vector<double>* offsets);
 
