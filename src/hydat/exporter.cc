@@ -357,7 +357,7 @@ Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* 
     check_interrupt();
     w.days += write_daily_flow_month(out, id, month, &texts);
     ++w.months;
-    if (rows) rows->add_month(month, '1');
+    if (rows) rows->add_month(month, stationfiles::kFlowParam);
   });
   if (!levels) return w;
   const LevelDatum& datum = levels->datums[station];
@@ -377,7 +377,7 @@ Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* 
                  w.level_days +=
                      write_daily_flow_month(out, id, month, &texts, stationfiles::kLevelParam);
                  ++w.level_months;
-                 if (rows) rows->add_month(month, '2');
+                 if (rows) rows->add_month(month, stationfiles::kLevelParam);
                });
   return w;
 }
