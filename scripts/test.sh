@@ -1,13 +1,16 @@
 #!/bin/sh
 # Builds zarvo and runs every test:
-#   1. the layers of src/ (scripts/check_layers.py: no include runs upward),
+#   1. the layers of src/ (scripts/check_layers.py: no include runs upward)
+#      and its threads (scripts/check_threads.py: each in doc/design.md's
+#      table),
 #      then a release build with warnings as errors: unit tests, end-to-end
 #      tests of the real binary, and the shared golden cases;
 #   2. the sources in the house style of .clang-format (scripts/format.sh),
 #      and what an installation gives (scripts/check-install.sh: cmake
 #      --install into a fresh prefix, the manual pages, the .deb installed,
-#      run and purged), and the README's walk-through followed word for word
-#      (scripts/check-readme.sh);
+#      run and purged), the README's walk-through followed word for word
+#      (scripts/check-readme.sh), and zarvo built without the report
+#      (ZARVO_REPORT off): the golden cases, --report refused;
 #   3. zarvo.exe, zarvo-hydat.exe and zarvo-realtime.exe, with the golden and
 #      end-to-end cases run against them under Wine (skipped, with a notice,
 #      where Wine cannot be installed);
@@ -34,6 +37,8 @@ jobs=$(nproc)
 
 echo "== the layers of src/"
 python3 scripts/check_layers.py
+echo "== the threads of src/"
+python3 scripts/check_threads.py
 
 echo "== release build, all tests"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARVO_WERROR=ON >/dev/null
@@ -50,6 +55,19 @@ echo "== installed: cmake --install, the manual pages, the Debian package"
 ./scripts/check-install.sh build/test
 echo "== the README's walk-through, word for word"
 ./scripts/check-readme.sh build/test
+
+echo "== zarvo built without the report (ZARVO_REPORT off, no plotting library)"
+cmake -S . -B build/no-report -DCMAKE_BUILD_TYPE=Release -DZARVO_WERROR=ON -DZARVO_REPORT=OFF \
+  -DZARVO_TESTS=OFF >/dev/null
+cmake --build build/no-report -j "$jobs" --target zarvo
+python3 tests/golden/run_golden.py build/no-report/src/zarvo || [ $? = 77 ]
+status=0
+refused=$(cd build/no-report && ./src/zarvo --report never 2>&1 >/dev/null) || status=$?
+case "$status $refused" in
+  "2 zarvo: --report: this zarvo was built without the coverage report"*) ;;
+  *) echo "zarvo without the report: --report gave status $status: $refused"; exit 1 ;;
+esac
+[ ! -e build/no-report/never ]
 
 echo "== Windows build under Wine"
 need "the MinGW-w64 cross compiler and Wine" g++-mingw-w64-x86-64-posix \

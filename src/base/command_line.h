@@ -56,7 +56,7 @@ class CommandLine {
 
   /// The year an option gives, by the one rule of both programs: a whole
   /// number of four digits (1000 to 9999). Otherwise an error, and none.
-  std::optional<int32_t> year(const Argument& a);
+  std::optional<int32_t> year(const Argument& argument);
 
  private:
   std::vector<Argument> arguments_;

@@ -54,7 +54,7 @@ struct Ending {
 
 /// Writes an ending's report (when it has one) and its note to standard
 /// error.
-void report_ending(const Ending& e);
+void report_ending(const Ending& ending);
 
 /// The note after the run ran out of memory, on whichever thread.
 std::string out_of_memory_note();

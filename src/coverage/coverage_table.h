@@ -170,9 +170,9 @@ inline bool complete(const CoverageTable& t, std::size_t u, int64_t iy, int32_t 
 /// The longest run of years in which every lake has at least `percent` % of
 /// its days with a value (of runs of the same length, the first); none
 /// without a lake or a year.
-Period common_period(const CoverageTable& t, int32_t percent);
+Period common_period(const CoverageTable& table, int32_t percent);
 /// The same of the lakes u for which counted[u] is true; none when none is.
-Period common_period(const CoverageTable& t, int32_t percent, const std::vector<bool>& counted);
+Period common_period(const CoverageTable& table, int32_t percent, const std::vector<bool>& counted);
 
 }  // namespace zarvo::coverage
 

@@ -20,7 +20,7 @@ std::string station_name(const flows::Facts& facts, int32_t lake);
 
 /// Writes index.html at `path` into `set`; `parts` gives the part file of
 /// each lake of the table (plot_data.h).
-void write_page(const std::string& path, const CoverageTable& t, const flows::Facts& facts,
+void write_page(const std::string& path, const CoverageTable& table, const flows::Facts& facts,
                 const RunFacts& run, const std::vector<Warning>& warnings,
                 const std::vector<int32_t>& parts, io::ReplacementSet& set);
 

@@ -24,7 +24,7 @@ namespace zarvo::coverage {
 inline constexpr int64_t kPartDayPlaces = int64_t{1} << 20;
 
 /// The part file of each lake of the table (by index), numbered from 1.
-std::vector<int32_t> part_of_lakes(const CoverageTable& t);
+std::vector<int32_t> part_of_lakes(const CoverageTable& table);
 
 /// "part-007.js".
 std::string part_file_name(int32_t part);
@@ -33,7 +33,7 @@ std::string part_file_name(int32_t part);
 /// for the lakes and years of the table; none where it took coefficient 6.
 class TakenLevels {
  public:
-  TakenLevels(const CoverageTable& t, const series::LevelDays& levels);
+  TakenLevels(const CoverageTable& table, const series::LevelDays& levels);
   /// Of the table's lake u (0-based) in year iy (1-based).
   const std::optional<series::InitialLevel>& at(std::size_t u, int64_t iy) const {
     return taken_[u * static_cast<std::size_t>(years_) + static_cast<std::size_t>(iy - 1)];
@@ -59,8 +59,8 @@ struct PlotSeries {
 /// lake's part holds its water levels, when it has any in the run's years,
 /// and for each year the level its level file took (the day and the level)
 /// or none (coefficient 6).
-void write_plot_data(const std::string& folder, const CoverageTable& t, const PlotSeries& series,
-                     io::ReplacementSet& set);
+void write_plot_data(const std::string& folder, const CoverageTable& table,
+                     const PlotSeries& series, io::ReplacementSet& set);
 
 }  // namespace zarvo::coverage
 

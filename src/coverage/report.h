@@ -43,7 +43,7 @@ inline constexpr int32_t kCompletePercent = 95;
 /// flow on any day of the run are left out and named by number: "Every lake
 /// with flows has ... the longest such period; left out: 2 lakes without any
 /// flow (lakes 4 and 9)."
-std::string period_sentence(const CoverageTable& t, int32_t percent);
+std::string period_sentence(const CoverageTable& table, int32_t percent);
 
 /// "lake 4", "lakes 4 and 9", "lakes 1, 2, ..., 8 and 3 more".
 std::string lake_numbers(const std::vector<int32_t>& lakes);

@@ -76,6 +76,14 @@ const cli::Option kOptions[] = {
     {"--initial-levels", {}, true},
 };
 
+// Built with ZARVO_REPORT off (without the plotting library), zarvo writes
+// no report.
+#ifdef ZARVO_NO_REPORT
+constexpr bool kReportBuilt = false;
+#else
+constexpr bool kReportBuilt = true;
+#endif
+
 }  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
@@ -113,6 +121,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     } else if (name == "--coord-system") {
       line.set(o.answers.coord_system, name, a.value, coord_by);
     } else if (name == "--report") {
+      if (!kReportBuilt) {
+        line.error(
+            "--report: this zarvo was built without the coverage report (ZARVO_REPORT off, "
+            "without the plotting library libjs-dygraphs)");
+        continue;
+      }
       line.set(o.report, name, a.value, report_by);
     } else if (name == "--initial-levels") {
       if (a.value != "table" && a.value != "recorded") {

@@ -12,18 +12,21 @@
 #include "base/run_end.h"
 #include "flows/read_ahead.h"
 #include "port/platform.h"
+#include "stationfiles/daily_flow_file.h"
 #include "stationfiles/supplementary.h"
 #include "textio/fixed_field.h"
 
 namespace zarvo::flows {
 namespace {
 
+// The names of a lake's files: the identifier at its full seven
+// characters between the parts stationfiles/ gives.
 const textio::FieldList& export_name() {
-  static const textio::FieldList list("(A7, A18)");
+  static const textio::FieldList list("(A7, A)");
   return list;
 }
 const textio::FieldList& supplementary_name() {
-  static const textio::FieldList list("(\"Flow_\", A7, \".csv\")");
+  static const textio::FieldList list("(A, A7, A)");
   return list;
 }
 
@@ -32,11 +35,13 @@ StationFileName file_name(const lakes::LakeTable& table, int32_t i, Pass pass) {
   const lakes::StationId& id = table.IDSTA[lakes::LakeTable::at(i)];
   Line line;
   if (pass == Pass::kFirst) {
-    textio::write_fixed(line, export_name(), {id, "_Daily_Flow_ts.csv"});
-    return StationFileName(line.first(25));
+    textio::write_fixed(line, export_name(), {id, stationfiles::kDailyFlowSuffix});
+    return StationFileName(line.first(7 + stationfiles::kDailyFlowSuffix.size()));
   }
-  textio::write_fixed(line, supplementary_name(), {id});
-  return StationFileName(line.first(16));
+  textio::write_fixed(line, supplementary_name(),
+                      {stationfiles::kSupplementaryPrefix, id, stationfiles::kSupplementarySuffix});
+  return StationFileName(line.first(stationfiles::kSupplementaryPrefix.size() + 7 +
+                                    stationfiles::kSupplementarySuffix.size()));
 }
 
 struct PassContext {

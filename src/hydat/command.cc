@@ -6,13 +6,16 @@
 #include "base/interrupt.h"
 #include "base/report.h"
 #include "base/run_end.h"
-#include "hydat/daily_flow_file.h"
 #include "io/folder_lock.h"
 #include "port/faults.h"
 #include "port/platform.h"
+#include "stationfiles/daily_flow_file.h"
 #include "stationfiles/station_list.h"
 
 namespace zarvo::hydat {
+
+using stationfiles::is_station_id;
+using stationfiles::not_a_station_id;
 namespace {
 
 constexpr std::string_view kProgram = "zarvo-hydat";

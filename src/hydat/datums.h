@@ -68,7 +68,7 @@ std::string datum_text(int64_t id, const DatumNames& names);
 /// The datum a station's levels are written in, for its console line: "in
 /// ASSUMED DATUM (datum 10)", or "in GEODETIC SURVEY OF CANADA DATUM (datum
 /// 35), converted from ASSUMED DATUM (datum 10) by +1269.974 m".
-std::string datum_phrase(const LevelDatum& d, const DatumNames& names);
+std::string datum_phrase(const LevelDatum& datum, const DatumNames& names);
 
 }  // namespace zarvo::hydat
 

@@ -4,11 +4,17 @@
 #include <charconv>
 
 #include "base/run_end.h"
-#include "hydat/daily_flow_file.h"
 #include "io/records.h"
 #include "port/platform.h"
+#include "stationfiles/daily_flow_file.h"
 
 namespace zarvo::hydat {
+
+using stationfiles::format_flow;
+using stationfiles::is_station_id;
+using stationfiles::kFlowChars;
+using stationfiles::kFlowParam;
+using stationfiles::kLevelParam;
 
 void ExportRows::add_month(const MonthRow& row, char param) {
   const uint32_t first = key_of(param - '0', row.YEAR, row.MONTH, 1);
@@ -82,7 +88,8 @@ bool read_day_row(std::string_view line, DayRow& r) {
   if (n < 4) return false;
   r.id = fields[0];
   const std::string_view date = fields[2];
-  if (!is_station_id(r.id) || fields[1].size() != 1 || (fields[1][0] != '1' && fields[1][0] != '2'))
+  if (!is_station_id(r.id) || fields[1].size() != 1 ||
+      (fields[1][0] != kFlowParam && fields[1][0] != kLevelParam))
     return false;
   r.param = fields[1][0] - '0';
   if (date.size() != 10 || date[4] != '/' || date[7] != '/' || !digits(date.substr(0, 4), r.year) ||

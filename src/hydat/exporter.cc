@@ -13,7 +13,6 @@
 #include "base/interrupt.h"
 #include "base/report.h"
 #include "base/run_end.h"
-#include "hydat/daily_flow_file.h"
 #include "hydat/datums.h"
 #include "hydat/earlier_file.h"
 #include "hydat/month_store.h"
@@ -21,10 +20,36 @@
 #include "io/file_units.h"
 #include "io/out.h"
 #include "port/platform.h"
+#include "stationfiles/daily_flow_file.h"
 #include "textio/numbers.h"
 
 namespace zarvo::hydat {
 namespace {
+
+using stationfiles::daily_flow_file_name;
+using stationfiles::FlowTexts;
+using stationfiles::format_flow;
+using stationfiles::is_station_id;
+using stationfiles::kFlowChars;
+using stationfiles::not_a_station_id;
+using stationfiles::write_daily_flow_header;
+using stationfiles::write_daily_flow_month;
+
+// What the title says after the station: with water levels, the datum they
+// are in ("; water levels in GEODETIC SURVEY OF CANADA DATUM (datum 35)", or
+// "; water levels in an unknown datum" when `levels_datum` is empty), then
+// the release of HYDAT the file comes from ("; HYDAT 1.0 of 2022-07-21": the
+// Version and the first ten characters of the Date of its VERSION table;
+// "; HYDAT of unknown release" without one).
+std::string title_more(bool levels, std::string_view levels_datum,
+                       const std::optional<HydatRelease>& release) {
+  std::string more;
+  if (levels)
+    more = "; water levels in " +
+           (levels_datum.empty() ? std::string("an unknown datum") : std::string(levels_datum));
+  if (!release) return more + "; HYDAT of unknown release";
+  return more + "; HYDAT " + release->version + " of " + release->date.substr(0, 10);
+}
 
 // "1 row", "2 rows".
 std::string count(int64_t n, const char* one, const char* many) {
@@ -332,7 +357,7 @@ Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* 
     check_interrupt();
     w.days += write_daily_flow_month(out, id, month, &texts);
     ++w.months;
-    if (rows) rows->add_month(month, '1');
+    if (rows) rows->add_month(month, stationfiles::kFlowParam);
   });
   if (!levels) return w;
   const LevelDatum& datum = levels->datums[station];
@@ -349,9 +374,10 @@ Written write_station(HydatDb& db, const MonthStore& store, const LevelReading* 
                    if (request.levels_datum) return;
                  }
                  check_level_fields(db, id, month, datum, levels->names);
-                 w.level_days += write_daily_flow_month(out, id, month, &texts, '2');
+                 w.level_days +=
+                     write_daily_flow_month(out, id, month, &texts, stationfiles::kLevelParam);
                  ++w.level_months;
-                 if (rows) rows->add_month(month, '2');
+                 if (rows) rows->add_month(month, stationfiles::kLevelParam);
                });
   return w;
 }

@@ -242,30 +242,23 @@ HydatDb::HydatDb(std::string path, bool show_waits)
                               : "cannot open the database: " + port::error_text(err));
   }
   // A constructor that ends the run does not reach the destructor: what was
-  // opened so far is released here.
-  try {
-    open_connection(db_);
+  // opened so far is released by its owner, the member that holds it.
+  open_connection(db_);
 
-    std::string missing;
-    for (const char* name : {"DLY_FLOWS", "STATIONS"})
-      if (!has_table(name)) missing += missing.empty() ? name : std::string(" and ") + name;
-    if (!missing.empty()) fail(path_, "not a HYDAT database: it has no table " + missing);
+  std::string missing;
+  for (const char* name : {"DLY_FLOWS", "STATIONS"})
+    if (!has_table(name)) missing += missing.empty() ? name : std::string(" and ") + name;
+  if (!missing.empty()) fail(path_, "not a HYDAT database: it has no table " + missing);
 
-    stations_pass_ = prepare(
-        "SELECT STATION_NUMBER, STATION_NAME FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
-    prepare_reads(kFlowTable, flows_);
-  } catch (...) {
-    release();
-    throw;
-  }
+  stations_pass_ = prepare(
+      "SELECT STATION_NUMBER, STATION_NAME FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
+  prepare_reads(kFlowTable, flows_);
 }
 
 bool HydatDb::has_table(const char* name) {
-  sqlite3_stmt* table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-  bind_text(table, 1, name);
-  const bool there = step(table);
-  sqlite3_finalize(table);
-  return there;
+  Statement table = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  bind_text(table.get(), 1, name);
+  return step(table.get());
 }
 
 void HydatDb::open_levels() {
@@ -282,35 +275,23 @@ void HydatDb::prepare_reads(const DailyTable& table, TableReads& t) {
   // without them is read whole). Asked one at a time: SQLite finds a
   // lone min() or max() of the rowid at an end of the table, but reads
   // the whole table for both together.
-  sqlite3_stmt* first = nullptr;
-  sqlite3_stmt* last = nullptr;
-  const std::string first_sql = std::string("SELECT min(rowid) FROM ") + table.name;
-  const std::string last_sql = std::string("SELECT max(rowid) FROM ") + table.name;
-  if (sqlite3_prepare_v2(db_, first_sql.c_str(), -1, &first, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db_, last_sql.c_str(), -1, &last, nullptr) == SQLITE_OK && step(first) &&
-      step(last) && sqlite3_column_type(first, 0) == SQLITE_INTEGER) {
-    t.first_rowid = sqlite3_column_int64(first, 0);
-    t.last_rowid = sqlite3_column_int64(last, 0);
+  const Statement first = try_prepare(std::string("SELECT min(rowid) FROM ") + table.name);
+  const Statement last = try_prepare(std::string("SELECT max(rowid) FROM ") + table.name);
+  if (first && last && step(first.get()) && step(last.get()) &&
+      sqlite3_column_type(first.get(), 0) == SQLITE_INTEGER) {
+    t.first_rowid = sqlite3_column_int64(first.get(), 0);
+    t.last_rowid = sqlite3_column_int64(last.get(), 0);
     t.part = prepare(part_sql(table));
   }
-  sqlite3_finalize(first);
-  sqlite3_finalize(last);
   t.table = &table;
 }
 
-HydatDb::~HydatDb() { release(); }
+HydatDb::~HydatDb() = default;
 
-void HydatDb::release() {
-  if (!db_) return;
-  // Every statement of the connection, also one a failure left unfinalized.
-  while (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(st);
-  stations_pass_ = nullptr;
-  flows_ = levels_ = TableReads();
-  sqlite3_close(db_);
-  db_ = nullptr;
-}
+void HydatDb::FinalizeStatement::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+void HydatDb::CloseConnection::operator()(sqlite3* db) const { sqlite3_close(db); }
 
-sqlite3* HydatDb::open_connection(sqlite3*& db) {
+void HydatDb::open_connection(Connection& db) {
   // One thread uses a connection: SQLite need not lock it for every call,
   // which counts over millions of column reads.
   //
@@ -323,17 +304,18 @@ sqlite3* HydatDb::open_connection(sqlite3*& db) {
   const bool plain = has_changes_beside(path_);
   if (plain) refuse_odd_files_beside(path_);
   const std::string opened = plain ? path_ : immutable_uri(path_);
-  if (sqlite3_open_v2(opened.c_str(), &db,
-                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (plain ? 0 : SQLITE_OPEN_URI),
-                      nullptr) != SQLITE_OK)
-    fail_sqlite("cannot open the database", db);
-  sqlite3_busy_handler(db, wait_while_locked, &db == &db_ ? this : nullptr);
-  sqlite3_progress_handler(db, 100000, stop_when_interrupted, nullptr);
-  if (sqlite3_create_function_v2(db, "zarvo_wanted", 1,
+  sqlite3* opened_db = nullptr;
+  const int rc = sqlite3_open_v2(
+      opened.c_str(), &opened_db,
+      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (plain ? 0 : SQLITE_OPEN_URI), nullptr);
+  db.reset(opened_db);  // a failed open leaves a connection to close too
+  if (rc != SQLITE_OK) fail_sqlite("cannot open the database", db.get());
+  sqlite3_busy_handler(db.get(), wait_while_locked, &db == &db_ ? this : nullptr);
+  sqlite3_progress_handler(db.get(), 100000, stop_when_interrupted, nullptr);
+  if (sqlite3_create_function_v2(db.get(), "zarvo_wanted", 1,
                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &wanted_,
                                  wanted_function, nullptr, nullptr, nullptr) != SQLITE_OK)
-    fail_sqlite("cannot open the database", db);
-  return db;
+    fail_sqlite("cannot open the database", db.get());
 }
 
 int HydatDb::wait_while_locked(void* self, int waits) {
@@ -354,7 +336,7 @@ void HydatDb::fail_sqlite(std::string_view what, sqlite3* db) const {
   // A read that an interruption cut short (SQLite's waits and long steps
   // end on it) is the interruption's.
   check_interrupt();
-  if (!db) db = db_;
+  if (!db) db = db_.get();
   const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
   if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
     fail(path_,
@@ -402,12 +384,22 @@ void HydatDb::fail_problem(const MonthRow& row, const RowProblem& problem) const
   fail(where, problem.cause);
 }
 
-sqlite3_stmt* HydatDb::prepare(const std::string& sql, sqlite3* db) {
-  if (!db) db = db_;
+HydatDb::Statement HydatDb::prepare(const std::string& sql, sqlite3* db) {
+  if (!db) db = db_.get();
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
-    fail_sqlite("not a HYDAT database", db);
-  return st;
+  const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+  Statement statement(st);
+  if (rc != SQLITE_OK) fail_sqlite("not a HYDAT database", db);
+  return statement;
+}
+
+HydatDb::Statement HydatDb::try_prepare(const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  const int rc =
+      sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+  Statement statement(st);
+  if (rc != SQLITE_OK) statement.reset();
+  return statement;
 }
 
 void HydatDb::bind_text(sqlite3_stmt* st, int index, std::string_view text) {
@@ -433,13 +425,14 @@ bool HydatDb::step(sqlite3_stmt* st) {
 void HydatDb::read_stations(const StationIndex& stations,
                             const std::function<void(const StationRow&)>& take) {
   wanted_ = &stations;
-  sqlite3_reset(stations_pass_);
-  while (step(stations_pass_)) {
-    StationRow row{0, text_of(stations_pass_, 0), text_of(stations_pass_, 1)};
+  sqlite3_stmt* pass = stations_pass_.get();
+  sqlite3_reset(pass);
+  while (step(pass)) {
+    StationRow row{0, text_of(pass, 0), text_of(pass, 1)};
     row.station = stations.find(row.STATION_NUMBER);
     take(row);
   }
-  sqlite3_reset(stations_pass_);
+  sqlite3_reset(pass);
   wanted_ = nullptr;
 }
 
@@ -456,9 +449,10 @@ void HydatDb::read_days(const DailyTable& table, const StationIndex& stations, i
   if (parts(table) == 2) {
     read_two_parts(t, first_year, last_year, take, offsets);
   } else if (t.part) {
-    read_part(t, t.part, 0, t.first_rowid, t.last_rowid, first_year, last_year, take, offsets);
+    read_part(t, t.part.get(), 0, t.first_rowid, t.last_rowid, first_year, last_year, take,
+              offsets);
   } else {
-    read_part(t, t.pass, 0, 0, -1, first_year, last_year, take, offsets);
+    read_part(t, t.pass.get(), 0, 0, -1, first_year, last_year, take, offsets);
   }
   wanted_ = nullptr;
 }
@@ -468,24 +462,24 @@ void HydatDb::read_two_parts(const TableReads& t, int64_t first_year, int64_t la
                              const std::vector<double>* offsets) {
   const int64_t middle = t.first_rowid + (t.last_rowid - t.first_rowid) / 2;
   // The first half on a connection of its own, on a helper thread.
+  // Its members go in reverse: the thread is waited for, then its
+  // statement finalized, then the connection closed.
   struct Helper {
-    sqlite3* db = nullptr;
+    Connection db;
+    Statement first_half;
     std::optional<HelperThread> thread;
     ~Helper() {
-      if (thread && thread->joinable()) sqlite3_interrupt(db);  // and ~HelperThread waits
-      thread.reset();
-      if (!db) return;
-      while (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(st);
-      sqlite3_close(db);
+      if (thread && thread->joinable()) sqlite3_interrupt(db.get());  // and ~HelperThread waits
     }
   } helper;
   open_connection(helper.db);
-  sqlite3_stmt* first_half = prepare(part_sql(*t.table), helper.db);
+  helper.first_half = prepare(part_sql(*t.table), helper.db.get());
   helper.thread.emplace("hydat-half", [&] {
-    read_part(t, first_half, 0, t.first_rowid, middle, first_year, last_year, take, offsets);
+    read_part(t, helper.first_half.get(), 0, t.first_rowid, middle, first_year, last_year, take,
+              offsets);
   });
   // A failure here interrupts the helper and waits for it (~Helper).
-  read_part(t, t.part, 1, middle + 1, t.last_rowid, first_year, last_year, take, offsets);
+  read_part(t, t.part.get(), 1, middle + 1, t.last_rowid, first_year, last_year, take, offsets);
   helper.thread->join();
 }
 
@@ -495,8 +489,8 @@ void HydatDb::read_part(const TableReads& t, sqlite3_stmt* pass, int part, int64
                         const std::vector<double>* offsets) {
   sqlite3_reset(pass);
   bind_years(pass, 1, first_year, last_year);
-  if (pass != t.pass && (sqlite3_bind_int64(pass, 3, first_rowid) != SQLITE_OK ||
-                         sqlite3_bind_int64(pass, 4, last_rowid) != SQLITE_OK))
+  if (pass != t.pass.get() && (sqlite3_bind_int64(pass, 3, first_rowid) != SQLITE_OK ||
+                               sqlite3_bind_int64(pass, 4, last_rowid) != SQLITE_OK))
     fail_sqlite("cannot query the database", sqlite3_db_handle(pass));
   MonthRow month;
   while (step(pass)) {
@@ -517,13 +511,14 @@ void HydatDb::select_months(const DailyTable& table, std::string_view id, int64_
   station_ = std::string(id);
   offset_ = offset;
   last_year_ = last_month_ = 0;
-  sqlite3_reset(selected_->months_query);
-  bind_text(selected_->months_query, 1, id);
-  bind_years(selected_->months_query, 2, first_year, last_year);
+  sqlite3_stmt* query = selected_->months_query.get();
+  sqlite3_reset(query);
+  bind_text(query, 1, id);
+  bind_years(query, 2, first_year, last_year);
 }
 
 bool HydatDb::next_month(MonthRow& row) {
-  sqlite3_stmt* query = selected_->months_query;
+  sqlite3_stmt* query = selected_->months_query.get();
   if (!step(query)) {
     sqlite3_reset(query);
     return false;
@@ -537,63 +532,62 @@ bool HydatDb::next_month(MonthRow& row) {
   return true;
 }
 
+void HydatDb::read_wanted(const char* sql, const StationIndex& stations,
+                          const std::function<void(sqlite3_stmt*)>& take) {
+  const Statement st = prepare(sql);
+  wanted_ = &stations;
+  while (step(st.get())) take(st.get());
+  wanted_ = nullptr;
+}
+
 void HydatDb::read_station_datums(const StationIndex& stations,
                                   const std::function<void(const StationDatumRow&)>& take) {
-  sqlite3_stmt* st =
-      prepare("SELECT STATION_NUMBER, DATUM_ID FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)");
-  wanted_ = &stations;
-  while (step(st)) {
-    StationDatumRow row{0, text_of(st, 0), std::nullopt};
-    row.station = stations.find(row.STATION_NUMBER);
-    if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) row.DATUM_ID = sqlite3_column_int64(st, 1);
-    take(row);
-  }
-  wanted_ = nullptr;
-  sqlite3_finalize(st);
+  read_wanted("SELECT STATION_NUMBER, DATUM_ID FROM STATIONS WHERE zarvo_wanted(STATION_NUMBER)",
+              stations, [&](sqlite3_stmt* st) {
+                StationDatumRow row{0, text_of(st, 0), std::nullopt};
+                row.station = stations.find(row.STATION_NUMBER);
+                if (sqlite3_column_type(st, 1) == SQLITE_INTEGER)
+                  row.DATUM_ID = sqlite3_column_int64(st, 1);
+                take(row);
+              });
 }
 
 void HydatDb::read_datum_conversions(const StationIndex& stations,
                                      const std::function<void(const DatumConversionRow&)>& take) {
   if (!has_table("STN_DATUM_CONVERSION")) return;
-  sqlite3_stmt* st = prepare(
+  read_wanted(
       "SELECT STATION_NUMBER, DATUM_ID_FROM, DATUM_ID_TO, CONVERSION_FACTOR FROM "
-      "STN_DATUM_CONVERSION WHERE zarvo_wanted(STATION_NUMBER)");
-  wanted_ = &stations;
-  while (step(st)) {
-    if (sqlite3_column_type(st, 1) != SQLITE_INTEGER ||
-        sqlite3_column_type(st, 2) != SQLITE_INTEGER)
-      continue;
-    DatumConversionRow row{
-        0, text_of(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2), 0.0, {}};
-    switch (sqlite3_column_type(st, 3)) {
-      case SQLITE_FLOAT:
-      case SQLITE_INTEGER:
-        row.CONVERSION_FACTOR = sqlite3_column_double(st, 3);
-        break;
-      case SQLITE_NULL:
-        row.not_a_number = "NULL";
-        break;
-      case SQLITE_TEXT:
-        row.not_a_number = "'" + std::string(text_of(st, 3)) + "'";
-        break;
-      default:
-        row.not_a_number = "a blob";
-    }
-    row.station = stations.find(row.STATION_NUMBER);
-    take(row);
-  }
-  wanted_ = nullptr;
-  sqlite3_finalize(st);
+      "STN_DATUM_CONVERSION WHERE zarvo_wanted(STATION_NUMBER)",
+      stations, [&](sqlite3_stmt* st) {
+        if (sqlite3_column_type(st, 1) != SQLITE_INTEGER ||
+            sqlite3_column_type(st, 2) != SQLITE_INTEGER)
+          return;
+        DatumConversionRow row{
+            0, text_of(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2), 0.0, {}};
+        switch (sqlite3_column_type(st, 3)) {
+          case SQLITE_FLOAT:
+          case SQLITE_INTEGER:
+            row.CONVERSION_FACTOR = sqlite3_column_double(st, 3);
+            break;
+          case SQLITE_NULL:
+            row.not_a_number = "NULL";
+            break;
+          case SQLITE_TEXT:
+            row.not_a_number = "'" + std::string(text_of(st, 3)) + "'";
+            break;
+          default:
+            row.not_a_number = "a blob";
+        }
+        row.station = stations.find(row.STATION_NUMBER);
+        take(row);
+      });
 }
 
 void HydatDb::read_unrelated_datums(const StationIndex& stations,
                                     const std::function<void(const UnrelatedDatumRow&)>& take) {
   if (!has_table("STN_DATUM_UNRELATED")) return;
-  sqlite3_stmt* st = prepare(
-      "SELECT STATION_NUMBER, DATUM_ID, YEAR_FROM, YEAR_TO FROM STN_DATUM_UNRELATED WHERE "
-      "zarvo_wanted(STATION_NUMBER)");
   // A year may be stored as a real (1950.0): taken when it is a whole number.
-  auto whole = [st](int col) -> std::optional<int64_t> {
+  auto whole = [](sqlite3_stmt* st, int col) -> std::optional<int64_t> {
     const int type = sqlite3_column_type(st, col);
     if (type == SQLITE_INTEGER) return sqlite3_column_int64(st, col);
     if (type != SQLITE_FLOAT) return std::nullopt;
@@ -601,39 +595,31 @@ void HydatDb::read_unrelated_datums(const StationIndex& stations,
     if (!(std::fabs(v) < 1e15) || v != std::floor(v)) return std::nullopt;
     return static_cast<int64_t>(v);
   };
-  wanted_ = &stations;
-  while (step(st)) {
-    UnrelatedDatumRow row{0, text_of(st, 0), whole(1), whole(2), whole(3)};
-    row.station = stations.find(row.STATION_NUMBER);
-    take(row);
-  }
-  wanted_ = nullptr;
-  sqlite3_finalize(st);
+  read_wanted(
+      "SELECT STATION_NUMBER, DATUM_ID, YEAR_FROM, YEAR_TO FROM STN_DATUM_UNRELATED WHERE "
+      "zarvo_wanted(STATION_NUMBER)",
+      stations, [&](sqlite3_stmt* st) {
+        UnrelatedDatumRow row{0, text_of(st, 0), whole(st, 1), whole(st, 2), whole(st, 3)};
+        row.station = stations.find(row.STATION_NUMBER);
+        take(row);
+      });
 }
 
 std::optional<HydatRelease> HydatDb::read_release() {
   if (!has_table("VERSION")) return std::nullopt;
   // A table of another layout (no such columns) tells no release either.
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT Version, Date FROM VERSION LIMIT 1", -1, &st, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_finalize(st);
+  const Statement st = try_prepare("SELECT Version, Date FROM VERSION LIMIT 1");
+  if (!st || !step(st.get()) || text_of(st.get(), 0).empty() || text_of(st.get(), 1).empty())
     return std::nullopt;
-  }
-  std::optional<HydatRelease> release;
-  if (step(st) && !text_of(st, 0).empty() && !text_of(st, 1).empty())
-    release = HydatRelease{std::string(text_of(st, 0)), std::string(text_of(st, 1))};
-  sqlite3_finalize(st);
-  return release;
+  return HydatRelease{std::string(text_of(st.get(), 0)), std::string(text_of(st.get(), 1))};
 }
 
 void HydatDb::read_datum_names(const std::function<void(int64_t, std::string_view)>& take) {
   if (!has_table("DATUM_LIST")) return;
-  sqlite3_stmt* st = prepare("SELECT DATUM_ID, DATUM_EN FROM DATUM_LIST");
-  while (step(st))
-    if (sqlite3_column_type(st, 0) == SQLITE_INTEGER)
-      take(sqlite3_column_int64(st, 0), text_of(st, 1));
-  sqlite3_finalize(st);
+  const Statement st = prepare("SELECT DATUM_ID, DATUM_EN FROM DATUM_LIST");
+  while (step(st.get()))
+    if (sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER)
+      take(sqlite3_column_int64(st.get(), 0), text_of(st.get(), 1));
 }
 
 }  // namespace zarvo::hydat

@@ -18,11 +18,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "stationfiles/daily_flow_file.h"
 #include "stationfiles/station_list.h"
 
 struct sqlite3;
@@ -32,7 +34,7 @@ namespace zarvo::hydat {
 
 using stationfiles::StationIndex;
 
-inline constexpr int kMaxDays = 31;
+inline constexpr int kMaxDays = stationfiles::kMaxDays;
 
 /// A table of daily values, one row per station and month, with the day
 /// columns VALUEd and SYMBOLd (d = 1 .. 31): the daily flows or the daily
@@ -46,18 +48,10 @@ inline constexpr DailyTable kFlowTable{"DLY_FLOWS", "FLOW", "FLOW_SYMBOL"};
 inline constexpr DailyTable kLevelTable{"DLY_LEVELS", "LEVEL", "LEVEL_SYMBOL"};
 
 /// One row of a daily table: the month and its days 1 .. NO_DAYS (FLOW
-/// holds the day's value: a flow, or a water level of DLY_LEVELS). A day
-/// without a value has has_flow false; a day without a symbol has an empty
-/// SYMBOL. The symbols point into the database's row and live until the
-/// next row.
-struct MonthRow {
-  int YEAR = 0;
-  int MONTH = 0;
-  int NO_DAYS = 0;
-  std::array<float, kMaxDays> FLOW{};
-  std::array<bool, kMaxDays> has_flow{};
-  std::array<std::string_view, kMaxDays> SYMBOL{};
-};
+/// holds the day's value: a flow, or a water level of DLY_LEVELS), as a
+/// station file's lines take them. The symbols point into the database's
+/// row and live until the next row.
+using MonthRow = stationfiles::MonthDays;
 
 struct RowProblem;
 
@@ -206,12 +200,23 @@ class HydatDb {
   bool next_month(MonthRow& row);
 
  private:
+  // SQLite's objects, each finalized or closed by its owner: a connection
+  // is closed after the statements prepared on it (declared after it).
+  struct FinalizeStatement {
+    void operator()(sqlite3_stmt* st) const;
+  };
+  struct CloseConnection {
+    void operator()(sqlite3* db) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+  using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
   // The statements that read one daily table.
   struct TableReads {
     const DailyTable* table = nullptr;
-    sqlite3_stmt* months_query = nullptr;
-    sqlite3_stmt* pass = nullptr;
-    sqlite3_stmt* part = nullptr;  // the pass over a range of rowids (none without rowids)
+    Statement months_query;
+    Statement pass;
+    Statement part;  // the pass over a range of rowids (none without rowids)
     int64_t first_rowid = 0, last_rowid = -1;
   };
   void prepare_reads(const DailyTable& table, TableReads& reads);
@@ -219,30 +224,38 @@ class HydatDb {
     return std::string_view(table.name) == kLevelTable.name ? levels_ : flows_;
   }
 
-  void release();  // finalizes every statement and closes the database
-  sqlite3* open_connection(sqlite3*& db);
+  void open_connection(Connection& db);
+  // One read of the rows `sql` selects (its WHERE holds
+  // zarvo_wanted(STATION_NUMBER)) of the stations in `stations`: calls
+  // `take` with the statement at each row.
+  void read_wanted(const char* sql, const StationIndex& stations,
+                   const std::function<void(sqlite3_stmt*)>& take);
   // SQLite's busy handler: short waits while another program holds the
   // database locked, up to five seconds, none after an interruption.
   static int wait_while_locked(void* self, int waits);
   [[noreturn]] void fail_sqlite(std::string_view what, sqlite3* db = nullptr) const;
   [[noreturn]] void fail_row(const MonthRow& row, std::string_view cause) const;
   [[noreturn]] void fail_problem(const MonthRow& row, const RowProblem& problem) const;
-  sqlite3_stmt* prepare(const std::string& sql, sqlite3* db = nullptr);
+  // A statement of `sql` on `db` (by default the run's connection); SQL the
+  // database cannot take ends the run (prepare), or gives none
+  // (try_prepare).
+  Statement prepare(const std::string& sql, sqlite3* db = nullptr);
+  Statement try_prepare(const std::string& sql);
   void bind_text(sqlite3_stmt* st, int index, std::string_view text);
   void bind_years(sqlite3_stmt* st, int index, int64_t first_year, int64_t last_year);
   bool step(sqlite3_stmt* st);
-  void read_part(const TableReads& t, sqlite3_stmt* pass, int part, int64_t first_rowid,
+  void read_part(const TableReads& table_reads, sqlite3_stmt* pass, int part, int64_t first_rowid,
                  int64_t last_rowid, int64_t first_year, int64_t last_year,
                  const std::function<void(int, const FlowRow&)>& take,
                  const std::vector<double>* offsets);
-  void read_two_parts(const TableReads& t, int64_t first_year, int64_t last_year,
+  void read_two_parts(const TableReads& table_reads, int64_t first_year, int64_t last_year,
                       const std::function<void(int, const FlowRow&)>& take,
                       const std::vector<double>* offsets);
 
   std::string path_;
   bool show_waits_ = false;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* stations_pass_ = nullptr;
+  Connection db_;
+  Statement stations_pass_;
   TableReads flows_, levels_;
   int64_t rows_for_two_parts_ = 200000;
   const StationIndex* wanted_ = nullptr;  // the stations of the pass under way

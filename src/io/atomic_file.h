@@ -180,9 +180,9 @@ class ReplacementSet {
     std::string earlier;  // the earlier file's second name, once in place
     bool moved = false;   // set aside by a rename (no second name could be made)
   };
-  // Puts `h` in place, the earlier file kept under a second name: 0 or the
-  // error number, the target then as it was.
-  int replace_keeping_earlier(Held& h);
+  // Puts `held` in place, the earlier file kept under a second name: 0 or
+  // the error number, the target then as it was.
+  int replace_keeping_earlier(Held& held);
   // Puts back the earlier files of the first `count` files, in place.
   void put_back(std::size_t count);
   std::vector<Held> held_;

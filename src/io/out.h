@@ -93,10 +93,10 @@ class Out {
   }
   void commit(std::size_t n) { size_ += n; }
 
-  void put(std::string_view s) {
-    char* p = reserve(s.size());
-    if (!s.empty()) std::char_traits<char>::copy(p, s.data(), s.size());
-    size_ += s.size();
+  void put(std::string_view text) {
+    char* p = reserve(text.size());
+    if (!text.empty()) std::char_traits<char>::copy(p, text.data(), text.size());
+    size_ += text.size();
   }
   void put(char c) {
     *reserve(1) = c;

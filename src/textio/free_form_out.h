@@ -22,7 +22,7 @@ class FreeForm {
  public:
   explicit FreeForm(io::Out& out) : out_(out) {}
 
-  FreeForm& text(std::string_view s);
+  FreeForm& text(std::string_view value);
   FreeForm& i4(int32_t v);
   FreeForm& i2(int16_t v);
   FreeForm& real(float v);
@@ -30,12 +30,12 @@ class FreeForm {
   /// Ends the write's last record.
   void end() { out_.end_record(); }
 
-  FreeForm& item(std::string_view s) { return text(s); }
-  FreeForm& item(const char* s) { return text(s); }
-  FreeForm& item(const std::string& s) { return text(s); }
+  FreeForm& item(std::string_view value) { return text(value); }
+  FreeForm& item(const char* value) { return text(value); }
+  FreeForm& item(const std::string& value) { return text(value); }
   template <std::size_t N>
-  FreeForm& item(const Text<N>& t) {
-    return text(t.view());
+  FreeForm& item(const Text<N>& value) {
+    return text(value.view());
   }
   FreeForm& item(int32_t v) { return i4(v); }
   FreeForm& item(int16_t v) { return i2(v); }

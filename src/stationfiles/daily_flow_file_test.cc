@@ -1,13 +1,12 @@
-#include "hydat/daily_flow_file.h"
+#include "stationfiles/daily_flow_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "hydat/hydat_db.h"
 #include "io/out.h"
 
-namespace zarvo::hydat {
+namespace zarvo::stationfiles {
 namespace {
 
 std::string flow_text(double stored) {
@@ -68,7 +67,7 @@ TEST(FormatFlow, TextsFoundAgainAreTheTextsMade) {
 }
 
 TEST(DailyFlowFile, MonthLinesWithEmptyValuesAndSymbols) {
-  MonthRow row;
+  MonthDays row;
   row.YEAR = 2000;
   row.MONTH = 2;
   row.NO_DAYS = 29;
@@ -101,4 +100,4 @@ TEST(DailyFlowFile, MonthLinesWithEmptyValuesAndSymbols) {
 }
 
 }  // namespace
-}  // namespace zarvo::hydat
+}  // namespace zarvo::stationfiles

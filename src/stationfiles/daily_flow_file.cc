@@ -1,11 +1,11 @@
-#include "hydat/daily_flow_file.h"
+#include "stationfiles/daily_flow_file.h"
 
 #include <charconv>
 #include <cstring>
 
 #include "base/run_end.h"
 
-namespace zarvo::hydat {
+namespace zarvo::stationfiles {
 namespace {
 
 char* two_digits(char* p, int v) {
@@ -21,13 +21,13 @@ std::string daily_flow_file_name(std::string_view id) {
   // table are checked before anything is written): a name with a slash or
   // two dots would lead out of the output folder.
   if (!is_station_id(id)) fail("station file", not_a_station_id(id));
-  return std::string(id) + "_Daily_Flow_ts.csv";
+  return std::string(id) + std::string(kDailyFlowSuffix);
 }
 
-char* format_flow(char* out, float v) {
+char* format_flow(char* out, float value) {
   // The shortest round-trip fixed form of a float takes at most 48
   // characters (a sign, "0." and 45 decimals for the smallest ones).
-  return std::to_chars(out, out + kFlowChars, v, std::chars_format::fixed).ptr;
+  return std::to_chars(out, out + kFlowChars, value, std::chars_format::fixed).ptr;
 }
 
 FlowTexts::FlowTexts() : slots_(new Slot[kSlots]) {
@@ -39,12 +39,12 @@ FlowTexts::FlowTexts() : slots_(new Slot[kSlots]) {
   }
 }
 
-char* FlowTexts::format(char* out, float v) {
+char* FlowTexts::format(char* out, float value) {
   uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
+  std::memcpy(&bits, &value, sizeof bits);
   Slot& slot = slots_[(bits * 2654435761u) >> 20];  // 4096 slots: the top 12 bits
   if (slot.bits != bits) {
-    char* end = format_flow(out, v);
+    char* end = format_flow(out, value);
     const std::size_t size = static_cast<std::size_t>(end - out);
     if (size > kLongest) return end;
     slot.bits = bits;
@@ -69,16 +69,6 @@ std::string daily_flow_title(std::string_view id, std::string_view name, std::st
   return title;
 }
 
-std::string title_more(bool levels, std::string_view levels_datum,
-                       const std::optional<HydatRelease>& release) {
-  std::string more;
-  if (levels)
-    more = "; water levels in " +
-           (levels_datum.empty() ? std::string("an unknown datum") : std::string(levels_datum));
-  if (!release) return more + "; HYDAT of unknown release";
-  return more + "; HYDAT " + release->version + " of " + release->date.substr(0, 10);
-}
-
 void write_daily_flow_header(io::Out& out, std::string_view id, std::string_view name,
                              std::string_view more) {
   out.put(daily_flow_title(id, name, more));
@@ -87,14 +77,14 @@ void write_daily_flow_header(io::Out& out, std::string_view id, std::string_view
   out.end_record();
 }
 
-int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& row, FlowTexts* texts,
-                           char param) {
+int write_daily_flow_month(io::Out& out, std::string_view id, const MonthDays& month,
+                           FlowTexts* texts, char param) {
   // "ID,P,YYYY/MM/" is the same on every line of the month.
   char date[8];
-  char* p = two_digits(date, row.YEAR / 100);  // YEAR is 1 .. 9999: four digits
-  p = two_digits(p, row.YEAR % 100);
+  char* p = two_digits(date, month.YEAR / 100);  // YEAR is 1 .. 9999: four digits
+  p = two_digits(p, month.YEAR % 100);
   *p++ = '/';
-  p = two_digits(p, row.MONTH);
+  p = two_digits(p, month.MONTH);
   *p++ = '/';
   std::string prefix(id);
   prefix += ',';
@@ -103,20 +93,21 @@ int write_daily_flow_month(io::Out& out, std::string_view id, const MonthRow& ro
   prefix.append(date, p);
   const std::size_t prefix_size = prefix.size();
 
-  for (int d = 0; d < row.NO_DAYS; ++d) {
-    const std::string_view symbol = row.SYMBOL[d];
+  for (int d = 0; d < month.NO_DAYS; ++d) {
+    const std::string_view symbol = month.SYMBOL[d];
     char* line = out.reserve(prefix_size + 4 + kFlowChars + symbol.size());
     std::memcpy(line, prefix.data(), prefix_size);
     char* q = two_digits(line + prefix_size, d + 1);
     *q++ = ',';
-    if (row.has_flow[d]) q = texts ? texts->format(q, row.FLOW[d]) : format_flow(q, row.FLOW[d]);
+    if (month.has_flow[d])
+      q = texts ? texts->format(q, month.FLOW[d]) : format_flow(q, month.FLOW[d]);
     *q++ = ',';
     if (!symbol.empty()) std::memcpy(q, symbol.data(), symbol.size());
     q += symbol.size();
     out.commit(static_cast<std::size_t>(q - line));
     out.end_record();
   }
-  return row.NO_DAYS;
+  return month.NO_DAYS;
 }
 
-}  // namespace zarvo::hydat
+}  // namespace zarvo::stationfiles
