@@ -30,7 +30,9 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/zarvo bin/zarvo-hydat bin/zarvo-realtime share/man/man1/zarvo.1.gz \
   share/man/man1/zarvo-hydat.1.gz share/man/man1/zarvo-realtime.1.gz \
-  share/doc/zarvo/formats.md share/doc/zarvo/design.md share/doc/zarvo/performance.md \
+  share/doc/zarvo/manual.md share/doc/zarvo/coverage_report.png share/doc/zarvo/README.md \
+  share/doc/zarvo/formats.md share/doc/zarvo/design.md share/doc/zarvo/develop.md \
+  share/doc/zarvo/performance.md \
   share/doc/zarvo/example/proj/resrl/WSC_data/lake_rules.csv; do
   [ -e "$prefix/$f" ] || fail "cmake --install left out $f"
 done
@@ -69,6 +71,8 @@ if grep -q '^E: ' "$work/lintian"; then fail "lintian found errors in $(basename
 if dpkg-query -W zarvo >/dev/null 2>&1; then fail "a zarvo package is installed already"; fi
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(tail -5 "$work/dpkg.log")"
 files=$(dpkg -L zarvo)
+printf '%s\n' "$files" | grep -qx /usr/share/doc/zarvo/manual.md ||
+  fail "the package does not hold the user's manual, /usr/share/doc/zarvo/manual.md"
 [ "$(zarvo --version)" = "zarvo $version" ] || fail "the packaged zarvo --version is not $version"
 zarvo-hydat --help | grep -q "^usage: zarvo-hydat" || fail "the packaged zarvo-hydat --help"
 zarvo-realtime --help | grep -q "^usage: zarvo-realtime" || fail "the packaged zarvo-realtime --help"

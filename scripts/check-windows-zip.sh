@@ -17,7 +17,8 @@ path, top = sys.argv[1], sys.argv[2]
 names = set(zipfile.ZipFile(path).namelist())
 want = ["zarvo.exe", "zarvo-hydat.exe", "zarvo-realtime.exe", "doc/zarvo.txt",
         "doc/zarvo-hydat.txt", "doc/zarvo-realtime.txt",
-        "doc/formats.md", "doc/design.md", "example/answers.txt",
+        "doc/manual.md", "doc/coverage_report.png", "doc/README.md", "doc/formats.md",
+        "doc/design.md", "doc/develop.md", "example/answers.txt",
         "example/proj/resrl/WSC_data/lake_rules.csv"]
 missing = [w for w in want if top + "/" + w not in names]
 if missing:

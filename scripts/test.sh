@@ -8,9 +8,10 @@
 #   2. the sources in the house style of .clang-format (scripts/format.sh),
 #      and what an installation gives (scripts/check-install.sh: cmake
 #      --install into a fresh prefix, the manual pages, the .deb installed,
-#      run and purged), the README's walk-through followed word for word
-#      (scripts/check-readme.sh), and zarvo built without the report
-#      (ZARVO_REPORT off): the golden cases, --report refused;
+#      run and purged), the walk-throughs of the README and the manual
+#      followed word for word (scripts/check-readme.sh), and zarvo built
+#      without the report (ZARVO_REPORT off): the golden cases, --report
+#      refused;
 #   3. zarvo.exe, zarvo-hydat.exe and zarvo-realtime.exe, with the golden and
 #      end-to-end cases run against them under Wine (skipped, with a notice,
 #      where Wine cannot be installed);
@@ -53,7 +54,7 @@ echo "== the house style of the sources (clang-format)"
 
 echo "== installed: cmake --install, the manual pages, the Debian package"
 ./scripts/check-install.sh build/test
-echo "== the README's walk-through, word for word"
+echo "== the walk-throughs of the README and the manual, word for word"
 ./scripts/check-readme.sh build/test
 
 echo "== zarvo built without the report (ZARVO_REPORT off, no plotting library)"
