@@ -93,20 +93,19 @@ std::vector<Warning> level_warnings(const CoverageTable& table, const lakes::Lak
         wide > 0 ? ": no water level that the level file can hold recorded within 15 days of "
                    "1 January "
                  : ": no water level recorded within 15 days of 1 January ";
-    std::string text = no_export
-                           ? lake +
-                                 ": it has no daily-flow export, whose water-level rows (PARAM 2) "
-                                 "the level files take, so InitialElevation in the level " +
-                                 (one ? "file of " : "files of ") + years
-                       : rows == 0
-                           ? lake +
-                                 ": its daily-flow export has no water-level row (PARAM 2), so "
-                                 "InitialElevation in the level " +
-                                 (one ? "file of " : "files of ") + years
-                           : lake + recorded + years + " among the " + std::to_string(rows) +
-                                 " water-level " + (rows == 1 ? "row" : "rows") +
-                                 " of its daily-flow export, so InitialElevation in the level " +
-                                 (one ? "file of that year" : "files of those years");
+    std::string text =
+        no_export ? lake +
+                        ": it has no daily-flow export, whose water-level rows (PARAM 2) "
+                        "the level files take, so InitialElevation in the level " +
+                        (one ? "file of " : "files of ") + years
+        : rows == 0 ? lake +
+                          ": its daily-flow export has no water-level row (PARAM 2), so "
+                          "InitialElevation in the level " +
+                          (one ? "file of " : "files of ") + years
+                    : lake + recorded + years + " among the " + std::to_string(rows) +
+                          " water-level " + (rows == 1 ? "row" : "rows") +
+                          " of its daily-flow export, so InitialElevation in the level " +
+                          (one ? "file of that year" : "files of those years");
     text += " is coefficient 6, " + coeff6;
     none.push_back({WarningKind::kNoLevel, text});
     // Recorded levels in some years, coefficient 6 in others, more than a

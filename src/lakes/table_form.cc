@@ -47,8 +47,8 @@ std::vector<Cell> cells_of(std::string_view line, char separator) {
     }
     const std::size_t end = std::min(line.find(separator, pos), line.size());
     std::string_view rest = line.substr(pos, end - pos);
-    cell.text += cell.quoted ? rest.substr(0, rest.find_last_not_of(' ') + 1)
-                             : without_blanks(rest);
+    cell.text +=
+        cell.quoted ? rest.substr(0, rest.find_last_not_of(' ') + 1) : without_blanks(rest);
     cells.push_back(std::move(cell));
     if (end == line.size()) return cells;
     pos = end + 1;
@@ -141,8 +141,8 @@ TableRecords::TableRecords(io::RecordSource& from) : from_(from) {
   for (std::size_t n = 0; n < kMostAhead; ++n) {
     std::string_view record;
     const int status = from_.next(record);
-    ahead_.push_back({status, status == io::kStatusOk ? std::string(record) : std::string(),
-                      from_.line()});
+    ahead_.push_back(
+        {status, status == io::kStatusOk ? std::string(record) : std::string(), from_.line()});
     if (status != io::kStatusOk) return;
     if (n > 0 && holds_a_value(record)) {
       form_ = form_of_row(record);
