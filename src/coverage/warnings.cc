@@ -45,7 +45,11 @@ struct StationEntry {
   uint64_t letters = 0;
   std::vector<std::string> files;
 };
-using StationFiles = std::vector<StationEntry>;
+struct StationFiles : std::vector<StationEntry> {
+  // The other CSV files of the folder, in upper case beside their names:
+  // where a download named otherwise may hold a station's identifier.
+  std::vector<std::pair<std::string, std::string>> other_csv;
+};
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -76,8 +80,11 @@ StationFiles station_files_here(const RunFacts& run) {
     else if (u.size() > 9 && u.compare(0, 5, "FLOW_") == 0 &&
              u.compare(u.size() - 4, 4, ".CSV") == 0)
       id = name.substr(5, name.size() - 9);
-    else
+    else {
+      if (u.size() > 4 && u.compare(u.size() - 4, 4, ".CSV") == 0)
+        found.other_csv.emplace_back(u, name);
       continue;
+    }
     std::string id_upper = upper(id);
     auto [at, added] = by_upper.emplace(id_upper, found.size());
     if (added) {
@@ -147,6 +154,31 @@ std::string did_you_mean(const std::string& id, const StationFiles& here) {
     text += (shown++ == 0 ? "; did you mean " : ", or ") + entry->id + " (" + files + ")";
   }
   return text.empty() ? text : text + "?";
+}
+
+// The CSV files of the folder whose names hold the identifier `id` in
+// another form than the station files' (a download from the survey's web
+// site, `02GC002.csv`): what to rename to `daily_name`.
+std::string other_forms(const std::string& id, const std::string& daily_name,
+                        const StationFiles& here) {
+  if (id.size() < 7) return {};
+  const std::string id_upper = upper(id);
+  std::vector<std::string> names;
+  for (const auto& [u, name] : here.other_csv)
+    if (u.find(id_upper) != std::string::npos) names.push_back(name);
+  if (names.empty()) return {};
+  const std::size_t kShown = 3;
+  std::string listed;
+  for (std::size_t k = 0; k < names.size() && k < kShown; ++k)
+    listed += (k == 0 ? "" : k + 1 == names.size() || k + 1 == kShown ? " and " : ", ") + names[k];
+  if (names.size() > kShown)
+    listed += " (and " + count(names.size() - kShown, "more", "more") + ")";
+  const bool one = names.size() == 1;
+  return "; " + listed + (one ? " is" : " are") +
+         " there, whose name holds the identifier in another form (a download from the survey's "
+         "web site?): rename " +
+         (one ? "it" : "the one of daily flows") + " to " + daily_name +
+         ", or let zarvo-hydat write it";
 }
 
 std::string lake_name(const LakeRow& row) {
@@ -362,6 +394,7 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
               : lake_name(row) + ": no station file found in " + folder + " (neither " +
                     f.daily.name + " nor " + f.supplementary.name + ")";
       text += did_you_mean(row.station, *here);
+      text += other_forms(row.station, f.daily.name, *here);
       if (f.daily.open_error != ENOENT || f.supplementary.open_error != ENOENT)
         text = lake_name(row) + ": no station file could be read (" +
                describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
