@@ -143,12 +143,11 @@ TEST(EdgeHelp, EachSpanOfYearsWithoutAnyValueHasItsWarning) {
 // so once; one with a supplementary file alone, that it has no export.
 TEST(EdgeHelp, ALakeWithoutStationFilesIsNotToldOfItsExportsLevelRows) {
   Project p;
-  p.write("lake_rules.csv",
-          rules_table({row(1, "01AA001"), row(2, "01AA002"), row(3, "01AA003")}));
+  p.write("lake_rules.csv", rules_table({row(1, "01AA001"), row(2, "01AA002"), row(3, "01AA003")}));
   p.write("01AA001_Daily_Flow_ts.csv", daily_export("01AA001", {2001}));
   p.write("Flow_01AA002.csv", "Date,Flow\r\n2001-03-01,7.5\r\n");
-  RunResult r = run_program({ZARVO_BINARY, "--initial-levels", "recorded"}, p.wsc(),
-                            answers(2001, 2001));
+  RunResult r =
+      run_program({ZARVO_BINARY, "--initial-levels", "recorded"}, p.wsc(), answers(2001, 2001));
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> of_levels;
   for (const std::string& w : r.warnings)
