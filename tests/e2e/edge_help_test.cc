@@ -90,7 +90,8 @@ TEST(EdgeHelp, AStationFileNamedOtherwiseIsNamedWithTheNameToGiveIt) {
 TEST(EdgeHelp, ARunAboveTheProjectNamesItsFolder) {
   Project p;
   p.write("lake_rules.csv", rules_table({row(1, "01AA001")}));
-  fs::create_symlink(p.root(), p.top() / "link");
+  // Under Wine a link is a folder like another: only POSIX builds see it.
+  if (program_under_test() == ZARVO_BINARY) fs::create_symlink(p.root(), p.top() / "link");
   fs::create_directories(p.top() / "a" / "b" / "resrl" / "WSC_data");
   write_file(p.top() / "a" / "b" / "resrl" / "WSC_data" / "lake_rules.csv", "x\r\n");
   fs::create_directories(p.top() / "z" / "resrl" / "WSC_data");  // no table
