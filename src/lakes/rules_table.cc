@@ -119,8 +119,9 @@ RowCount count_lakes(io::RecordSource& records, const std::string& table_path) {
     }
     if (first_empty != 0)
       stop("", "line " + std::to_string(first_empty) + " of " + port::absolute_path(table_path) +
-                   " is a row of empty fields (commas only) before the lake of line " +
-                   std::to_string(in.line()) +
+                   " is a row of empty fields (" +
+                   (rows.form() == TableForm::kPlain ? "commas only" : "empty cells only") +
+                   ") before the lake of line " + std::to_string(in.line()) +
                    ": it would be read as a lake at 0,0 without a station, and the lakes after "
                    "it would take other numbers; no yearly file was touched\ndelete the row, or "
                    "fill it in, and run again");

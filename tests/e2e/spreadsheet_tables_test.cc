@@ -167,5 +167,21 @@ TEST(SpreadsheetTables, ARowThatDoesNotReadIsNamedInTheUsersWords) {
   }
 }
 
+// A row of empty cells before a lake would shift the numbers of the lakes
+// after it, in a spreadsheet's form as in the plain one.
+TEST(SpreadsheetTables, ARowOfEmptyCellsBeforeALakeStopsTheRun) {
+  Project p;
+  p.write("lake_rules.csv", crlf({"x;y;sta_no;station;c1;c2;c3;c4;c5;c6;c7;c8", ";;;;;;;;;;;",
+                                  "-94,5523;49,7631;1;05PE006;0;0;0;0;0;322,25;318,5;12"}));
+  RunResult r = p.run(answers(2001, 2001));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.specified_err, "");
+  ASSERT_FALSE(r.notes.empty()) << r.err;
+  EXPECT_EQ(r.notes[0], "line 2 of " + shown_path(p.wsc() / "lake_rules.csv") +
+                            " is a row of empty fields (empty cells only) before the lake of line "
+                            "3: it would be read as a lake at 0,0 without a station, and the lakes "
+                            "after it would take other numbers; no yearly file was touched");
+}
+
 }  // namespace
 }  // namespace zarvo::test
