@@ -81,20 +81,31 @@ std::vector<Warning> level_warnings(const CoverageTable& table, const lakes::Lak
     if (without.empty()) continue;
     const std::string years = year_list(without);
     const int64_t rows = levels.rows(row.lake);
+    // A lake without any station file has its own warning, which says so.
+    const flows::FileFacts* daily =
+        row.lake <= facts.lakes() ? &facts.lake(row.lake).daily : nullptr;
+    const flows::FileFacts* supplementary =
+        row.lake <= facts.lakes() ? &facts.lake(row.lake).supplementary : nullptr;
+    const bool no_export = rows == 0 && daily && daily->looked_for && !daily->found();
+    if (no_export && supplementary->looked_for && !supplementary->found()) continue;
     const bool one = without.size() == 1;
     const char* recorded =
         wide > 0 ? ": no water level that the level file can hold recorded within 15 days of "
                    "1 January "
                  : ": no water level recorded within 15 days of 1 January ";
-    std::string text = rows == 0
-                           ? lake +
-                                 ": its daily-flow export has no water-level row (PARAM 2), so "
-                                 "InitialElevation in the level " +
-                                 (one ? "file of " : "files of ") + years
-                           : lake + recorded + years + " among the " + std::to_string(rows) +
-                                 " water-level " + (rows == 1 ? "row" : "rows") +
-                                 " of its daily-flow export, so InitialElevation in the level " +
-                                 (one ? "file of that year" : "files of those years");
+    std::string text =
+        no_export ? lake +
+                        ": it has no daily-flow export, whose water-level rows (PARAM 2) "
+                        "the level files take, so InitialElevation in the level " +
+                        (one ? "file of " : "files of ") + years
+        : rows == 0 ? lake +
+                          ": its daily-flow export has no water-level row (PARAM 2), so "
+                          "InitialElevation in the level " +
+                          (one ? "file of " : "files of ") + years
+                    : lake + recorded + years + " among the " + std::to_string(rows) +
+                          " water-level " + (rows == 1 ? "row" : "rows") +
+                          " of its daily-flow export, so InitialElevation in the level " +
+                          (one ? "file of that year" : "files of those years");
     text += " is coefficient 6, " + coeff6;
     none.push_back({WarningKind::kNoLevel, text});
     // Recorded levels in some years, coefficient 6 in others, more than a

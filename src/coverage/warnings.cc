@@ -45,7 +45,11 @@ struct StationEntry {
   uint64_t letters = 0;
   std::vector<std::string> files;
 };
-using StationFiles = std::vector<StationEntry>;
+struct StationFiles : std::vector<StationEntry> {
+  // The other CSV files of the folder, in upper case beside their names:
+  // where a download named otherwise may hold a station's identifier.
+  std::vector<std::pair<std::string, std::string>> other_csv;
+};
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -76,8 +80,11 @@ StationFiles station_files_here(const RunFacts& run) {
     else if (u.size() > 9 && u.compare(0, 5, "FLOW_") == 0 &&
              u.compare(u.size() - 4, 4, ".CSV") == 0)
       id = name.substr(5, name.size() - 9);
-    else
+    else {
+      if (u.size() > 4 && u.compare(u.size() - 4, 4, ".CSV") == 0)
+        found.other_csv.emplace_back(u, name);
       continue;
+    }
     std::string id_upper = upper(id);
     auto [at, added] = by_upper.emplace(id_upper, found.size());
     if (added) {
@@ -147,6 +154,31 @@ std::string did_you_mean(const std::string& id, const StationFiles& here) {
     text += (shown++ == 0 ? "; did you mean " : ", or ") + entry->id + " (" + files + ")";
   }
   return text.empty() ? text : text + "?";
+}
+
+// The CSV files of the folder whose names hold the identifier `id` in
+// another form than the station files' (a download from the survey's web
+// site, `02GC002.csv`): what to rename to `daily_name`.
+std::string other_forms(const std::string& id, const std::string& daily_name,
+                        const StationFiles& here) {
+  if (id.size() < 7) return {};
+  const std::string id_upper = upper(id);
+  std::vector<std::string> names;
+  for (const auto& [u, name] : here.other_csv)
+    if (u.find(id_upper) != std::string::npos) names.push_back(name);
+  if (names.empty()) return {};
+  const std::size_t kShown = 3;
+  std::string listed;
+  for (std::size_t k = 0; k < names.size() && k < kShown; ++k)
+    listed += (k == 0 ? "" : k + 1 == names.size() || k + 1 == kShown ? " and " : ", ") + names[k];
+  if (names.size() > kShown)
+    listed += " (and " + count(names.size() - kShown, "more", "more") + ")";
+  const bool one = names.size() == 1;
+  return "; " + listed + (one ? " is" : " are") +
+         " there, whose name holds the identifier in another form (a download from the survey's "
+         "web site?): rename " +
+         (one ? "it" : "the one of daily flows") + " to " + daily_name +
+         ", or let zarvo-hydat write it";
 }
 
 std::string lake_name(const LakeRow& row) {
@@ -234,6 +266,44 @@ std::string too_large_text(const LakeRow& row, const std::string& span) {
          (one ? "" : "the first: ") + date + ", " + std::string(flow, r.ptr) + ")";
 }
 
+// The years of the run in which no lake has a value, a warning for each
+// span of them, saying where the records of the lakes stand.
+std::vector<Warning> empty_years(const CoverageTable& table) {
+  std::vector<bool> has_value(static_cast<std::size_t>(table.years()) + 1, false);
+  int64_t first = 0, last = 0;  // the first and last year indexes with a value
+  for (int64_t iy = 1; iy <= table.years(); ++iy) {
+    for (std::size_t u = 0; u < table.lakes.size() && !has_value[iy]; ++u)
+      has_value[static_cast<std::size_t>(iy)] =
+          table.at(u, iy).with_value > 0 || table.at(u, iy).too_large > 0;
+    if (!has_value[static_cast<std::size_t>(iy)]) continue;
+    if (first == 0) first = iy;
+    last = iy;
+  }
+  std::vector<Warning> w;
+  if (first == 0) return w;  // no value at all: the summary says so
+  auto year = [&](int64_t iy) { return static_cast<int32_t>(table.START_YEAR + iy - 1); };
+  for (int64_t iy = 1; iy <= table.years();) {
+    if (has_value[static_cast<std::size_t>(iy)]) {
+      ++iy;
+      continue;
+    }
+    int64_t end = iy;
+    while (end < table.years() && !has_value[static_cast<std::size_t>(end + 1)]) ++end;
+    const bool one = end == iy;
+    std::string where = iy > last ? "the records end in " + std::to_string(year(last))
+                        : end < first
+                            ? "the records start in " + std::to_string(year(first))
+                            : "the records break off between " + std::to_string(year(iy - 1)) +
+                                  " and " + std::to_string(year(end + 1));
+    w.push_back({WarningKind::kEmptyYears,
+                 "no lake has a value in " + year_span(year(iy), year(end)) + ": " + where +
+                     " (every day of " + (one ? "that year" : "those years") +
+                     " is -1.000 in the release files)"});
+    iy = end + 1;
+  }
+  return w;
+}
+
 }  // namespace
 
 std::string percent(int64_t part, int64_t whole) {
@@ -260,6 +330,28 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
                        " of " + run.table_name +
                        ") has no station identifier (its fourth value is empty): it has no "
                        "station files"});
+  }
+  // An identifier of letters and digits, some in lower case: the survey
+  // writes its identifiers in capitals.
+  auto lower_case = [](const std::string& id) {
+    bool lower = false;
+    for (char c : id) {
+      if (c >= 'a' && c <= 'z')
+        lower = true;
+      else if ((c < 'A' || c > 'Z') && (c < '0' || c > '9'))
+        return false;
+    }
+    return lower;
+  };
+  for (const LakeRow& row : table.lakes) {
+    if (!lower_case(row.station)) continue;
+    w.push_back({WarningKind::kLowerCase,
+                 lake_name(row) + " (line " + std::to_string(row.row_line) + " of " +
+                     run.table_name +
+                     "): the identifier holds lower-case letters; its station files and their "
+                     "lines are found whatever the letter case, but the release files' "
+                     ":ColumnName and the level files' station names carry it as typed, " +
+                     row.station + ", not as the survey writes it, " + upper(row.station)});
   }
   if (table.years() == 0) {
     w.push_back({WarningKind::kYears, "the first year, " + std::to_string(run.START_YEAR) +
@@ -302,6 +394,7 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
               : lake_name(row) + ": no station file found in " + folder + " (neither " +
                     f.daily.name + " nor " + f.supplementary.name + ")";
       text += did_you_mean(row.station, *here);
+      text += other_forms(row.station, f.daily.name, *here);
       if (f.daily.open_error != ENOENT || f.supplementary.open_error != ENOENT)
         text = lake_name(row) + ": no station file could be read (" +
                describe(f.daily, row.station, run, "YYYY/MM/DD") + "; " +
@@ -319,6 +412,10 @@ std::vector<Warning> coverage_warnings(const CoverageTable& table, const flows::
   w.insert(w.end(), bad_dates.begin(), bad_dates.end());
   w.insert(w.end(), too_large.begin(), too_large.end());
   const int64_t days = table.days(), missing = days - table.with_value() - table.too_large();
+  if (run.valid_flow && missing > 0) {
+    std::vector<Warning> empty = empty_years(table);
+    w.insert(w.end(), empty.begin(), empty.end());
+  }
   if (days > 0 && missing > 0) {
     std::string text;
     if (!run.valid_flow) {
@@ -342,12 +439,14 @@ std::vector<std::string> lines_to_show(const std::vector<Warning>& warnings, con
     const WarningKind kind = warnings[k].kind;
     std::size_t end = k;
     while (end < warnings.size() && warnings[end].kind == kind) ++end;
-    const bool per_lake = kind != WarningKind::kYears && kind != WarningKind::kSummary;
+    const bool per_lake = kind != WarningKind::kYears && kind != WarningKind::kEmptyYears &&
+                          kind != WarningKind::kSummary;
     const std::size_t shown = per_lake && end - k > kShownPerKind ? kShownPerKind : end - k;
     for (std::size_t i = k; i < k + shown; ++i) lines.push_back(warnings[i].text);
     if (shown < end - k) {
       const char* what =
           kind == WarningKind::kNoIdentifier   ? "without a station identifier"
+          : kind == WarningKind::kLowerCase    ? "with an identifier in lower case"
           : kind == WarningKind::kNoFile       ? "without a station file"
           : kind == WarningKind::kNoValue      ? "whose station files gave no value"
           : kind == WarningKind::kBadDates     ? "with dates that do not read"

@@ -34,11 +34,13 @@ struct RunFacts {
 
 enum class WarningKind {
   kNoIdentifier,
+  kLowerCase,  // an identifier with lower-case letters, which the yearly files carry as typed
   kNoFile,
   kNoValue,
   kBadDates,
   kTooLarge,  // flows the release files' field cannot hold
   kYears,
+  kEmptyYears,  // years of the run in which no lake has a value
   kSummary,
   kNoLevel,       // --initial-levels recorded: level files that take coefficient 6
   kTooWideLevel,  // recorded levels the level files' field cannot hold

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "answers/answers.h"
 #include "base/calendar.h"
@@ -91,7 +92,33 @@ std::string table_missing_note(int32_t CHOICE) {
            " was given): 1 lake_rules.csv, 2 lake_rules_mrbhm.csv, 3 lake_rules_natural.csv";
   return std::string(kTableNames[CHOICE - 1]) + " is not in " + port::absolute_path(".") +
          ": run zarvo in the project's resrl/WSC_data folder (where the rules table is), or give "
-         "-C DIR";
+         "-C DIR" +
+         tables_below(CHOICE);
+}
+
+std::string tables_below(int32_t table) {
+  // Enough for a few projects side by side, never a walk of a whole disk.
+  constexpr std::size_t kMostNames = 20000;
+  std::vector<std::string> names;
+  for (int32_t k = 1; k <= 3; ++k)
+    if (table == 0 || table == k) names.emplace_back(kTableNames[k - 1]);
+  const std::vector<std::string> found = io::folders_below(
+      ".", 3, {table == 2 ? "resrl_mrbhm" : "resrl", "WSC_data"}, names, kMostNames);
+  if (found.empty()) return {};
+  auto option = [](const std::string& folder) {
+    const std::string path = port::absolute_path(folder);
+    return "-C " + (path.find(' ') == std::string::npos ? path : "\"" + path + "\"");
+  };
+  constexpr std::size_t kShown = 3;
+  std::string text = "; below it, ";
+  for (std::size_t k = 0; k < found.size() && k < kShown; ++k)
+    text += (k == 0 ? "" : ", ") + port::absolute_path(found[k]);
+  if (found.size() > kShown) text += " and " + std::to_string(found.size() - kShown) + " more";
+  text += std::string(found.size() == 1 ? " holds " : " hold ") +
+          (names.size() == 1 ? names[0] : std::string("a rules table")) + ": give " +
+          option(found[0]);
+  if (found.size() > 1) text += " (or the -C of another)";
+  return text;
 }
 
 std::string table_unreadable_note(std::string_view name, int ios) {

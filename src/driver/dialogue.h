@@ -41,6 +41,11 @@ std::string table_unreadable_note(std::string_view name, int ios);
 std::string reversed_years_note(int32_t START_YEAR, int32_t END_YEAR);
 /// Whether the working folder holds any of the three rules tables.
 bool any_table_here();
+/// The project folders (`resrl/WSC_data`, `resrl_mrbhm/WSC_data` for the
+/// second table) up to three levels below the working folder that hold one
+/// of `tables` (1 to 3, or 0 for any), with the -C that runs there, as the
+/// end of a sentence ("; below it, ..."); empty without one.
+std::string tables_below(int32_t table);
 
 /// The instructions and the dialogue, each question answered by `given`
 /// where it holds an answer. Ends with the chosen rules table open on unit

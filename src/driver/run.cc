@@ -65,7 +65,8 @@ void warn_without_table(const Answers& given) {
   warn("no lake-rules table (lake_rules.csv, lake_rules_mrbhm.csv or lake_rules_natural.csv) in " +
        port::absolute_path(".") +
        ": the run will stop after the questions; run zarvo in the project's resrl/WSC_data "
-       "folder, or give -C DIR");
+       "folder, or give -C DIR" +
+       tables_below(0));
 }
 
 // The first 64 KiB of a local file hold carriage returns but no line feed.

@@ -47,6 +47,18 @@ class FolderCache {
   std::map<std::string, Listing> folders_;
 };
 
+/// The folders below `top` (local paths, shortest first, then in name
+/// order) at most `depth` levels down whose last names are `path` (compared
+/// without regard to letter case, `{"resrl", "WSC_data"}`) and that hold a
+/// file of one of `files` (found as FolderCache finds one). The walk goes
+/// into no link to a folder and no hidden folder (a name that begins with a
+/// dot), and gives up past `most_entries` names listed in all: a search
+/// near the working folder, never a crawl of a disk.
+std::vector<std::string> folders_below(const std::string& top, int depth,
+                                       const std::vector<std::string>& path,
+                                       const std::vector<std::string>& files,
+                                       std::size_t most_entries);
+
 }  // namespace zarvo::io
 
 #endif  // ZARVO_IO_FOLDER_LOOKUP_H_

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "port/platform.h"
 #include "support/temp_folder.h"
@@ -44,6 +46,32 @@ TEST(FolderCache, ReadsAFolderOnceForEveryLookupInIt) {
   FolderCache fresh;
   EXPECT_EQ(fresh.find(folder + "/Flow_05XX100.csv"), folder + "/flow_05xx100.csv");
   EXPECT_EQ(port::folders_listed() - before, 2);
+}
+
+// The project folders below a folder: at most three levels down, their
+// table found whatever its letter case, shortest first; no link, no hidden
+// folder, and nothing past the names that may be listed.
+TEST(FoldersBelow, FindsTheProjectFoldersNearAndNoFurther) {
+  test::TempFolder dir;
+  dir.write("b/resrl/WSC_data/LAKE_RULES.CSV", "x");
+  dir.write("a/resrl/wsc_data/lake_rules.csv", "x");
+  dir.write("resrl/WSC_data/lake_rules.csv", "x");
+  dir.write("a/c/d/resrl/WSC_data/lake_rules.csv", "x");  // four levels down
+  dir.write(".hidden/resrl/WSC_data/lake_rules.csv", "x");
+  dir.write("e/resrl/WSC_data/other.csv", "x");  // no table
+  dir.write("f/WSC_data/lake_rules.csv", "x");   // not under resrl
+  std::filesystem::create_symlink(dir.path() / "b", dir.path() / "link");
+  const std::string top = dir.path().string();
+  auto below = [&](std::size_t most) {
+    std::vector<std::string> found;
+    for (const std::string& f :
+         folders_below(top, 3, {"resrl", "WSC_data"}, {"lake_rules.csv"}, most))
+      found.push_back(f.substr(top.size() + 1));
+    return found;
+  };
+  EXPECT_EQ(below(1000),
+            (std::vector<std::string>{"resrl/WSC_data", "a/resrl/wsc_data", "b/resrl/WSC_data"}));
+  EXPECT_EQ(below(5), std::vector<std::string>{});  // the top alone holds more names
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ std::string join_path(const std::string& folder, const std::string& name);
 /// file, when given), or the error number of the failure (ENOENT when
 /// nothing is there).
 int probe(const std::string& path, bool& folder, uint64_t* size = nullptr);
+/// True when `path` is a folder itself, not a link to one (a symbolic link;
+/// on Windows a junction or another reparse point): what a walk of folders
+/// goes into.
+bool plain_folder(const std::string& path);
 /// Creates a folder (its parent must exist): 0, or the error number
 /// (EEXIST when something is there already).
 int make_folder(const std::string& path);

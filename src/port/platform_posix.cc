@@ -48,6 +48,11 @@ int probe(const std::string& path, bool& folder, uint64_t* size) {
   return 0;
 }
 
+bool plain_folder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int make_folder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
 
 int change_folder(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }

@@ -183,6 +183,12 @@ int probe(const std::string& path, bool& folder, uint64_t* size) {
   return 0;
 }
 
+bool plain_folder(const std::string& path) {
+  const DWORD a = GetFileAttributesW(wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 int make_folder(const std::string& path) {
   return CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : error_number(GetLastError());
 }

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "io/file_units.h"
 #include "io/records.h"
+#include "lakes/table_form.h"
 #include "port/platform.h"
 #include "textio/free_form_in.h"
 
@@ -34,7 +35,10 @@ std::vector<std::string> read_rules_stations(std::string_view name) {
     fail(name, err == EISDIR ? std::string("cannot open: it is a folder")
                              : "cannot open: " + port::error_text(err));
   }
-  io::LineReader in(fd, std::string(name), true);
+  io::LineReader file(fd, std::string(name), true);
+  // A table saved by a spreadsheet (semicolons, every cell quoted) is read
+  // as the same table written plainly.
+  lakes::TableRecords in(file);
 
   std::vector<std::string> ids;
   std::string_view record;

@@ -46,6 +46,7 @@ struct Value {
   std::string_view bare;
   std::string quoted;
   bool is_quoted = false;
+  char quote = 0;
   std::string_view text() const { return is_quoted ? std::string_view(quoted) : bare; }
 };
 
@@ -55,6 +56,7 @@ Value quoted_value(Cursor& c) {
   Value v;
   v.is_quoted = true;
   char q = c.rec[c.pos++];
+  v.quote = q;
   while (c.pos < c.rec.size()) {
     char ch = c.rec[c.pos++];
     if (ch == q) {
@@ -271,6 +273,8 @@ ReadResult read_free(io::RecordSource& src, std::span<const ReadItem> items) {
       ReadOutcome stored = store(items[idx], v, res.cause);
       if (stored != ReadOutcome::kOk) {
         res.outcome = stored;
+        res.value = v.text();
+        res.quote = v.quote;
         break;
       }
       ++res.assigned;

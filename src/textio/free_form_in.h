@@ -54,6 +54,8 @@ struct ReadResult {
   long line = 0;             // line of the record where the read ended (for a
                              // read error, of the line that could not be read)
   std::string cause;         // what went wrong, when the read is not ok
+  std::string value;         // the value that did not convert (without its quotes)
+  char quote = 0;            // the quote it stood in, or 0 for a bare value
   bool ok() const { return outcome == ReadOutcome::kOk; }
 };
 

@@ -289,6 +289,20 @@ TEST_F(HydatExport, StationsFromColumnFourOfTheRulesTable) {
   p.write("other_rules.csv", rules_table({"-94.5,49.7,1,09ZZ999,0,0,0,0,0,1,1,1"}));
   EXPECT_EQ(hydat({"--db", db_path(), "--rules", "other_rules.csv"}).status, 3);
 
+  // Saved by a spreadsheet with semicolons and decimal commas, or with
+  // every cell quoted: the same stations.
+  for (const char* row :
+       {"-94,5;49,7;1;05XX001;0;0;0;0;0;322,25;318,5;12",
+        "\"-94.5\",\"49.7\",\"1\",\"05XX001\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1\","
+        "\"1\",\"1\""}) {
+    SCOPED_TRACE(row);
+    p.write("sheet_rules.csv", rules_table({row}));
+    fs::remove(p.wsc() / "05XX001_Daily_Flow_ts.csv");
+    r = hydat({"--db", db_path(), "--first-year", "2001", "--rules", "sheet_rules.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(p.exists("05XX001_Daily_Flow_ts.csv")) << r.err;
+  }
+
   p.write("short_rules.csv", rules_table({"-94.5,49.7,1,01AA001,0", "-94.5,49.7,1"}));
   r = hydat({"--db", db_path(), "--rules", "short_rules.csv"});
   EXPECT_EQ(r.status, 2);

@@ -364,7 +364,15 @@ TEST(Mistakes, IdentifiersMatchTheLinesWhateverTheirLetterCase) {
     p.write(kExport, complete_2001(c.line_id));
     RunResult r = p.run(answers(2001, 2001));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");  // complete data: not a word
+    // Complete data: not a word, but that the yearly files carry an
+    // identifier as the table spells it.
+    EXPECT_EQ(r.err, std::string(c.table_id) == "05AB001"
+                         ? ""
+                         : "zarvo: warning: lake 1 (05ab001) (line 2 of lake_rules.csv): the "
+                           "identifier holds lower-case letters; its station files and their "
+                           "lines are found whatever the letter case, but the release files' "
+                           ":ColumnName and the level files' station names carry it as typed, "
+                           "05ab001, not as the survey writes it, 05AB001\r\n");
     const std::string want = reference.read(reference.root() / "resrl" / "20010101_rel.tb0");
     std::string got = p.read(p.root() / "resrl" / "20010101_rel.tb0");
     // The same days; the column is named as the table spells the identifier.
