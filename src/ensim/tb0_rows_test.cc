@@ -52,8 +52,9 @@ TEST(DayRows, NarrowAndWideYearsReadAsWrittenRowByRow) {
         }
     for (const std::vector<int32_t>& lake_at : {own, listed}) {
       lakes::LakeTable table = lakes::create_lake_table(lakes);
+      // A lake listed twice makes the list longer than the table.
       table.lake_count = static_cast<int32_t>(lake_at.size());
-      for (std::size_t j = 0; j < lake_at.size(); ++j) table.NEW_LAKE[j] = lake_at[j];
+      table.NEW_LAKE.assign(lake_at.begin(), lake_at.end());
       for (int32_t year : {1999, 2000}) {
         Year y;
         y.year = year;
