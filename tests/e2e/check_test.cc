@@ -89,9 +89,9 @@ void give_to_nobody(const fs::path& top) {
 struct Case {
   const char* what;
   std::function<void(const Project&)> make;
-  int status;                                // the run's, and so the check's
-  std::vector<std::string> more_options;     // after the usual ones
-  bool unprivileged = false;                 // as an ordinary user (the Linux build only)
+  int status;                             // the run's, and so the check's
+  std::vector<std::string> more_options;  // after the usual ones
+  bool unprivileged = false;              // as an ordinary user (the Linux build only)
   bool linux_only = false;
 };
 
@@ -107,7 +107,10 @@ TEST(Check, WritesNothingAndEndsAsTheRunWithTheSameOptions) {
          p.write(p.root() / "resrl" / ".20010101_rel.tb0.zarvo-123-0123456789abcdef.tmp", "x");
          p.write(".zarvo.lock", "");
        },
-       0, {}, false, false},
+       0,
+       {},
+       false,
+       false},
       {"a project with warnings: a lake without 2002, a lake without a station file, a report "
        "asked for in a folder that is not there",
        [](const Project& p) {
@@ -116,53 +119,80 @@ TEST(Check, WritesNothingAndEndsAsTheRunWithTheSameOptions) {
                  rules_table({kRow1, kRow2, "-97.3,49.7,3,01AB003,0,0,0,0,0,254,250,5"}));
        },
        0,
-       {"--report", "new/rep"}, false, false},
-      {"the initial levels recorded, with no level row", two_lakes, 0,
-       {"--initial-levels", "recorded"}, false, false},
-      {"a report folder that holds an earlier report", [](const Project& p) {
+       {"--report", "new/rep"},
+       false,
+       false},
+      {"the initial levels recorded, with no level row",
+       two_lakes,
+       0,
+       {"--initial-levels", "recorded"},
+       false,
+       false},
+      {"a report folder that holds an earlier report",
+       [](const Project& p) {
          two_lakes(p);
-         ASSERT_EQ(run_program(with({ZARVO_BINARY, "--report", "rep"}, kOptions), p.wsc(), "")
-                       .status,
-                   0);
+         ASSERT_EQ(
+             run_program(with({ZARVO_BINARY, "--report", "rep"}, kOptions), p.wsc(), "").status, 0);
        },
-       0, {"--report", "rep"}, false, false},
+       0,
+       {"--report", "rep"},
+       false,
+       false},
       {"a missing output folder: a stop before anything is read",
        [](const Project& p) {
          two_lakes(p);
          fs::remove_all(p.root() / "level");
        },
-       1, {}, false, false},
+       1,
+       {},
+       false,
+       false},
       {"a folder in the place of the second year's level file: a stop in the year loop",
        [](const Project& p) {
          two_lakes(p);
          fs::create_directories(p.root() / "level" / "20020101_ill.pt2");
        },
-       1, {}, false, false},
+       1,
+       {},
+       false,
+       false},
       {"a rules table without a lake",
-       [](const Project& p) { p.write("lake_rules.csv", rules_table({})); }, 1, {}, false, false},
+       [](const Project& p) { p.write("lake_rules.csv", rules_table({})); },
+       1,
+       {},
+       false,
+       false},
       {"a report folder holding a file of the user's",
        [](const Project& p) {
          two_lakes(p);
          p.write("rep/notes.txt", "mine\n");
        },
-       2, {"--report", "rep"}, false, false},
+       2,
+       {"--report", "rep"},
+       false,
+       false},
       {"a file in the place of the report folder's lakes/ folder",
        [](const Project& p) {
          two_lakes(p);
-         ASSERT_EQ(run_program(with({ZARVO_BINARY, "--report", "rep"}, kOptions), p.wsc(), "")
-                       .status,
-                   0);
+         ASSERT_EQ(
+             run_program(with({ZARVO_BINARY, "--report", "rep"}, kOptions), p.wsc(), "").status, 0);
          fs::remove_all(p.wsc() / "rep" / "lakes");
          p.write("rep/lakes", "");
        },
-       2, {"--report", "rep"}, false, false},
+       2,
+       {"--report", "rep"},
+       false,
+       false},
       {"a station file whose read fails",
        [](const Project& p) {
          two_lakes(p);
          fs::remove(p.wsc() / "01AB002_Daily_Flow_ts.csv");
          fs::create_symlink("/proc/self/mem", p.wsc() / "01AB002_Daily_Flow_ts.csv");
        },
-       2, {}, false, true},
+       2,
+       {},
+       false,
+       true},
       {"a working folder the user cannot write in: no run log, with its warning",
        [](const Project& p) {
          two_lakes(p);
@@ -171,14 +201,20 @@ TEST(Check, WritesNothingAndEndsAsTheRunWithTheSameOptions) {
          ASSERT_EQ(::chmod(p.wsc().c_str(), 0555), 0);
          ASSERT_EQ(::chmod((p.wsc() / "Zarvo_info.txt").c_str(), 0444), 0);
        },
-       0, {}, true, true},
+       0,
+       {},
+       true,
+       true},
       {"a report folder that cannot be created",
        [](const Project& p) {
          two_lakes(p);
          give_to_nobody(p.top());
          ASSERT_EQ(::chmod(p.wsc().c_str(), 0555), 0);
        },
-       2, {"--report", "rep"}, true, true},
+       2,
+       {"--report", "rep"},
+       true,
+       true},
       {"an earlier yearly file of another user's in a folder with the sticky bit, which "
        "cannot be replaced",
        [](const Project& p) {
@@ -189,14 +225,24 @@ TEST(Check, WritesNothingAndEndsAsTheRunWithTheSameOptions) {
          ASSERT_EQ(::chown((p.root() / "resrl" / "20020101_rel.tb0").c_str(), 0, 0), 0);
          ASSERT_EQ(::chmod((p.root() / "resrl").c_str(), 01777), 0);
        },
-       2, {}, true, true},
+       2,
+       {},
+       true,
+       true},
+      // Replaced on POSIX, where a rename asks nothing of the file. Windows
+      // refuses to replace a read-only file, and the check of the Windows
+      // build says so; Wine replaces it all the same, so the Linux build
+      // only.
       {"an earlier yearly file that is read-only",
        [](const Project& p) {
          two_lakes(p);
          p.write(p.root() / "level" / "20010101_ill.pt2", "kept?\r\n");
          ASSERT_EQ(::chmod((p.root() / "level" / "20010101_ill.pt2").c_str(), 0444), 0);
        },
-       linux_build() ? 0 : 2, {}, false, false},
+       0,
+       {},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
