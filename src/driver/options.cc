@@ -9,12 +9,13 @@ namespace zarvo::driver {
 
 const char* const kUsageLine =
     "usage: zarvo [--natural | --recorded] [--first-year Y] [--last-year Y] [--table N] "
-    "[--coord-system NAME] [-C DIR] [-q] [--report DIR] [--initial-levels table|recorded]\n";
+    "[--coord-system NAME] [-C DIR] [-q] [--report DIR] [--initial-levels table|recorded] "
+    "[--check]\n";
 
 const char* const kHelp =
     "usage: zarvo [--natural | --recorded] [--first-year Y] [--last-year Y] [--table N]\n"
     "             [--coord-system NAME] [-C DIR] [-q] [--report DIR]\n"
-    "             [--initial-levels table|recorded]\n"
+    "             [--initial-levels table|recorded] [--check]\n"
     "       zarvo --help | --version\n"
     "\n"
     "Run zarvo in the resrl/WSC_data folder of a model project. It asks whether\n"
@@ -46,6 +47,12 @@ const char* const kHelp =
     "                         day within 15 days, from the PARAM 2 rows of its\n"
     "                         daily-flow export (recorded; coefficient 6 where there\n"
     "                         is none, with a warning)\n"
+    "  --check                read every input and say what the run would say, but\n"
+    "                         write nothing (no yearly file, no run log, no report):\n"
+    "                         its warnings and notes on standard error, the years in\n"
+    "                         which every lake has data on standard output, and the\n"
+    "                         run's exit status (0 it would succeed, 1 it would stop,\n"
+    "                         2 an error); needs the first four options\n"
     "  --warnings             accepted for older scripts: the warnings are always on\n"
     "\n"
     "Example:\n"
@@ -74,6 +81,7 @@ const cli::Option kOptions[] = {
     {"-C", "-C", true},
     {"--report", {}, true},
     {"--initial-levels", {}, true},
+    {"--check"},
 };
 
 // Built with ZARVO_REPORT off (without the plotting library), zarvo writes
@@ -103,6 +111,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       line.set(o.answers.natural, name, name == "--natural" ? "y" : "n", natural_by);
     } else if (name == "--quiet") {
       o.quiet = true;
+    } else if (name == "--check") {
+      o.check = true;
     } else if (name == "--warnings") {
       // Accepted as before; the warnings are always on now.
     } else if (name == "--first-year" || name == "--last-year") {
@@ -142,6 +152,11 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     line.error("--first-year " + *o.answers.first_year + " is after --last-year " +
                *o.answers.last_year);
   if (levels == "recorded") o.initial_levels = InitialLevels::kRecorded;
+  // A check foretells a run that asks nothing: the answers are its to know.
+  if (o.check && !o.answers.scripted())
+    line.error(
+        "--check: needs --natural or --recorded, --first-year, --last-year and --table (a "
+        "check answers the run's questions from the options)");
   if (o.help || o.version) line.clear_error();
   p.error = line.first_error();
   return p;

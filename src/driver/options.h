@@ -44,6 +44,10 @@ struct Options {
   bool quiet = false;                 // -q: nothing on standard output but a stop's records
   std::optional<std::string> report;  // --report DIR
   InitialLevels initial_levels = InitialLevels::kTable;
+  /// --check: the run reads and says everything, writes nothing and ends as
+  /// it would (driver/run.h: RunRequest::check); needs the four answers
+  /// that make a scripted run.
+  bool check = false;
 };
 
 /// The options, or the first usage error: one line naming the option and

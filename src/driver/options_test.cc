@@ -19,7 +19,8 @@ std::string parsed(const std::vector<std::string>& args) {
   return v(a.natural) + " " + v(a.first_year) + " " + v(a.last_year) + " " + v(a.table) + " " +
          v(a.coord_system) + " " + v(o.folder) + (o.quiet ? " quiet" : "") + " " + v(o.report) +
          (a.scripted() ? " scripted" : "") +
-         (o.initial_levels == InitialLevels::kRecorded ? " recorded-levels" : "");
+         (o.initial_levels == InitialLevels::kRecorded ? " recorded-levels" : "") +
+         (o.check ? " check" : "");
 }
 
 TEST(Options, MapArgumentsToAnswersOrToTheExactError) {
@@ -53,6 +54,18 @@ TEST(Options, MapArgumentsToAnswersOrToTheExactError) {
       {{"--initial-levels", "table", "--initial-levels", "recorded"},
        "error: --initial-levels: given twice with different values, 'table' and 'recorded'"},
       {{"--initial-levels"}, "error: --initial-levels: needs a value"},
+      {{"--check", "--natural", "--first-year", "1975", "--last-year", "1980", "--table=3"},
+       "y 1975 1980 3 - - - scripted check"},
+      // A check asks no question of its own: without every answer it is
+      // refused, whichever is missing; a wrong value is named first.
+      {{"--check", "--first-year", "1975", "--last-year", "1980", "--table", "1"},
+       "error: --check: needs --natural or --recorded, --first-year, --last-year and --table "
+       "(a check answers the run's questions from the options)"},
+      {{"--recorded", "--first-year", "1975", "--last-year", "1980", "--check"},
+       "error: --check: needs --natural or --recorded, --first-year, --last-year and --table "
+       "(a check answers the run's questions from the options)"},
+      {{"--check", "--table", "7"}, "error: --table: '7' is not 1, 2 or 3"},
+      {{"--check", "--help"}, "- - - - - - - check"},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed(c.args), c.want);
 }

@@ -16,6 +16,7 @@
 #include "coverage/report.h"
 #include "coverage/warnings.h"
 #include "driver/banner.h"
+#include "driver/check.h"
 #include "driver/dialogue.h"
 #include "driver/initial_levels.h"
 #include "driver/options.h"
@@ -28,6 +29,7 @@
 #include "ensim/yearly_file.h"
 #include "flows/facts.h"
 #include "flows/station_flows.h"
+#include "io/folder_lock.h"
 #include "lakes/coordinates.h"
 #include "lakes/lake_table.h"
 #include "lakes/rules_table.h"
@@ -44,8 +46,10 @@ namespace {
 
 constexpr const char* kLogName = "Zarvo_info.txt";
 
-void open_run_log(io::FileUnits& units) {
-  int ios = units.open_new(io::kUnitLog, kLogName, false);
+// A check writes no log: it says what the run would meet creating one.
+void open_run_log(io::FileUnits& units, bool check) {
+  int ios = check ? run_log_problem(kLogName) : units.open_new(io::kUnitLog, kLogName, false);
+  if (ios == 0 && check) units.open_discarding(io::kUnitLog, kLogName);
   if (ios == 0) return;
   // Without a log the run can still do its job; say so once, and say that a
   // log there (which the run could neither replace nor empty) is not its own.
@@ -145,12 +149,15 @@ struct Inputs {
 // list, the coordinate system and the station files; then the coverage of
 // what was read, measured in lake order.
 void read_inputs(Inputs& in, Transcript& say, const Answers& given, const CoverageOptions& cov,
-                 InitialLevels initial_levels) {
+                 InitialLevels initial_levels, bool check) {
   io::Console& console = say.console();
   io::FileUnits& units = say.units();
   io::Out& con = console.out();
-  units.lock_folder(".");
-  open_run_log(units);
+  if (check)
+    io::look_at_folder_lock(".");
+  else
+    units.lock_folder(".");
+  open_run_log(units, check);
   if (!given.scripted()) warn_without_table(given);
   write_banner(con, false);
   in.settings = hold_dialogue(console, units, given);
@@ -209,8 +216,10 @@ void show_warnings_without_report(const Inputs& in, io::Out& con) {
   show_warnings(in.all_warnings(unreported), unreported);
 }
 
-// Each year's release file and level file, in output order.
-void write_years(const Inputs& in, Transcript& say, std::vector<std::string>& files_written) {
+// Each year's release file and level file, in output order; for a check,
+// what would keep each from being written.
+void write_years(const Inputs& in, Transcript& say, std::vector<std::string>& files_written,
+                 bool check) {
   using YearlyFile = Transcript::YearlyFile;
   const RunSettings& s = in.settings;
   io::Console& console = say.console();
@@ -229,6 +238,11 @@ void write_years(const Inputs& in, Transcript& say, std::vector<std::string>& fi
       // A level file that cannot be written stops the run before the
       // year's release file is, not with half a year written.
       say.check_level_file(y.year, s.CHOICE);
+      if (check) {
+        say.check_yearly_file(YearlyFile::kRelease, y.year, s.CHOICE);
+        say.check_yearly_file(YearlyFile::kLevel, y.year, s.CHOICE);
+        continue;
+      }
       ensim::write_tb0(say.open_yearly_file(YearlyFile::kRelease, y.year, s.CHOICE),
                        {y, in.texts, order, rows});
       files_written.push_back(say.close_yearly_file(YearlyFile::kRelease));
@@ -282,9 +296,11 @@ class ReportPlots {
   std::optional<HelperThread> thread_;
 };
 
-// The closing banner, the report, the period sentence and the warnings.
-void write_report(const Inputs& in, Transcript& say, const CoverageOptions& cov,
-                  ReportPlots* plots) {
+// The closing banner, the report, the period sentence and the warnings. A
+// check writes no report (it looks at what would keep the report from being
+// written) and shows the period sentence with or without one.
+void write_report(const Inputs& in, Transcript& say, const CoverageOptions& cov, ReportPlots* plots,
+                  bool check) {
   io::Console& console = say.console();
   io::Out& con = console.out();
   write_banner(con, true);
@@ -294,15 +310,23 @@ void write_report(const Inputs& in, Transcript& say, const CoverageOptions& cov,
     // yearly file goes in place.
     Ending e = run_guarded([&] {
       say.units().writer(io::kUnitLog).flush();
-      plots->finish(*cov.report, in);
+      if (check)
+        check_report_folder(*cov.report);
+      else
+        plots->finish(*cov.report, in);
       return 0;
     });
     if (e.status != 0) {
       if (e.status == kExitStop || e.status == kExitError) show_warnings_without_report(in, con);
       throw RunEnd{e.status, e.report, e.note};
     }
-    // The years to pick, as the page states them, on the last line.
+  }
+  if (cov.report || check) {
+    // The years to pick, as the page states them, on the last line: a quiet
+    // check shows it alone.
+    if (check) console.checkpoint();
     textio::free_form(con, coverage::period_sentence(in.measured, coverage::kCompletePercent));
+    if (check) console.show_held();
   }
   con.flush();
   show_warnings(in.warnings, in.facts_of_run);
@@ -326,11 +350,11 @@ void run(io::Console& console, io::FileUnits& units, const RunRequest& request,
   Line LINE;
   Transcript say(console, units, LINE);
   Inputs in;
-  read_inputs(in, say, request.answers, cov, request.initial_levels);
+  read_inputs(in, say, request.answers, cov, request.initial_levels, request.check);
   std::optional<ReportPlots> plots;
-  if (cov.report) plots.emplace(*cov.report, in);
-  write_years(in, say, files_written);
-  write_report(in, say, cov, plots ? &*plots : nullptr);
+  if (cov.report && !request.check) plots.emplace(*cov.report, in);
+  write_years(in, say, files_written, request.check);
+  write_report(in, say, cov, plots ? &*plots : nullptr, request.check);
 }
 
 namespace {
@@ -366,12 +390,13 @@ int main_unguarded(int argc, char** argv) {
     return kExitError;
   }
   install_interrupt_handlers();
-  io::Console console(o.quiet);
+  io::Console console(o.quiet || o.check);
   if (o.answers.scripted()) console.set_pauses_wait(false);
   RunRequest request;  // in the folder of -C, already the process's own
   request.answers = o.answers;
   request.coverage.report = o.report;
   request.initial_levels = o.initial_levels;
+  request.check = o.check;
   const RunResult result = run_project(request, console);
   report_ending(result.ending);
   return result.ending.status;

@@ -23,6 +23,14 @@ struct RunRequest {
   Answers answers;
   CoverageOptions coverage;
   InitialLevels initial_levels = InitialLevels::kTable;
+  /// Only a check (--check): every input is read, every warning and note
+  /// said and the run ends as it would, but nothing is written (no lock
+  /// file, no run log, no yearly file, no report): what would keep each
+  /// from being written is looked at instead. The console's last record is
+  /// the years in which every lake has data (coverage::period_sentence);
+  /// with a quiet console it is the only one shown, but for those that
+  /// explain a stop.
+  bool check = false;
   /// The warnings and notes said during the run go into RunResult::reports
   /// instead of standard error.
   bool collect_reports = false;

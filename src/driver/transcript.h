@@ -95,6 +95,11 @@ class Transcript : public flows::LakeFiles {
   /// outside 1000 to 9999 is refused so, without an open: its file name
   /// would not hold the year in four digits.
   io::Out& open_yearly_file(YearlyFile file, int32_t year, int32_t CHOICE);
+  /// For a check, in the place of the open, the writing and the close: what
+  /// open_yearly_file would meet (the same records and stop), and a file of
+  /// that name that a new one could not replace, which ends the run at its
+  /// close (status 2, as the close would say it). Nothing is opened.
+  void check_yearly_file(YearlyFile file, int32_t year, int32_t CHOICE);
   /// Closes the file (after a last look for an interruption) and reports
   /// it: "Closed unit ", the unit, " Filename=  " and the start of its
   /// name; run log, then console. Returns its local path.

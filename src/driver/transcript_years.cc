@@ -83,6 +83,17 @@ io::Out& Transcript::open_yearly_file(YearlyFile file, int32_t year, int32_t CHO
   return units_.writer(u.unit);
 }
 
+void Transcript::check_yearly_file(YearlyFile file, int32_t year, int32_t CHOICE) {
+  const YearlyUnit& u = unit_of(file);
+  io::FileName& name = units_.FLN(u.unit);
+  name = ensim::compose_path(LINE_, u.folders, CHOICE, year, u.suffix);
+  int ios = four_digit_year(year) ? ensim::open_problem(u.folders, CHOICE, name.trimmed()) : EINVAL;
+  if (ios != 0) open_failed(u, CHOICE, year, name, ios, console_.out());
+  if (int err = port::replace_problem(port::native_path(name.trimmed())))
+    fail(std::string(name.trimmed()) + " (unit " + std::to_string(u.unit) + ")",
+         "cannot replace the file: " + port::error_text(err));
+}
+
 std::string Transcript::close_yearly_file(YearlyFile file) {
   const YearlyUnit& u = unit_of(file);
   check_interrupt();

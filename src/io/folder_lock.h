@@ -19,8 +19,9 @@ namespace zarvo::io {
 inline constexpr const char* kLockFile = ".zarvo.lock";
 
 /// What the lock is taken for: a run's working folder, or the folder of its
-/// coverage report (held while the report goes in place).
-enum class LockedFor { kRun, kReport };
+/// coverage report (held while the report goes in place); or only looked at,
+/// by a check (look_at_folder_lock).
+enum class LockedFor { kRun, kReport, kCheck };
 
 class FolderLock {
  public:
@@ -46,6 +47,14 @@ class FolderLock {
   std::string path_;
   int fd_ = -1;
 };
+
+/// For a check, which writes nothing: the lock of `folder` is looked at,
+/// never taken, and its file neither created nor removed (nor the leftovers
+/// of killed runs). What would end a run that takes it ends the check the
+/// same way (status 2: another run holds it, a lock file that is a link or
+/// a folder), the lines saying that the check did not start; a file system
+/// without locks gets the run's warning.
+void look_at_folder_lock(const std::string& folder);
 
 }  // namespace zarvo::io
 

@@ -145,6 +145,15 @@ std::string absolute_path(const std::string& path);
 /// Whether the process may create files in an existing folder: 0, or the
 /// error number an attempt would meet (EACCES, EROFS).
 int folder_writable(const std::string& folder);
+/// Whether the process may write into an existing file (open it to write,
+/// emptied): 0, or the error number an open would meet (EACCES, EROFS).
+int file_writable(const std::string& path);
+/// Whether a rename of another file over the file at `path` (in a folder
+/// the process may create files in) would go through: 0, or the error
+/// number it would meet. POSIX: in a folder with the sticky bit (as /tmp)
+/// only the owner of the file or of the folder may replace it (EPERM).
+/// Windows: a read-only file is never replaced (EACCES). Nothing there: 0.
+int replace_problem(const std::string& path);
 
 /// Takes the advisory lock of the lock file at `path`, creating the file
 /// when it is missing, without waiting: 0 with `fd` set; EAGAIN when another
@@ -161,6 +170,13 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder);
 /// path no longer leads to it (lock_file checks), so removing cannot let two
 /// processes hold the lock of one path.
 void unlock_file(const std::string& path, int fd);
+/// What lock_file(path) would meet now, found without creating, writing or
+/// holding anything: 0 when the lock is free or its file missing in a folder
+/// the process may create files in; EAGAIN with `holder` when another
+/// process holds it; else the error number lock_file would return. On
+/// Windows the lock is taken for an instant and let go (the system tells no
+/// other way): a run starting in that instant is refused as by any run.
+int look_at_lock(const std::string& path, unsigned long& holder);
 
 /// Memory for one large array, straight from the system: `bytes` bytes of
 /// zeros, or nullptr when they cannot be had. Where the system offers

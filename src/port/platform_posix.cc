@@ -310,6 +310,55 @@ int folder_writable(const std::string& folder) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+int file_writable(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int replace_problem(const std::string& path) {
+  struct stat file, folder;
+  if (::lstat(path.c_str(), &file) != 0) return 0;
+  std::string parent, name;
+  split_path(path, parent, name);
+  if (::stat(parent.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return 0;
+  const uid_t me = ::geteuid();
+  return me == 0 || file.st_uid == me || folder.st_uid == me ? 0 : EPERM;
+}
+
+int look_at_lock(const std::string& path, unsigned long& holder) {
+  holder = 0;
+  // Opened as lock_file opens it, but never created: opening to write
+  // changes nothing in the file.
+  int f = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (f < 0) {
+    const int err = errno;
+    if (err != ENOENT) return err;
+    std::string parent, name;
+    split_path(path, parent, name);
+    return folder_writable(parent);
+  }
+  struct stat st;
+  int err = ::fstat(f, &st) != 0   ? errno
+            : S_ISDIR(st.st_mode)  ? EISDIR
+            : !S_ISREG(st.st_mode) ? kNotAFile
+                                   : 0;
+  if (err == 0) {
+    // Asked, not taken. This process holds no lock of the file, so closing
+    // the descriptor lets none go.
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(f, F_GETLK, &lock) != 0) {
+      err = errno;
+    } else if (lock.l_type != F_UNLCK) {
+      if (lock.l_pid > 0) holder = static_cast<unsigned long>(lock.l_pid);
+      err = EAGAIN;
+    }
+  }
+  ::close(f);
+  return err;
+}
+
 int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   holder = 0;
   // A POSIX record lock (not an open-file lock or flock), because the

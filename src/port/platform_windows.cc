@@ -553,6 +553,52 @@ void unlock_file(const std::string& path, int fd) {
   _close(fd);
 }
 
+int look_at_lock(const std::string& path, unsigned long& holder) {
+  holder = 0;
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const int err = error_number(GetLastError());
+    if (err != ENOENT) return err;
+    std::string parent, name;
+    split_path(path, parent, name);
+    return folder_writable(parent);
+  }
+  // The byte lock_file locks, taken shared and let go at once.
+  int err = 0;
+  OVERLAPPED at = {};
+  at.OffsetHigh = 1;
+  if (LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    UnlockFileEx(h, 0, 1, 0, &at);
+  } else {
+    DWORD code = GetLastError();
+    err = error_number(code);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) {
+      char text[24] = {};
+      DWORD got = 0;
+      OVERLAPPED start = {};
+      if (ReadFile(h, text, sizeof text - 1, &got, &start))
+        holder = std::strtoul(text, nullptr, 10);
+      err = EAGAIN;
+    }
+  }
+  CloseHandle(h);
+  return err;
+}
+
+int file_writable(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return error_number(GetLastError());
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
+}
+
+int replace_problem(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
+}
+
 std::size_t allow_open_files(std::size_t) {
   // The C run-time's own limit of descriptors; Windows has none below it.
   return 2048;
