@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/interrupt.h"
 #include "base/report.h"
@@ -170,21 +171,24 @@ void read_inputs(Inputs& in, Transcript& say, const Answers& given, const Covera
   stop_without_lakes(table, units, s.CHOICE, rows.empty_rows > 0);
   settle_coordinate_system(table, console, given.coord_system, in.texts.COORDSYS_TEMP);
   console.checkpoint();
-  series::create_daily_series(in.OUTARRAY, s.year_count, table.lakes);
+  series::DailySeries OUTARRAY;
+  series::create_daily_series(OUTARRAY, s.year_count, table.lakes);
   lakes::fill_column_texts(table);
 
-  // The day symbols take half a byte per day place: only for a report.
-  in.facts.emplace(table.lakes, in.OUTARRAY.years(), cov.report.has_value());
-  // The water levels near 1 January: only for the initial levels recorded;
-  // a report plots them, so with one every day of the run's years is kept.
-  if (initial_levels == InitialLevels::kRecorded)
-    in.levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
   flows::StationReading reading;
   reading.years = {s.START_YEAR, s.END_YEAR};
   reading.natural = s.natural;
-  reading.facts = &*in.facts;
-  reading.levels = in.levels ? &*in.levels : nullptr;
-  in.valid_flow = flows::read_station_flows(table, reading, say, in.OUTARRAY);
+  // The day symbols take half a byte per day place: only for a report.
+  reading.day_symbols = cov.report.has_value();
+  // The water levels near 1 January: only for the initial levels recorded;
+  // a report plots them, so with one every day of the run's years is kept.
+  reading.keep_levels = initial_levels == InitialLevels::kRecorded;
+  reading.levels_of_whole_years = cov.report.has_value();
+  flows::StationRecords read = flows::read_station_flows(table, reading, say, std::move(OUTARRAY));
+  in.OUTARRAY = std::move(read.OUTARRAY);
+  in.facts.emplace(std::move(read.facts));
+  in.levels = std::move(read.levels);
+  in.valid_flow = read.valid_flow;
   facts_of_run.valid_flow = in.valid_flow;
 
   in.measured =
