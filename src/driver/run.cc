@@ -338,6 +338,15 @@ void run(io::Console& console, io::FileUnits& units, const RunRequest& request,
 
 namespace {
 
+// The absolute path of a folder the run can work in, as the system would
+// give it as the working folder (links resolved where the system has them),
+// which the paths the run shows begin with.
+std::string run_folder(const std::string& folder) {
+  std::string real = port::real_path(folder);
+  if (real == folder) real = port::absolute_path(folder);  // could not be resolved
+  return real;
+}
+
 int main_unguarded(int argc, char** argv) {
   port::prepare_standard_streams();
   std::string unreadable;
@@ -356,11 +365,17 @@ int main_unguarded(int argc, char** argv) {
     write_stream(port::kStdOut, "zarvo " ZARVO_VERSION "\n");
     return 0;
   }
+  // The run works in the folder of -C (paths are taken from it; the
+  // process's working folder stays as it is).
+  std::string folder;
   if (parsed.error.empty() && o.folder) {
-    if (int err = port::change_folder(*o.folder))
+    if (int err = port::check_folder(*o.folder))
       parsed.error = "-C: cannot run in '" + *o.folder + "': " + port::error_text(err);
+    else
+      folder = run_folder(*o.folder);
   }
   if (parsed.error.empty() && o.report) {
+    port::ThreadFolder in(folder);
     std::string wrong = coverage::check_report_dir(*o.report);
     if (!wrong.empty()) parsed.error = "--report: " + wrong;
   }
@@ -371,7 +386,8 @@ int main_unguarded(int argc, char** argv) {
   install_interrupt_handlers();
   io::Console console(o.quiet);
   if (o.answers.scripted()) console.set_pauses_wait(false);
-  RunRequest request;  // in the folder of -C, already the process's own
+  RunRequest request;
+  request.folder = folder;
   request.answers = o.answers;
   request.coverage.report = o.report;
   request.initial_levels = o.initial_levels;
@@ -380,25 +396,20 @@ int main_unguarded(int argc, char** argv) {
   return result.ending.status;
 }
 
-// The process works in a folder for as long as this lives.
+// The paths of the run's thread (and of the helper threads it starts) are
+// taken from a folder for as long as this lives; the process's working
+// folder stays as it is.
 class InFolder {
  public:
   explicit InFolder(const std::string& folder) {
     if (folder.empty()) return;
-    earlier_ = port::absolute_path(".");
-    if (int err = port::change_folder(folder)) {
-      earlier_.clear();
+    if (int err = port::check_folder(folder))
       fail(folder, "cannot run in this folder: " + port::error_text(err));
-    }
+    in_.emplace(run_folder(folder));
   }
-  ~InFolder() {
-    if (!earlier_.empty()) port::change_folder(earlier_);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
 
  private:
-  std::string earlier_;
+  std::optional<port::ThreadFolder> in_;
 };
 
 }  // namespace
