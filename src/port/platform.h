@@ -166,7 +166,8 @@ uint64_t random_number();
 /// has them; the path as given when it cannot be resolved.
 std::string real_path(const std::string& folder);
 /// The absolute form of a local path, existing or not, for what the run
-/// shows its user: relative to the working folder, with "." and ".." taken
+/// shows its user: relative to the thread's folder (thread_folder) or
+/// else the working folder, with "." and ".." taken
 /// out by the letters of the path.
 std::string absolute_path(const std::string& path);
 /// Whether the process may create files in an existing folder: 0, or the
