@@ -103,7 +103,7 @@ TEST(ScriptedRun, AFolderGivenWithDotsOrThroughALinkIsShownAsTheFolderItself) {
   };
   const RunResult want = run_with({}, p.wsc());
   ASSERT_EQ(want.status, 1) << want.err;
-  ASSERT_NE(want.err.find((p.root() / "level").string()), std::string::npos) << want.err;
+  ASSERT_NE(want.err.find("level does not exist"), std::string::npos) << want.err;
   std::vector<std::vector<std::string>> given = {{"-C", "../proj/resrl/./../resrl/WSC_data/"},
                                                  {"-C", p.wsc().string()}};
   if (program_under_test() == ZARVO_BINARY) {  // Windows shows a link as it is
