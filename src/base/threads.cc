@@ -14,8 +14,10 @@ std::thread start_helper_thread(const char* role, std::function<void()> body) {
   port::block_interrupts(true);
   std::thread t;
   try {
-    t = std::thread([role, body = std::move(body)] {
+    // The folder its relative paths are taken from is the starter's.
+    t = std::thread([role, folder = port::thread_folder(), body = std::move(body)]() mutable {
       port::set_thread_role(role);
+      port::set_thread_folder(std::move(folder));
       body();
     });
   } catch (const std::system_error&) {

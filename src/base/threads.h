@@ -15,7 +15,8 @@
 
 namespace zarvo {
 
-/// Starts a thread with the interruptions blocked; `role` names it for the
+/// Starts a thread with the interruptions blocked, in the folder of the
+/// thread that starts it (port::thread_folder); `role` names it for the
 /// forced faults of the tests (port/faults.h). An empty (not joinable)
 /// std::thread when the system cannot start it: the caller then does the
 /// work itself.

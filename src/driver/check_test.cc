@@ -35,10 +35,9 @@ std::map<std::string, std::string> files_under(const fs::path& top) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(top)) {
     std::ifstream in(e.path(), std::ios::binary);
-    files[e.path().string()] =
-        e.is_regular_file()
-            ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
-            : "(folder)";
+    files[e.path().string()] = e.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>())
+                                                   : "(folder)";
   }
   return files;
 }

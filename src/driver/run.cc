@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/interrupt.h"
 #include "base/report.h"
@@ -178,21 +179,24 @@ void read_inputs(Inputs& in, Transcript& say, const Answers& given, const Covera
   stop_without_lakes(table, units, s.CHOICE, rows.empty_rows > 0);
   settle_coordinate_system(table, console, given.coord_system, in.texts.COORDSYS_TEMP);
   console.checkpoint();
-  series::create_daily_series(in.OUTARRAY, s.year_count, table.lakes);
+  series::DailySeries OUTARRAY;
+  series::create_daily_series(OUTARRAY, s.year_count, table.lakes);
   lakes::fill_column_texts(table);
 
-  // The day symbols take half a byte per day place: only for a report.
-  in.facts.emplace(table.lakes, in.OUTARRAY.years(), cov.report.has_value());
-  // The water levels near 1 January: only for the initial levels recorded;
-  // a report plots them, so with one every day of the run's years is kept.
-  if (initial_levels == InitialLevels::kRecorded)
-    in.levels.emplace(table.lakes, s.START_YEAR, s.END_YEAR, cov.report.has_value());
   flows::StationReading reading;
   reading.years = {s.START_YEAR, s.END_YEAR};
   reading.natural = s.natural;
-  reading.facts = &*in.facts;
-  reading.levels = in.levels ? &*in.levels : nullptr;
-  in.valid_flow = flows::read_station_flows(table, reading, say, in.OUTARRAY);
+  // The day symbols take half a byte per day place: only for a report.
+  reading.day_symbols = cov.report.has_value();
+  // The water levels near 1 January: only for the initial levels recorded;
+  // a report plots them, so with one every day of the run's years is kept.
+  reading.keep_levels = initial_levels == InitialLevels::kRecorded;
+  reading.levels_of_whole_years = cov.report.has_value();
+  flows::StationRecords read = flows::read_station_flows(table, reading, say, std::move(OUTARRAY));
+  in.OUTARRAY = std::move(read.OUTARRAY);
+  in.facts.emplace(std::move(read.facts));
+  in.levels = std::move(read.levels);
+  in.valid_flow = read.valid_flow;
   facts_of_run.valid_flow = in.valid_flow;
 
   in.measured =
@@ -359,6 +363,15 @@ void run(io::Console& console, io::FileUnits& units, const RunRequest& request,
 
 namespace {
 
+// The absolute path of a folder the run can work in, as the system would
+// give it as the working folder (links resolved where the system has them),
+// which the paths the run shows begin with.
+std::string run_folder(const std::string& folder) {
+  std::string real = port::real_path(folder);
+  if (real == folder) real = port::absolute_path(folder);  // could not be resolved
+  return real;
+}
+
 int main_unguarded(int argc, char** argv) {
   port::prepare_standard_streams();
   std::string unreadable;
@@ -377,11 +390,17 @@ int main_unguarded(int argc, char** argv) {
     write_stream(port::kStdOut, "zarvo " ZARVO_VERSION "\n");
     return 0;
   }
+  // The run works in the folder of -C (paths are taken from it; the
+  // process's working folder stays as it is).
+  std::string folder;
   if (parsed.error.empty() && o.folder) {
-    if (int err = port::change_folder(*o.folder))
+    if (int err = port::check_folder(*o.folder))
       parsed.error = "-C: cannot run in '" + *o.folder + "': " + port::error_text(err);
+    else
+      folder = run_folder(*o.folder);
   }
   if (parsed.error.empty() && o.report) {
+    port::ThreadFolder in(folder);
     std::string wrong = coverage::check_report_dir(*o.report);
     if (!wrong.empty()) parsed.error = "--report: " + wrong;
   }
@@ -392,7 +411,8 @@ int main_unguarded(int argc, char** argv) {
   install_interrupt_handlers();
   io::Console console(o.quiet || o.check);
   if (o.answers.scripted()) console.set_pauses_wait(false);
-  RunRequest request;  // in the folder of -C, already the process's own
+  RunRequest request;
+  request.folder = folder;
   request.answers = o.answers;
   request.coverage.report = o.report;
   request.initial_levels = o.initial_levels;
@@ -402,25 +422,20 @@ int main_unguarded(int argc, char** argv) {
   return result.ending.status;
 }
 
-// The process works in a folder for as long as this lives.
+// The paths of the run's thread (and of the helper threads it starts) are
+// taken from a folder for as long as this lives; the process's working
+// folder stays as it is.
 class InFolder {
  public:
   explicit InFolder(const std::string& folder) {
     if (folder.empty()) return;
-    earlier_ = port::absolute_path(".");
-    if (int err = port::change_folder(folder)) {
-      earlier_.clear();
+    if (int err = port::check_folder(folder))
       fail(folder, "cannot run in this folder: " + port::error_text(err));
-    }
+    in_.emplace(run_folder(folder));
   }
-  ~InFolder() {
-    if (!earlier_.empty()) port::change_folder(earlier_);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
 
  private:
-  std::string earlier_;
+  std::optional<port::ThreadFolder> in_;
 };
 
 }  // namespace

@@ -17,8 +17,10 @@ namespace zarvo::driver {
 /// give (the console answers the rest).
 struct RunRequest {
   /// The project's resrl/WSC_data folder, where the rules tables are; the
-  /// yearly files go to ../../resrl and ../../level from it. Empty: the
-  /// process's working folder.
+  /// yearly files go to ../../resrl and ../../level from it. Every path of
+  /// the run is taken from it (a relative one from the calling thread's
+  /// folder, port::thread_folder); the process's working folder is not
+  /// changed. Empty: the calling thread's folder.
   std::string folder;
   Answers answers;
   CoverageOptions coverage;
@@ -52,8 +54,10 @@ struct RunResult {
 /// report folder holding the user's files, and for a scripted run what
 /// would stop it later), then the run, and how it ends (run_and_close). The
 /// records go to `console`, and the questions no answer covers are read
-/// from it. Installs no signal handler and writes to no standard stream
-/// (with collect_reports); while it runs, the process works in `folder`.
+/// from it. Installs no signal handler, writes to no standard stream (with
+/// collect_reports) and leaves the process's working folder as it is: the
+/// run's thread and the helper threads it starts take their relative paths
+/// from the request's folder (port::ThreadFolder).
 RunResult run_project(const RunRequest& request, io::Console& console);
 
 /// The whole run: log, banner, dialogue, lake rules, station flows, the

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/run.h"
@@ -28,6 +29,28 @@ class NoInput : public io::RecordSource {
   const std::string& name() const override { return name_; }
 
  private:
+  std::string name_ = "console input";
+};
+
+// A console input that gives one answer to each question it is asked, and
+// notes the process's working folder at each.
+class Answering : public io::RecordSource {
+ public:
+  explicit Answering(std::vector<std::string> answers) : answers_(std::move(answers)) {}
+  int next(std::string_view& record) override {
+    folders_.push_back(fs::current_path());
+    if (line_ >= static_cast<long>(answers_.size())) return io::kStatusEnd;
+    record = answers_[static_cast<std::size_t>(line_++)];
+    return io::kStatusOk;
+  }
+  long line() const override { return line_; }
+  const std::string& name() const override { return name_; }
+  const std::vector<fs::path>& folders() const { return folders_; }
+
+ private:
+  std::vector<std::string> answers_;
+  long line_ = 0;
+  std::vector<fs::path> folders_;
   std::string name_ = "console input";
 };
 
@@ -90,6 +113,54 @@ TEST(RunProject, WritesTheYearsOfAProjectFolderAndLeavesTheProcessWhereItWas) {
   ASSERT_FALSE(r.reports.empty());
   for (const std::string& line : r.reports)
     EXPECT_TRUE(line.starts_with("zarvo: warning: ")) << line;
+}
+
+TEST(RunProject, TwoProjectsOneAfterTheOtherNeverMoveTheProcess) {
+  // The process works in a folder of its own; the first project is given by
+  // its absolute path, the second relative to that folder. The last year is
+  // asked on the console, in the middle of each run.
+  test::TempFolder elsewhere("zarvo-elsewhere");
+  test::TempFolder first, second;
+  for (const test::TempFolder* root : {&first, &second}) {
+    const std::string id = root == &first ? "L000002" : "L000009";
+    root->write("resrl/WSC_data/lake_rules.csv",
+                "x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,init_elev,datum,depth\r\n"
+                "-97.1234,49.8765,1,L000001,0,0,0,0,0,254,250,5\r\n"
+                "-96.5,50.25,2," +
+                    id + ",0,0,0,0,0,301,300,2\r\n");
+    fs::create_directories(*root / "level");
+  }
+  const test::InFolder in_elsewhere(elsewhere.path());
+  const fs::path here = fs::current_path();
+  std::vector<std::string> tables;
+  for (const fs::path& folder :
+       {first / "resrl" / "WSC_data", fs::relative(second / "resrl" / "WSC_data", here)}) {
+    SCOPED_TRACE(folder.string());
+    RunRequest request = scripted(folder);
+    request.answers.last_year.reset();
+    io::Out out;
+    Answering in({"2001"});
+    io::Console console(out, in);
+    console.set_pauses_wait(false);
+    const RunResult r = run_project(request, console);
+    ASSERT_EQ(r.ending.status, 0) << r.ending.report << "\n" << r.ending.note;
+    ASSERT_EQ(in.folders().size(), 1u);
+    EXPECT_EQ(in.folders()[0], here);  // while the run was reading its answer
+    EXPECT_EQ(fs::current_path(), here);
+    const std::vector<std::string> written = {"../../resrl/20010101_rel.tb0",
+                                              "../../level/20010101_ill.pt2"};
+    EXPECT_EQ(r.files_written, written);
+    const fs::path wsc = folder.is_absolute() ? folder : here / folder;
+    tables.push_back(read_file(wsc / written[0]));
+    EXPECT_NE(read_file(wsc / "Zarvo_info.txt").find("year_now="), std::string::npos);
+  }
+  // Each run read its own project's table, and left nothing where the
+  // process works.
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_NE(tables[0].find("L000002"), std::string::npos) << tables[0];
+  EXPECT_EQ(tables[0].find("L000009"), std::string::npos) << tables[0];
+  EXPECT_NE(tables[1].find("L000009"), std::string::npos) << tables[1];
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
 TEST(RunProject, AFolderWithoutItsTableStopsBeforeAnythingIsWritten) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/calendar.h"
@@ -217,25 +218,32 @@ void supplementary_levels(PassContext& c, int32_t n) {
 
 }  // namespace
 
-bool read_station_flows(const lakes::LakeTable& table, const StationReading& reading,
-                        LakeFiles& files, series::DailySeries& OUTARRAY) {
+StationRecords read_station_flows(const lakes::LakeTable& table, const StationReading& reading,
+                                  LakeFiles& files, series::DailySeries OUTARRAY) {
+  const int64_t year_count = OUTARRAY.years();
+  StationRecords read{std::move(OUTARRAY), Facts(table.lakes, year_count, reading.day_symbols),
+                      std::nullopt, false};
+  if (reading.keep_levels)
+    read.levels.emplace(table.lakes, reading.years.START_YEAR, reading.years.END_YEAR,
+                        reading.levels_of_whole_years);
+  series::LevelDays* const levels = read.levels ? &*read.levels : nullptr;
   auto state = std::make_unique<ReaderState>();
-  state->levels = reading.levels;
+  state->levels = levels;
   LineWarnings line_warnings;
   state->line_warnings = &line_warnings;
-  PassContext c{table,  OUTARRAY,      reading.years, files, files.station_log(),
-                *state, reading.facts, reading.levels};
+  PassContext c{table,  read.OUTARRAY, reading.years, files, files.station_log(),
+                *state, &read.facts,   levels};
   const int32_t n = table.lakes;
   files.begin_station_files(n);
-  if (!reading.natural || reading.levels) {
+  if (!reading.natural || levels) {
     for (int32_t i = 1; i <= n; ++i) files.name_station_file(i, file_name(table, i, Pass::kFirst));
     if (!reading.natural)
       first_pass(c, n, reading.read_ahead);
     else
       levels_pass(c, n);
-    if (reading.levels) {
+    if (levels) {
       supplementary_levels(c, n);
-      reading.levels->settle();
+      levels->settle();
     }
   }
   files.exports_read(n);
@@ -246,7 +254,8 @@ bool read_station_flows(const lakes::LakeTable& table, const StationReading& rea
   }
   files.supplementary_read(n);
   line_warnings.finish();
-  return state->valid_flow;
+  read.valid_flow = state->valid_flow;
+  return read;
 }
 
 }  // namespace zarvo::flows

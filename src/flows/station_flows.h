@@ -64,31 +64,44 @@ class LakeFiles {
 /// flows.
 struct StationReading {
   YearRange years;
-  /// A natural-flows run: the first pass opens nothing (but see `levels`).
+  /// A natural-flows run: the first pass opens nothing (but see
+  /// `keep_levels`).
   bool natural = false;
   /// The export files are shared out between the run and a helper thread
   /// and taken over in lake order; what is told, logged and stored comes
   /// out as from one thread (false: one thread, for comparing the two).
   bool read_ahead = true;
-  /// Where what each file's reading saw is gathered (and the day symbols,
-  /// when it holds room for them), the same with one thread or two; none:
-  /// not gathered.
-  Facts* facts = nullptr;
-  /// Where the water-level rows of the export files near 1 January of the
-  /// run's years are kept (and settled), the same with one thread or two;
-  /// none: not kept. A natural-flows run then reads the export files for
-  /// those alone, before the pause, on fields of its own and without
-  /// telling of them (what it reads and tells otherwise stays as without
-  /// them).
-  series::LevelDays* levels = nullptr;
+  /// The facts gather the day symbols too (half a byte per day place).
+  bool day_symbols = false;
+  /// The water-level rows of the export files near 1 January of the run's
+  /// years are kept (and settled), the same with one thread or two. A
+  /// natural-flows run then reads the export files for those alone, before
+  /// the pause, on fields of its own and without telling of them (what it
+  /// reads and tells otherwise stays as without them).
+  bool keep_levels = false;
+  /// With `keep_levels`: every day of the run's years is kept as well.
+  bool levels_of_whole_years = false;
 };
 
-/// Reads the station files of lakes 1 .. number of lakes into OUTARRAY, in
-/// two passes, telling `files` of each open, close and pass as it goes;
-/// the first pass records each value it stores in the log. Returns the
-/// valid-flow flag: a value of zero or more was stored.
-bool read_station_flows(const lakes::LakeTable& table, const StationReading& reading,
-                        LakeFiles& files, series::DailySeries& OUTARRAY);
+/// What the reading of the station files gives the run.
+struct StationRecords {
+  /// The daily series the reading was given, holding the flows stored.
+  series::DailySeries OUTARRAY;
+  /// What each file's reading saw (and the day symbols, when asked for).
+  Facts facts;
+  /// The water levels kept, when asked for.
+  std::optional<series::LevelDays> levels;
+  /// A value of zero or more was stored.
+  bool valid_flow = false;
+};
+
+/// Reads the station files of lakes 1 .. number of lakes into OUTARRAY
+/// (created for the run's years and lakes, preset to -1.0), in two passes,
+/// telling `files` of each open, close and pass as it goes; the first pass
+/// records each value it stores in the log. Returns the series filled, with
+/// what the reading saw.
+StationRecords read_station_flows(const lakes::LakeTable& table, const StationReading& reading,
+                                  LakeFiles& files, series::DailySeries OUTARRAY);
 
 }  // namespace zarvo::flows
 

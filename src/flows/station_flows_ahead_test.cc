@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/run_end.h"
@@ -116,19 +117,22 @@ class StationFolder {
     {
       lakes::LakeTable table = lakes::create_lake_table(static_cast<int32_t>(ids.size()));
       for (std::size_t k = 0; k < ids.size(); ++k) table.IDSTA[k] = ids[k];
-      series::DailySeries OUTARRAY;
+      series::DailySeries created;
       const int64_t year_count = int64_t{years.END_YEAR} - years.START_YEAR + 1;
-      EXPECT_TRUE(OUTARRAY.create(year_count, table.lakes));
+      EXPECT_TRUE(created.create(year_count, table.lakes));
       FolderFiles files;
-      Facts facts(table.lakes, year_count, true);
-      series::LevelDays levels(table.lakes, years.START_YEAR, years.END_YEAR);
       StationReading reading;
       reading.years = years;
       reading.natural = natural;
       reading.read_ahead = ahead;
-      reading.facts = &facts;
-      reading.levels = &levels;
-      o.valid = read_station_flows(table, reading, files, OUTARRAY);
+      reading.day_symbols = true;
+      reading.keep_levels = true;
+      StationRecords read = read_station_flows(table, reading, files, std::move(created));
+      o.valid = read.valid_flow;
+      const series::DailySeries& OUTARRAY = read.OUTARRAY;
+      const Facts& facts = read.facts;
+      EXPECT_EQ(OUTARRAY.years(), year_count);  // the series given, given back
+      const series::LevelDays& levels = read.levels.value();
       for (int32_t k = 1; k <= table.lakes; ++k) {
         o.levels += std::to_string(levels.rows(k)) + ":";
         for (const series::LevelDay& d : levels.days(k)) {

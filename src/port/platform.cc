@@ -5,12 +5,32 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace zarvo::port {
 
 namespace {
 std::atomic<long> g_folders_listed{0};
+thread_local std::string t_folder;
+
+bool is_absolute(const std::string& path) {
+#ifdef _WIN32
+  return (!path.empty() && (path[0] == '\\' || path[0] == '/')) ||
+         (path.size() >= 2 && path[1] == ':');
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
 }  // namespace
+
+const std::string& thread_folder() { return t_folder; }
+void set_thread_folder(std::string folder) { t_folder = std::move(folder); }
+
+std::string in_thread_folder(const std::string& path) {
+  if (t_folder.empty() || path.empty() || is_absolute(path)) return path;
+  return join_path(t_folder, path);
+}
 
 long folders_listed() { return g_folders_listed.load(); }
 void count_folder_listed() { g_folders_listed.fetch_add(1); }

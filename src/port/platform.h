@@ -63,6 +63,37 @@ bool plain_folder(const std::string& path);
 int make_folder(const std::string& path);
 /// Makes `path` the working folder: 0 or the error number.
 int change_folder(const std::string& path);
+/// What change_folder(`path`) would meet, without changing the working
+/// folder: 0 for a folder the process may work in, or the error number.
+int check_folder(const std::string& path);
+
+/// The folder this thread's relative paths are taken from: an absolute
+/// path, or empty for the process's working folder. Every path a function
+/// of port/ is given is resolved by it (relative ones joined to it), and
+/// absolute_path() makes a relative path absolute from it; so a run called
+/// as a library works in its project's folder without changing the
+/// process's. A helper thread (base/threads.h) takes the folder of the
+/// thread that starts it.
+const std::string& thread_folder();
+void set_thread_folder(std::string folder);
+/// `path` as the functions of port/ open it: joined to the thread's folder
+/// when it is relative and the thread has one; else as given.
+std::string in_thread_folder(const std::string& path);
+
+/// While it lives, the thread's relative paths are taken from `folder`
+/// (absolute; empty: the process's working folder).
+class ThreadFolder {
+ public:
+  explicit ThreadFolder(std::string folder) : earlier_(thread_folder()) {
+    set_thread_folder(std::move(folder));
+  }
+  ~ThreadFolder() { set_thread_folder(std::move(earlier_)); }
+  ThreadFolder(const ThreadFolder&) = delete;
+  ThreadFolder& operator=(const ThreadFolder&) = delete;
+
+ private:
+  std::string earlier_;
+};
 /// The names in a folder (none when it cannot be listed).
 std::vector<std::string> list_folder(const std::string& folder);
 /// How many times list_folder has been called in this process (what the
@@ -139,7 +170,8 @@ uint64_t random_number();
 /// has them; the path as given when it cannot be resolved.
 std::string real_path(const std::string& folder);
 /// The absolute form of a local path, existing or not, for what the run
-/// shows its user: relative to the working folder, with "." and ".." taken
+/// shows its user: relative to the thread's folder (thread_folder) or
+/// else the working folder, with "." and ".." taken
 /// out by the letters of the path.
 std::string absolute_path(const std::string& path);
 /// Whether the process may create files in an existing folder: 0, or the

@@ -23,6 +23,38 @@
 #include "port/platform.h"
 
 namespace zarvo::port {
+namespace {
+
+// A path as the system calls take it: as given, or joined to the thread's
+// folder (port::thread_folder). Composed on the stack, so that the calls
+// that remove or rename a file after a failure (out of memory among them)
+// allocate nothing; only a path too long for it takes the heap.
+class LocalPath {
+ public:
+  explicit LocalPath(const std::string& path) : given_(path.c_str()) {
+    const std::string& folder = thread_folder();
+    if (folder.empty() || path.empty() || path[0] == '/') return;
+    if (folder.size() + 1 + path.size() < sizeof buf_) {
+      std::memcpy(buf_, folder.data(), folder.size());
+      buf_[folder.size()] = '/';
+      std::memcpy(buf_ + folder.size() + 1, path.c_str(), path.size() + 1);
+      given_ = buf_;
+    } else {
+      long_ = folder + "/" + path;
+      given_ = long_.c_str();
+    }
+  }
+  LocalPath(const LocalPath&) = delete;
+  LocalPath& operator=(const LocalPath&) = delete;
+  const char* c_str() const { return given_; }
+
+ private:
+  const char* given_;
+  char buf_[2 * 4096];
+  std::string long_;
+};
+
+}  // namespace
 
 std::vector<std::string> program_arguments(int argc, char** argv, std::string& wrong) {
   wrong.clear();
@@ -42,7 +74,7 @@ char separator() { return '/'; }
 
 int probe(const std::string& path, bool& folder, uint64_t* size) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (::stat(LocalPath(path).c_str(), &st) != 0) return errno;
   folder = S_ISDIR(st.st_mode);
   if (size) *size = static_cast<uint64_t>(st.st_size);
   return 0;
@@ -50,17 +82,30 @@ int probe(const std::string& path, bool& folder, uint64_t* size) {
 
 bool plain_folder(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::lstat(LocalPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int make_folder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+int make_folder(const std::string& path) {
+  return ::mkdir(LocalPath(path).c_str(), 0777) == 0 ? 0 : errno;
+}
 
-int change_folder(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
+int change_folder(const std::string& path) {
+  return ::chdir(LocalPath(path).c_str()) == 0 ? 0 : errno;
+}
+
+int check_folder(const std::string& path) {
+  // What chdir looks for: a folder, which the process may search.
+  const LocalPath local(path);
+  struct stat st;
+  if (::stat(local.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ::faccessat(AT_FDCWD, local.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
 
 std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> names;
   count_folder_listed();
-  if (DIR* d = ::opendir(folder.c_str())) {
+  if (DIR* d = ::opendir(LocalPath(folder).c_str())) {
     try {
       while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
     } catch (...) {  // out of memory
@@ -75,7 +120,7 @@ std::vector<std::string> list_folder(const std::string& folder) {
 int open_read(const std::string& path) {
   // Without waiting: the open of a pipe that no one writes would wait for a
   // writer. What it is shows only once it is open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(LocalPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
   int err = 0;
@@ -97,7 +142,8 @@ int open_read(const std::string& path) {
 }
 
 int open_write(const std::string& path, bool fresh) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC), 0666);
+  return ::open(LocalPath(path).c_str(),
+                O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC), 0666);
 }
 
 namespace {
@@ -120,7 +166,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 int create_owned(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(LocalPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   int err = lock_whole_file(fd, F_WRLCK);
   // Held by a process removing leftovers, which took the new file for one
@@ -130,8 +176,8 @@ int create_owned(const std::string& path) {
   // removed, since no process can tell them from files in use.)
   struct stat mine, now;
   if (err == EAGAIN || err == EACCES ||
-      (err == 0 &&
-       (::fstat(fd, &mine) != 0 || ::stat(path.c_str(), &now) != 0 || !same_file(mine, now)))) {
+      (err == 0 && (::fstat(fd, &mine) != 0 || ::stat(LocalPath(path).c_str(), &now) != 0 ||
+                    !same_file(mine, now)))) {
     ::close(fd);
     errno = EEXIST;
     return -1;
@@ -140,14 +186,14 @@ int create_owned(const std::string& path) {
 }
 
 void remove_if_unowned(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = ::open(LocalPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
   // Removed while the lock is held, so that a process that has just made
   // the file and locks it afterwards finds its name gone (create_owned).
   struct stat mine, now;
   if (::fstat(fd, &mine) == 0 && S_ISREG(mine.st_mode) && lock_whole_file(fd, F_RDLCK) == 0 &&
-      ::lstat(path.c_str(), &now) == 0 && same_file(mine, now))
-    ::unlink(path.c_str());
+      ::lstat(LocalPath(path).c_str(), &now) == 0 && same_file(mine, now))
+    ::unlink(LocalPath(path).c_str());
   ::close(fd);
 }
 
@@ -181,7 +227,7 @@ int sync_folder(const std::string& folder) {
   (void)folder;
   return 0;
 #else
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(LocalPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = 0;
   while (::fsync(fd) != 0) {
@@ -197,16 +243,16 @@ int sync_folder(const std::string& folder) {
 }
 
 int replace(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return ::rename(LocalPath(from).c_str(), LocalPath(to).c_str()) == 0 ? 0 : errno;
 }
 
 int link_file(const std::string& from, const std::string& to) {
-  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return ::link(LocalPath(from).c_str(), LocalPath(to).c_str()) == 0 ? 0 : errno;
 }
 
-void remove(const std::string& path) { ::unlink(path.c_str()); }
+void remove(const std::string& path) { ::unlink(LocalPath(path).c_str()); }
 
-void remove_empty_folder(const std::string& path) { ::rmdir(path.c_str()); }
+void remove_empty_folder(const std::string& path) { ::rmdir(LocalPath(path).c_str()); }
 
 unsigned long process_number() { return static_cast<unsigned long>(::getpid()); }
 
@@ -260,7 +306,7 @@ uint64_t random_number() {
 }
 
 std::string real_path(const std::string& folder) {
-  char* resolved = ::realpath(folder.c_str(), nullptr);
+  char* resolved = ::realpath(LocalPath(folder).c_str(), nullptr);
   if (!resolved) return folder;
   std::string path;
   try {
@@ -275,7 +321,9 @@ std::string real_path(const std::string& folder) {
 
 std::string absolute_path(const std::string& path) {
   std::string whole = path;
-  if (whole.empty() || whole[0] != '/') {
+  if ((whole.empty() || whole[0] != '/') && !thread_folder().empty()) {
+    whole = thread_folder() + "/" + path;
+  } else if (whole.empty() || whole[0] != '/') {
     char* cwd = ::getcwd(nullptr, 0);
     if (!cwd) return path;
     try {
@@ -307,19 +355,19 @@ std::string absolute_path(const std::string& path) {
 
 int folder_writable(const std::string& folder) {
   // The effective ids, as a file created there would have them.
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  return ::faccessat(AT_FDCWD, LocalPath(folder).c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 int file_writable(const std::string& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  return ::faccessat(AT_FDCWD, LocalPath(path).c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 int replace_problem(const std::string& path) {
   struct stat file, folder;
-  if (::lstat(path.c_str(), &file) != 0) return 0;
+  if (::lstat(LocalPath(path).c_str(), &file) != 0) return 0;
   std::string parent, name;
   split_path(path, parent, name);
-  if (::stat(parent.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return 0;
+  if (::stat(LocalPath(parent).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return 0;
   const uid_t me = ::geteuid();
   return me == 0 || file.st_uid == me || folder.st_uid == me ? 0 : EPERM;
 }
@@ -328,7 +376,7 @@ int look_at_lock(const std::string& path, unsigned long& holder) {
   holder = 0;
   // Opened as lock_file opens it, but never created: opening to write
   // changes nothing in the file.
-  int f = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int f = ::open(LocalPath(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (f < 0) {
     const int err = errno;
     if (err != ENOENT) return err;
@@ -366,7 +414,8 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     // Never through a link (ELOOP), never waiting on a pipe; only a regular
     // file is a lock file.
-    int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    int f = ::open(LocalPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                   0666);
     if (f < 0) return errno;
     struct stat st;
     int not_file = ::fstat(f, &st) != 0   ? errno
@@ -398,8 +447,8 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
     // open and this lock: the lock is then on a file that the next process
     // will not find. Take the lock of the file the path leads to now.
     struct stat mine, now;
-    if (::fstat(f, &mine) == 0 && ::stat(path.c_str(), &now) == 0 && mine.st_dev == now.st_dev &&
-        mine.st_ino == now.st_ino) {
+    if (::fstat(f, &mine) == 0 && ::stat(LocalPath(path).c_str(), &now) == 0 &&
+        mine.st_dev == now.st_dev && mine.st_ino == now.st_ino) {
       fd = f;
       return 0;
     }
@@ -409,7 +458,7 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
 }
 
 void unlock_file(const std::string& path, int fd) {
-  ::unlink(path.c_str());
+  ::unlink(LocalPath(path).c_str());
   ::close(fd);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -212,6 +213,50 @@ TEST(Platform, Utf8AndUtf16ConvertEveryCharacterAndRefuseWhatIsNotUnicode) {
   for (const char* bad : {"\x80", "a\xC5", "\xE6\x97", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",
                           "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xA3ukasz"})
     EXPECT_FALSE(utf16_from_utf8(bad, w)) << testing::PrintToString(std::string(bad));
+}
+
+TEST(Platform, AThreadFolderResolvesRelativePathsWithoutMovingTheProcess) {
+  Folder f;
+  ASSERT_EQ(make_folder(f / "sub"), 0);
+  std::ofstream(f / "sub/a.txt") << "in sub";
+  const fs::path before = fs::current_path();
+  {
+    const ThreadFolder in(real_path(f / "sub"));
+    bool folder = true;
+    EXPECT_EQ(probe("a.txt", folder), 0);
+    EXPECT_FALSE(folder);
+    const int fd = open_read("a.txt");
+    ASSERT_GE(fd, 0);
+    char buf[16];
+    EXPECT_EQ(read(fd, buf, sizeof buf), 6);
+    close(fd);
+    // Written, renamed, listed and removed in the thread's folder; shown
+    // from it, as from a working folder.
+    const int out = open_write("../b.txt", true);
+    ASSERT_GE(out, 0);
+    close(out);
+    EXPECT_EQ(replace("../b.txt", "c.txt"), 0);
+    std::vector<std::string> names = list_folder(".");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a.txt", "c.txt"}));
+    EXPECT_EQ(absolute_path("../sub/./c.txt"), real_path(f / "sub") + "/c.txt");
+    EXPECT_EQ(absolute_path("."), real_path(f / "sub"));
+    EXPECT_EQ(absolute_path("/x/../y"), "/y");  // an absolute path as it is
+    remove("c.txt");
+    EXPECT_EQ(probe("c.txt", folder), ENOENT);
+    EXPECT_EQ(check_folder("."), 0);
+    EXPECT_EQ(check_folder("a.txt"), ENOTDIR);
+    EXPECT_EQ(check_folder("none"), ENOENT);
+    // A path longer than the room the calls compose it in still resolves.
+    std::string deep;
+    for (int k = 0; k < 1500; ++k) deep += "./";
+    deep += "a.txt";
+    EXPECT_EQ(probe(deep, folder), 0);
+    EXPECT_EQ(fs::current_path(), before);
+  }
+  bool folder = false;
+  EXPECT_EQ(probe("a.txt", folder), ENOENT);  // the working folder's again
+  EXPECT_TRUE(thread_folder().empty());
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ int error_number(DWORD code) {
 // the command line gives names and the program composes them; a name that
 // is not (read from a file written in the ANSI code page) is taken in that
 // code page, as the ANSI calls took every name.
-std::wstring wide(std::string_view path) {
+std::wstring wide_name(std::string_view path) {
   std::wstring out;
   std::u16string name16;
   for (std::size_t start = 0; start <= path.size();) {
@@ -93,6 +93,9 @@ std::wstring wide(std::string_view path) {
   }
   return out;
 }
+
+// A path as the wide-character calls take it, from the thread's folder.
+std::wstring wide(std::string_view path) { return wide_name(in_thread_folder(std::string(path))); }
 
 // A name or path from the system in UTF-8; false for one that is not
 // Unicode (an unpaired surrogate, which NTFS allows).
@@ -195,6 +198,13 @@ int make_folder(const std::string& path) {
 
 int change_folder(const std::string& path) {
   return SetCurrentDirectoryW(wide(path).c_str()) ? 0 : error_number(GetLastError());
+}
+
+int check_folder(const std::string& path) {
+  // What SetCurrentDirectory looks for: a folder.
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return error_number(GetLastError());
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : error_number(ERROR_DIRECTORY);
 }
 
 std::vector<std::string> list_folder(const std::string& folder) {

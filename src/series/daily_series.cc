@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/run_end.h"
 #include "port/platform.h"
@@ -16,6 +17,27 @@ uint64_t DailySeries::dense_bytes(int64_t years, int32_t lakes) {
 }
 
 DailySeries::~DailySeries() { free_dense(); }
+
+DailySeries::DailySeries(DailySeries&& other) noexcept
+    : years_(std::exchange(other.years_, 0)),
+      lakes_(std::exchange(other.lakes_, 0)),
+      dense_(std::exchange(other.dense_, nullptr)),
+      dense_places_(std::exchange(other.dense_places_, 0)),
+      sparse_(std::move(other.sparse_)) {
+  other.sparse_.clear();
+}
+
+DailySeries& DailySeries::operator=(DailySeries&& other) noexcept {
+  if (this == &other) return *this;
+  free_dense();
+  years_ = std::exchange(other.years_, 0);
+  lakes_ = std::exchange(other.lakes_, 0);
+  dense_ = std::exchange(other.dense_, nullptr);
+  dense_places_ = std::exchange(other.dense_places_, 0);
+  sparse_ = std::move(other.sparse_);
+  other.sparse_.clear();
+  return *this;
+}
 
 void DailySeries::free_dense() {
   if (dense_) port::unmap_memory(dense_, dense_places_ * sizeof(float));

@@ -29,6 +29,9 @@ class DailySeries {
   ~DailySeries();
   DailySeries(const DailySeries&) = delete;
   DailySeries& operator=(const DailySeries&) = delete;
+  /// The moved-from series is left empty (no year, no lake).
+  DailySeries(DailySeries&& other) noexcept;
+  DailySeries& operator=(DailySeries&& other) noexcept;
 
   /// Memory left for the rest of the run (buffers, the lake table) beside
   /// the dense part.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "base/run_end.h"
 
 namespace zarvo::series {
@@ -44,6 +46,29 @@ TEST(DailySeries, IndexOutOfRangeNamesTheArray) {
       EXPECT_EQ(e.text.rfind("zarvo: OUTARRAY: index (", 0), 0u) << e.text;
     }
   }
+}
+
+TEST(DailySeries, MovesItsValuesAndLeavesTheOtherEmpty) {
+  DailySeries a;
+  ASSERT_TRUE(a.create(2, 3));
+  a.set(2, 10, 3, 4.5f);
+  a.set(1, 400, 2, 7.0f);
+  const float* dense = a.days(1, 1);
+  DailySeries b(std::move(a));
+  EXPECT_EQ(b.days(1, 1), dense);  // the same memory, not a copy
+  EXPECT_EQ(b.get(2, 10, 3), 4.5f);
+  EXPECT_EQ(b.get(1, 400, 2), 7.0f);
+  EXPECT_EQ(a.years(), 0);
+  EXPECT_EQ(a.dense_places() + a.sparse_places(), 0u);
+  DailySeries c;
+  ASSERT_TRUE(c.create(1, 1));
+  c = std::move(b);  // c's own block is given back
+  EXPECT_EQ(c.lakes(), 3);
+  EXPECT_EQ(c.get(1, 400, 2), 7.0f);
+  EXPECT_EQ(c.get(2, 366, 3), -1.0f);
+  EXPECT_EQ(b.lakes(), 0);
+  b = std::move(c);
+  EXPECT_EQ(b.get(2, 10, 3), 4.5f);
 }
 
 TEST(DailySeries, EmptyAndImpossibleSizes) {

@@ -84,6 +84,43 @@ std::vector<Case> projects(const fs::path& scratch) {
           {"real survey files", real, 1995, 2004}};
 }
 
+TEST(ScriptedRun, AFolderGivenWithDotsOrThroughALinkIsShownAsTheFolderItself) {
+  // A stop whose warning and note name folders by their absolute paths: the
+  // level folder is missing. Given with -C from elsewhere, relative with
+  // "." and "..", or through a link to it, the folder reads in every path
+  // shown as in a run started in it.
+  Project p(false);
+  fs::create_directories(p.root() / "resrl");
+  p.write("lake_rules.csv", rules_table({"-97.1,49.8,1,01AB001,0,0,0,0,0,254,250,5"}));
+  const fs::path elsewhere = p.top() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const std::vector<std::string> options = {"--recorded", "--first-year", "2001", "--last-year",
+                                            "2001",       "--table",      "1"};
+  auto run_with = [&](std::vector<std::string> argv, const fs::path& cwd) {
+    argv.insert(argv.begin(), ZARVO_BINARY);
+    argv.insert(argv.end(), options.begin(), options.end());
+    return run_program(argv, cwd, "");
+  };
+  const RunResult want = run_with({}, p.wsc());
+  ASSERT_EQ(want.status, 1) << want.err;
+  ASSERT_NE(want.err.find("level does not exist"), std::string::npos) << want.err;
+  std::vector<std::vector<std::string>> given = {{"-C", "../proj/resrl/./../resrl/WSC_data/"},
+                                                 {"-C", p.wsc().string()}};
+  if (program_under_test() == ZARVO_BINARY) {  // Windows shows a link as it is
+    fs::create_directory_symlink(p.wsc(), p.top() / "link");
+    given.push_back({"-C", "../link"});
+  }
+  for (const std::vector<std::string>& args : given) {
+    SCOPED_TRACE(args[1]);
+    const RunResult got = run_with(args, elsewhere);
+    EXPECT_EQ(got.status, want.status);
+    EXPECT_EQ(got.out, want.out);
+    EXPECT_EQ(got.err, want.err);
+    EXPECT_FALSE(p.exists("Zarvo_info.txt"));  // stopped before anything was written
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
+}
+
 TEST(ScriptedRun, WritesWhatTheDialogueRunWithTheSameAnswersWrites) {
   Project scratch;
   for (const Case& c : projects(scratch.top() / "sources")) {
