@@ -25,7 +25,7 @@ bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTAR
   state.symbols = symbols;
   state.levels = levels;
   StationFields& f = state.fields;
-  const StationLines lines(id, Pass::kFirst);
+  const StationLines lines(id, Pass::kFirst, kept_lines(years, state));
   LineStore store(i, Pass::kFirst, OUTARRAY, years, a.records, state);
   bool decoded = false;
   std::string_view rec;
