@@ -66,10 +66,14 @@ struct StationReading {
   YearRange years;
   /// A natural-flows run: the first pass opens nothing (but see `levels`).
   bool natural = false;
-  /// The export files are shared out between the run and a helper thread
-  /// and taken over in lake order; what is told, logged and stored comes
-  /// out as from one thread (false: one thread, for comparing the two).
+  /// The export files are shared out between the run and a pool of helper
+  /// threads and taken over in lake order; what is told, logged and stored
+  /// comes out as from one thread (false: one thread, for comparing the
+  /// two).
   bool read_ahead = true;
+  /// The helper threads of that pool; 0: as many as help on the processors
+  /// the run may use (all but two of them, at least one, at most eight).
+  int read_workers = 0;
   /// Where what each file's reading saw is gathered (and the day symbols,
   /// when it holds room for them), the same with one thread or two; none:
   /// not gathered.

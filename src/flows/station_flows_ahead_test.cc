@@ -1,5 +1,5 @@
-// Reading the export files with a second thread that reads ahead gives the
-// console, the run log, the daily series, the valid-flow flag, the
+// Reading the export files with a pool of threads that read ahead (one,
+// two or many) gives the console, the run log, the daily series, the valid-flow flag, the
 // coverage facts (with the day symbols) and the water levels kept of a
 // one-thread reading, also when files need the general reader, depend on
 // the fields an earlier file left, or are missing.
@@ -108,9 +108,10 @@ class StationFolder {
   void remove(const std::string& name) { fs::remove(dir_ / name); }
 
   // `natural`: a natural-flows run, which reads the export files for their
-  // water levels alone.
+  // water levels alone; `workers` the threads that read ahead (0: as many
+  // as the run starts).
   Outcome read(const std::vector<std::string>& ids, YearRange years, bool ahead,
-               bool natural = false) {
+               bool natural = false, int workers = 0) {
     test::InFolder in_folder(dir_.path());  // for the reading only
     Outcome o;
     {
@@ -126,6 +127,7 @@ class StationFolder {
       reading.years = years;
       reading.natural = natural;
       reading.read_ahead = ahead;
+      reading.read_workers = workers;
       reading.facts = &facts;
       reading.levels = &levels;
       o.valid = read_station_flows(table, reading, files, OUTARRAY);
@@ -209,6 +211,10 @@ std::string level_rows(const std::string& id) {
   return lines(v);
 }
 
+// Threads that read ahead: one, two, and more than most lakes of the
+// tests, and as many as the run starts on this machine.
+constexpr int kWorkers[] = {1, 2, 7, 0};
+
 void expect_same(const Outcome& one, const Outcome& two) {
   EXPECT_EQ(one.levels, two.levels);
   EXPECT_EQ(one.told, two.told);
@@ -221,8 +227,9 @@ void expect_same(const Outcome& one, const Outcome& two) {
 }
 
 TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
-  // The run reads the odd lakes, the other thread the even ones: the files
-  // that need the run itself stand at even places.
+  // With one helper the run and the helper take turns, the run the odd
+  // lakes: the files that need the run itself stand at even places, and at
+  // odd ones too for the pools of more helpers.
   StationFolder folder;
   std::vector<std::string> ids;
   for (int k = 1; k <= 12; ++k)
@@ -262,8 +269,10 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
 
   for (YearRange years : {YearRange{1999, 2000}, YearRange{2000, 2000}, YearRange{2001, 2002}}) {
     Outcome one = folder.read(ids, years, false);
-    Outcome two = folder.read(ids, years, true);
-    expect_same(one, two);
+    for (int workers : kWorkers) {
+      SCOPED_TRACE("workers " + std::to_string(workers));
+      expect_same(one, folder.read(ids, years, true, false, workers));
+    }
     if (years.START_YEAR == 2000) {
       // Lake 2 keeps 17 December 1999 to 16 January 2000, with values,
       // without one (the empty value and the row of 1999/12/29 replaced by
@@ -306,10 +315,11 @@ TEST(StationFlowsAhead, TellsEveryOpenAndPassInTheRunsOrder) {
   folder.write("Flow_" + ids[0] + ".csv", "ID,Date,Flow\n" + ids[0] + ",1999-03-04,4.75\n");
   folder.write("Flow_" + ids[1] + ".csv", "ID,Date,Flow\n" + ids[1] + ",1999-03-04,5.75\n");
   const std::string second = "opened 1\nclosed 1\nopened 2\nclosed 2\nsupplementary 3\n";
-  for (bool ahead : {false, true}) {
-    EXPECT_EQ(folder.read(ids, {1999, 2000}, ahead).told,
+  for (int workers : {-1, 1, 2, 7}) {
+    const bool ahead = workers >= 0;
+    EXPECT_EQ(folder.read(ids, {1999, 2000}, ahead, false, workers).told,
               "lakes 3\nopened 1\nopened 3\nexports 3\n" + second);
-    const Outcome natural = folder.read(ids, {1999, 2000}, ahead, true);
+    const Outcome natural = folder.read(ids, {1999, 2000}, ahead, true, workers);
     EXPECT_EQ(natural.told, "lakes 3\nexports 3\n" + second);
     EXPECT_EQ(natural.levels.substr(0, 4), "121:") << natural.levels;  // lake 1's were kept
   }
@@ -326,8 +336,10 @@ TEST(StationFlowsAhead, AStationFieldLeftBlankEndsTheReadingOfLaterFiles) {
                  export_file(ids[static_cast<std::size_t>(k)], 1.0f + static_cast<float>(k)));
   folder.write(ids[2] + "_Daily_Flow_ts.csv", lines({"h", "\"       \",1,1999/01/01,5.5,"}));
   Outcome one = folder.read(ids, {1999, 2000}, false);
-  Outcome two = folder.read(ids, {1999, 2000}, true);
-  expect_same(one, two);
+  for (int workers : kWorkers) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    expect_same(one, folder.read(ids, {1999, 2000}, true, false, workers));
+  }
   // Lake 3's value is stored; nothing of lakes 4 and 5 (the lake number
   // stands in columns 32-43 of a record).
   std::istringstream log(one.log);
@@ -347,18 +359,19 @@ TEST(StationFlowsAhead, AFileThatStopsTheRunStopsItTheSameWay) {
   folder.write(ids[0] + "_Daily_Flow_ts.csv", export_file(ids[0], 1.0f));
   folder.write(ids[1] + "_Daily_Flow_ts.csv", export_file(ids[1], 2.0f));
   folder.write(ids[2] + "_Daily_Flow_ts.csv", lines({"h", ids[2] + ",1,1999/13/01,1.5,"}));
-  std::string first, second;
-  for (bool ahead : {false, true}) {
+  std::vector<std::string> stops;
+  for (int workers : {-1, 1, 2, 7}) {
     try {
-      folder.read(ids, {1999, 2000}, ahead);
+      folder.read(ids, {1999, 2000}, workers >= 0, false, workers);
       ADD_FAILURE() << "no stop";
     } catch (const RunEnd& end) {
-      (ahead ? second : first) = end.text;
+      stops.push_back(end.text);
       EXPECT_EQ(end.status, kExitError);
     }
   }
-  EXPECT_EQ(first, second);
-  EXPECT_NE(first.find("S_DAY"), std::string::npos) << first;
+  ASSERT_EQ(stops.size(), 4u);
+  for (const std::string& stop : stops) EXPECT_EQ(stop, stops[0]);
+  EXPECT_NE(stops[0].find("S_DAY"), std::string::npos) << stops[0];
 }
 
 }  // namespace
