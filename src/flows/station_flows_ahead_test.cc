@@ -189,6 +189,21 @@ std::string export_file(const std::string& id, float scale) {
   return lines(v);
 }
 
+// A supplementary file: every second day of 1999 and 2000, of which the
+// export file holds some.
+std::string supplementary_file(const std::string& id, float scale) {
+  std::vector<std::string> v;
+  for (int y = 1999; y <= 2000; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 28; d += 2) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s,%04d-%02d-%02d,%.2f", id.c_str(), y, m, d,
+                      static_cast<double>(scale * static_cast<float>(m * 31 + d)));
+        v.push_back(line);
+      }
+  return lines(v);
+}
+
 // Water-level rows (PARAM 2) of the days around the turns of 1998 to 2001
 // and of some days in June: values, empty values, -1.000 and a lower-case
 // identifier.
@@ -266,6 +281,23 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
   // Supplementary files for two lakes.
   folder.write("Flow_" + id(6) + ".csv", "ID,Date,Flow\n" + id(8) + ",2000-01-02,3.25\n");
   folder.write("Flow_" + id(12) + ".csv", "ID,Date,Flow\n" + id(12) + ",1999-03-04,4.75\n");
+  // Supplementary files that fill the days the export files leave without
+  // a value: lakes 1, 2 and 9 by the fast decoder alone; lake 3's ends on a
+  // line only the general reader reads, lake 4's on a date with slashes,
+  // lake 5's on one in no form read, lake 7's on a day place past 366 and
+  // lake 11's begins with a line without its day, so that it keeps lake
+  // 10's.
+  for (int lake : {1, 2, 3, 4, 5, 7, 9, 11}) {
+    std::string more;
+    if (lake == 3) more = lines({" " + id(3) + " , 2000-05-06 , 6.5"});
+    if (lake == 4) more = lines({id(4) + ",2000/05/06,6.5"});
+    if (lake == 5) more = lines({id(5) + ",5/6/2000,6.5"});
+    if (lake == 7) more = lines({id(7) + ",2000-12-32,6.5"});
+    folder.write(
+        "Flow_" + id(lake) + ".csv",
+        (lake == 11 ? lines({"ID,Date,Flow", id(11) + ",2000-02,1.5"}) : "ID,Date,Flow\n") +
+            supplementary_file(id(lake), 0.25f * static_cast<float>(lake)) + more);
+  }
 
   for (YearRange years : {YearRange{1999, 2000}, YearRange{2000, 2000}, YearRange{2001, 2002}}) {
     Outcome one = folder.read(ids, years, false);
@@ -327,14 +359,19 @@ TEST(StationFlowsAhead, TellsEveryOpenAndPassInTheRunsOrder) {
 
 TEST(StationFlowsAhead, AStationFieldLeftBlankEndsTheReadingOfLaterFiles) {
   // Lake 3's identifier is a quote and six blanks; its quoted value of seven
-  // blanks leaves the station field blank, so no later file is read, though
-  // the other thread read lake 4's file before that was known.
+  // blanks leaves the station field blank, so no later file is read (nor
+  // any supplementary file), though the threads read lake 4's file before
+  // that was known.
   StationFolder folder;
   const std::vector<std::string> ids = {"03CC001", "03CC002", "\"      ", "03CC004", "03CC005"};
   for (int k : {0, 1, 3, 4})
     folder.write(ids[static_cast<std::size_t>(k)] + "_Daily_Flow_ts.csv",
                  export_file(ids[static_cast<std::size_t>(k)], 1.0f + static_cast<float>(k)));
   folder.write(ids[2] + "_Daily_Flow_ts.csv", lines({"h", "\"       \",1,1999/01/01,5.5,"}));
+  // The supplementary files, which the threads read too, give nothing.
+  for (int k : {0, 1, 3, 4})
+    folder.write("Flow_" + ids[static_cast<std::size_t>(k)] + ".csv",
+                 "ID,Date,Flow\n" + supplementary_file(ids[static_cast<std::size_t>(k)], 3.0f));
   Outcome one = folder.read(ids, {1999, 2000}, false);
   for (int workers : kWorkers) {
     SCOPED_TRACE("workers " + std::to_string(workers));
