@@ -1,7 +1,5 @@
 #include "flows/read_ahead.h"
 
-#include <cstring>
-
 #include "base/interrupt.h"
 #include "base/run_end.h"
 #include "base/threads.h"
@@ -12,11 +10,11 @@
 namespace zarvo::flows {
 namespace {
 
-// Reads a station file of the pass (lake i) by the fast decoder alone, from fresh
+// Reads an export file (lake i) by the fast decoder alone, from fresh
 // fields, into `a`: false at the first line it leaves to the run (see the
 // header), once its log records would pass `records_limit` bytes, or when
 // `stop` asks it to give up.
-bool read_fast(int32_t i, Pass pass, const lakes::StationId& id, series::DailySeries& OUTARRAY,
+bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTARRAY,
                YearRange years, io::LineReader& in, SymbolDays* symbols, series::LevelDays* levels,
                std::size_t records_limit, AheadFile& a, const std::atomic<bool>& stop) {
   ReaderState state;
@@ -24,8 +22,8 @@ bool read_fast(int32_t i, Pass pass, const lakes::StationId& id, series::DailySe
   state.symbols = symbols;
   state.levels = levels;
   StationFields& f = state.fields;
-  const StationLines lines(id, pass, kept_lines(years, state));
-  LineStore store(i, pass, OUTARRAY, years, a.records, state);
+  const StationLines lines(id, Pass::kFirst, kept_lines(years, state));
+  LineStore store(i, Pass::kFirst, OUTARRAY, years, a.records, state);
   bool decoded = false;
   std::string_view rec;
   if (in.next(rec) == io::kStatusOk) {  // the header, or a title that may name the station
@@ -50,41 +48,10 @@ bool read_fast(int32_t i, Pass pass, const lakes::StationId& id, series::DailySe
 
 }  // namespace
 
-void AheadFile::keep_days_before(const series::DailySeries& OUTARRAY, int32_t lake,
-                                 const SymbolDays* symbols) {
-  constexpr std::size_t kDays = series::DailySeries::kDenseDays;
-  days_before.resize(static_cast<std::size_t>(OUTARRAY.years()) * kDays);
-  for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy)
-    std::memcpy(days_before.data() + static_cast<std::size_t>(iy - 1) * kDays,
-                OUTARRAY.days(iy, lake), kDays * sizeof(float));
-  if (!symbols) return;
-  constexpr std::size_t kBytes = kDays / 2;  // a lake's year of symbols
-  symbols_before.resize(static_cast<std::size_t>(OUTARRAY.years()) * kBytes);
-  for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy)
-    std::memcpy(symbols_before.data() + static_cast<std::size_t>(iy - 1) * kBytes,
-                symbols->year(iy, lake), kBytes);
-}
-
-void AheadFile::put_days_back(series::DailySeries& OUTARRAY, int32_t lake,
-                              SymbolDays* symbols) const {
-  constexpr std::size_t kDays = series::DailySeries::kDenseDays;
-  if (days_before.empty()) return;
-  for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy)
-    std::memcpy(OUTARRAY.days(iy, lake),
-                days_before.data() + static_cast<std::size_t>(iy - 1) * kDays,
-                kDays * sizeof(float));
-  if (!symbols || symbols_before.empty()) return;
-  constexpr std::size_t kBytes = kDays / 2;
-  for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy)
-    std::memcpy(symbols->year(iy, lake),
-                symbols_before.data() + static_cast<std::size_t>(iy - 1) * kBytes, kBytes);
-}
-
-ExportsAhead::ExportsAhead(Pass pass, const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
+ExportsAhead::ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                            YearRange years, std::vector<std::optional<std::string>> paths,
                            SymbolDays* symbols, series::LevelDays* levels, int workers)
-    : pass_(pass),
-      table_(table),
+    : table_(table),
       OUTARRAY_(OUTARRAY),
       years_(years),
       paths_(std::move(paths)),
@@ -177,9 +144,8 @@ void ExportsAhead::read_into_memory(int32_t lake) {
       if (fd >= 0) {
         try {
           io::LineReader in(fd, a->path, true);
-          if (pass_ == Pass::kSecond) a->keep_days_before(OUTARRAY_, lake, symbols_);
-          a->usable = read_fast(lake, pass_, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_,
-                                years_, in, symbols_, levels_, records_limit_, *a, stop_);
+          a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_,
+                                in, symbols_, levels_, records_limit_, *a, stop_);
         } catch (const RunEnd&) {
           a->usable = false;  // the run reads the file itself, and reports
         }

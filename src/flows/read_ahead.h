@@ -1,6 +1,5 @@
-// The station files of a pass read ahead of the run, by a pool of threads
-// beside it: the export files of the first pass, then the supplementary
-// files of the second (once every lake's first pass is done).
+// The export files of the first pass read ahead of the run, by a pool of
+// threads beside it.
 //
 // What the run takes over from a file read ahead is what reading that file
 // on its own thread at its turn would give, byte for byte: the file's days
@@ -12,8 +11,7 @@
 // lines: at the first line that needs more (the general
 // decoder, a day place past 366, a read problem, a log of more than its
 // share of the records held: 256 MB over the files held at a time)
-// it is given up, what it stored is cleared (in the second pass: the days
-// it filled are put back as they were), and the run reads the file
+// it is given up, what it stored is cleared, and the run reads the file
 // itself in its turn. The run also reads the file itself when it would not
 // read its lines at all (the station field is blank) or would open another
 // file. station_flows_ahead_test holds the two readings equal.
@@ -59,18 +57,10 @@ struct AheadFile {
 
   /// Whether it stored anything, which a file the run reads itself clears.
   bool stored() const { return records.bytes() > 0; }
-
-  // Second pass: the lake's dense days (and their symbols) before the file
-  // was read, which a file the run reads itself puts back.
-  std::vector<float> days_before;
-  std::vector<uint8_t> symbols_before;
-  void keep_days_before(const series::DailySeries& OUTARRAY, int32_t lake,
-                        const SymbolDays* symbols);
-  void put_days_back(series::DailySeries& OUTARRAY, int32_t lake, SymbolDays* symbols) const;
 };
 
-/// The station files of a pass shared out between the run and a pool of
-/// helper threads. Each lake is claimed once, in lake order, by whichever is free:
+/// The export files shared out between the run and a pool of helper
+/// threads. Each lake is claimed once, in lake order, by whichever is free:
 /// a helper reads the lakes it claims into memory; the run reads a lake it
 /// claims in its turn itself, or into memory when it would otherwise wait
 /// for a helper. The run takes over the lakes read into memory in lake
@@ -82,8 +72,8 @@ class ExportsAhead {
   /// and the water levels kept of the lakes read. `workers`: the helper
   /// threads to start; fewer when the system refuses some, down to none
   /// (the run then reads every file itself).
-  ExportsAhead(Pass pass, const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
-               YearRange years, std::vector<std::optional<std::string>> paths, SymbolDays* symbols,
+  ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
+               std::vector<std::optional<std::string>> paths, SymbolDays* symbols,
                series::LevelDays* levels, int workers);
   ~ExportsAhead();
   ExportsAhead(const ExportsAhead&) = delete;
@@ -115,7 +105,6 @@ class ExportsAhead {
   void run();
   void read_into_memory(int32_t lake);
 
-  const Pass pass_;
   const lakes::LakeTable& table_;
   series::DailySeries& OUTARRAY_;
   const YearRange years_;

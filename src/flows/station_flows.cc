@@ -84,14 +84,9 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   const StationFileName name = file_name(c.table, i, pass);
   SymbolDays* symbols = c.facts ? c.facts->symbols() : nullptr;
   // A file read ahead may have stored values and kept levels; they count
-  // only when taken. In the second pass it filled days of the first pass's
-  // series, which are put back as they were.
+  // only when taken.
   auto forget_ahead = [&] {
     if (!ahead) return;
-    if (pass == Pass::kSecond) {
-      ahead->put_days_back(c.OUTARRAY, i, symbols);
-      return;
-    }
     if (ahead->stored()) clear_lake(c.OUTARRAY, i, symbols);
     if (c.levels) c.levels->clear_lake(i);
   };
@@ -136,43 +131,32 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
 // files over on one thread.
 constexpr int kMostReadWorkers = 8;
 
-// With read_ahead, the pool of threads that read the station files of the
-// pass over lakes 1 .. n beside the run (ExportsAhead); none otherwise.
-std::unique_ptr<ExportsAhead> pool(PassContext& c, int32_t n, Pass pass, bool read_ahead,
-                                   int workers) {
-  if (!read_ahead || n < 2) return nullptr;
-  if (workers <= 0) workers = std::clamp(port::usable_processors() - 2, 1, kMostReadWorkers);
-  workers = std::min(workers, n - 1);
-  std::vector<std::optional<std::string>> paths;
-  paths.reserve(static_cast<std::size_t>(n));
-  for (int32_t i = 1; i <= n; ++i)
-    paths.push_back(c.files.locate_file(file_name(c.table, i, pass).trimmed()));
-  return std::make_unique<ExportsAhead>(pass, c.table, c.OUTARRAY, c.years, std::move(paths),
-                                        c.facts ? c.facts->symbols() : nullptr,
-                                        pass == Pass::kFirst ? c.levels : nullptr, workers);
-}
-
-// Lake i's file of the pass in its turn: read by the run itself, or taken
-// over from the pool, so that what is told and logged comes from the run
-// alone, in lake order.
-void read_in_turn(PassContext& c, int32_t i, Pass pass, ExportsAhead* ahead) {
-  if (!ahead || ahead->claim_in_turn(i)) {
-    read_lake(c, i, pass);
-    return;
-  }
-  AheadFile* a = ahead->take(i);
-  // The file read ahead counts only if the run would open the same one.
-  if (c.files.locate_station_file(i) != std::optional<std::string>(a->path)) a->usable = false;
-  read_lake(c, i, pass, a);
-  ahead->release(i);
-}
-
-// The first pass over lakes 1 .. n.
+// The first pass over lakes 1 .. n. With read_ahead, a pool of threads
+// beside the run reads the export files (ExportsAhead); what is told and
+// logged comes from the run alone, in lake order.
 void first_pass(PassContext& c, int32_t n, bool read_ahead, int workers) {
-  std::unique_ptr<ExportsAhead> ahead = pool(c, n, Pass::kFirst, read_ahead, workers);
+  std::unique_ptr<ExportsAhead> ahead;
+  if (read_ahead && n >= 2) {
+    if (workers <= 0) workers = std::clamp(port::usable_processors() - 2, 1, kMostReadWorkers);
+    workers = std::min(workers, n - 1);
+    std::vector<std::optional<std::string>> paths;
+    paths.reserve(static_cast<std::size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) paths.push_back(c.files.locate_station_file(i));
+    ahead =
+        std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths),
+                                       c.facts ? c.facts->symbols() : nullptr, c.levels, workers);
+  }
   for (int32_t i = 1; i <= n; ++i) {
     check_interrupt();
-    read_in_turn(c, i, Pass::kFirst, ahead.get());
+    if (!ahead || ahead->claim_in_turn(i)) {
+      read_lake(c, i, Pass::kFirst);
+      continue;
+    }
+    AheadFile* a = ahead->take(i);
+    // The file read ahead counts only if the run would open the same one.
+    if (c.files.locate_station_file(i) != std::optional<std::string>(a->path)) a->usable = false;
+    read_lake(c, i, Pass::kFirst, a);
+    ahead->release(i);
   }
 }
 
@@ -258,13 +242,9 @@ bool read_station_flows(const lakes::LakeTable& table, const StationReading& rea
   }
   files.exports_read(n);
 
-  {
-    std::unique_ptr<ExportsAhead> ahead =
-        pool(c, n, Pass::kSecond, reading.read_ahead, reading.read_workers);
-    for (int32_t i = 1; i <= n; ++i) {
-      files.name_station_file(i, file_name(table, i, Pass::kSecond));
-      read_in_turn(c, i, Pass::kSecond, ahead.get());
-    }
+  for (int32_t i = 1; i <= n; ++i) {
+    files.name_station_file(i, file_name(table, i, Pass::kSecond));
+    read_lake(c, i, Pass::kSecond);
   }
   files.supplementary_read(n);
   line_warnings.finish();

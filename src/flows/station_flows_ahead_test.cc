@@ -360,15 +360,15 @@ TEST(StationFlowsAhead, TellsEveryOpenAndPassInTheRunsOrder) {
 TEST(StationFlowsAhead, AStationFieldLeftBlankEndsTheReadingOfLaterFiles) {
   // Lake 3's identifier is a quote and six blanks; its quoted value of seven
   // blanks leaves the station field blank, so no later file is read (nor
-  // any supplementary file), though the threads read lake 4's file before
-  // that was known.
+  // any supplementary file), though the threads read lake 4's export file
+  // before that was known.
   StationFolder folder;
   const std::vector<std::string> ids = {"03CC001", "03CC002", "\"      ", "03CC004", "03CC005"};
   for (int k : {0, 1, 3, 4})
     folder.write(ids[static_cast<std::size_t>(k)] + "_Daily_Flow_ts.csv",
                  export_file(ids[static_cast<std::size_t>(k)], 1.0f + static_cast<float>(k)));
   folder.write(ids[2] + "_Daily_Flow_ts.csv", lines({"h", "\"       \",1,1999/01/01,5.5,"}));
-  // The supplementary files, which the threads read too, give nothing.
+  // Nor do the supplementary files.
   for (int k : {0, 1, 3, 4})
     folder.write("Flow_" + ids[static_cast<std::size_t>(k)] + ".csv",
                  "ID,Date,Flow\n" + supplementary_file(ids[static_cast<std::size_t>(k)], 3.0f));
