@@ -3,7 +3,9 @@
 // fewer of them keeps earlier values); the rest is one line as the reader
 // hands it over, the pass's date separator already turned into commas. The
 // fast path must give exactly the fields and status of the general
-// free-form path whenever it takes a line.
+// free-form path whenever it takes a line, and check alone (the same
+// fields but the flow) a line that the run passes over.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   } else if (!test::same_fields(fast, start)) {
     std::abort();  // a line the fast path refuses leaves the fields untouched
+  }
+  // A run that keeps no line checks the lines the fast path takes, with
+  // the same fields but the flow, which stays as it was.
+  if (line.size() >= 8) {
+    const flows::StationLines none(Text<7>(std::string_view(line).substr(0, 7)), pass,
+                                   {INT_MAX, INT_MIN, false});
+    flows::StationFields checked = start;
+    const flows::StationLines::Kind kind = none.fast(line, checked);
+    flows::StationFields decoded = start;
+    const bool taken = flows::decode_fast(line, pass, decoded);
+    decoded.FLOW = start.FLOW;
+    if ((kind == flows::StationLines::Kind::kChecked) != taken ||
+        !test::same_fields(checked, taken ? decoded : start)) {
+      show("checked", checked);
+      show("decoded", decoded);
+      std::abort();
+    }
   }
   flows::StationFields both = start;
   textio::ReadResult got = flows::decode_line(line, pass, both);

@@ -5,6 +5,7 @@
 #ifndef ZARVO_FLOWS_LINE_STORE_H_
 #define ZARVO_FLOWS_LINE_STORE_H_
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "flows/station_file.h"
+#include "flows/station_lines.h"
 #include "io/out.h"
 #include "io/records.h"
 #include "series/daily_series.h"
@@ -29,6 +31,14 @@ inline int next_station_line(io::LineReader& in, StationFields& f, std::string_v
   int st = in.next(rec);
   if (st == io::kStatusOk && rec.size() > kLineChars) rec = rec.substr(0, kLineChars);
   return st;
+}
+
+/// What a LineStore keeps of the lines (the rest is checked, not decoded):
+/// the flows of the run's years, none when the file is read for its water
+/// levels alone, and the level rows when there are level days to keep.
+inline KeptLines kept_lines(YearRange years, const ReaderState& state) {
+  if (state.levels_only) return {INT_MAX, INT_MIN, state.levels != nullptr};
+  return {years.START_YEAR, years.END_YEAR, state.levels != nullptr};
 }
 
 /// The log records of the stored values of one file: iy, YEAR, d, i, FLOW

@@ -10,22 +10,19 @@
 namespace zarvo::flows {
 namespace {
 
-// The most log records a file read ahead may hold in memory; a longer file
-// is left to the run, which writes its records as it goes.
-constexpr std::size_t kRecordsLimit = std::size_t{64} << 20;
-
 // Reads an export file (lake i) by the fast decoder alone, from fresh
 // fields, into `a`: false at the first line it leaves to the run (see the
-// header) or when `stop` asks it to give up.
+// header), once its log records would pass `records_limit` bytes, or when
+// `stop` asks it to give up.
 bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTARRAY,
                YearRange years, io::LineReader& in, SymbolDays* symbols, series::LevelDays* levels,
-               AheadFile& a, const std::atomic<bool>& stop) {
+               std::size_t records_limit, AheadFile& a, const std::atomic<bool>& stop) {
   ReaderState state;
   state.facts = &a.facts;
   state.symbols = symbols;
   state.levels = levels;
   StationFields& f = state.fields;
-  const StationLines lines(id, Pass::kFirst);
+  const StationLines lines(id, Pass::kFirst, kept_lines(years, state));
   LineStore store(i, Pass::kFirst, OUTARRAY, years, a.records, state);
   bool decoded = false;
   std::string_view rec;
@@ -41,7 +38,7 @@ bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTAR
     if (kind == StationLines::Kind::kOther) continue;
     if (kind == StationLines::Kind::kGeneral) return false;
     decoded = true;
-    if (store.take(rec, symbol, true, in.line(), true, kRecordsLimit) != LineStore::Outcome::kDone)
+    if (store.take(rec, symbol, true, in.line(), true, records_limit) != LineStore::Outcome::kDone)
       return false;
   }
   if (decoded) a.fields_after = f;
@@ -53,15 +50,25 @@ bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTAR
 
 ExportsAhead::ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                            YearRange years, std::vector<std::optional<std::string>> paths,
-                           SymbolDays* symbols, series::LevelDays* levels)
+                           SymbolDays* symbols, series::LevelDays* levels, int workers)
     : table_(table),
       OUTARRAY_(OUTARRAY),
       years_(years),
       paths_(std::move(paths)),
       symbols_(symbols),
       levels_(levels),
-      files_(paths_.size()),
-      thread_(start_helper_thread("read-ahead", [this] { run(); })) {}
+      files_(paths_.size()) {
+  // Of the threads asked for, those the system starts; the files held at a
+  // time and their records' share follow from those, as the mutex is not
+  // taken by a thread before its start.
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (int k = 0; k < workers; ++k) {
+    std::thread t = start_helper_thread("read-ahead", [this] { run(); });
+    if (t.joinable()) threads_.push_back(std::move(t));
+  }
+  in_memory_most_ = static_cast<int>(threads_.size()) + 3;
+  records_limit_ = kRecordsHeld / static_cast<std::size_t>(in_memory_most_);
+}
 
 ExportsAhead::~ExportsAhead() {
   stop_.store(true);
@@ -70,7 +77,7 @@ ExportsAhead::~ExportsAhead() {
     quit_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& t : threads_) t.join();
 }
 
 bool ExportsAhead::claim_in_turn(int32_t lake) {
@@ -110,7 +117,7 @@ void ExportsAhead::release(int32_t lake) {
 }
 
 bool ExportsAhead::claimable() const {
-  return next_ <= static_cast<int32_t>(paths_.size()) && in_memory_ < kInMemory;
+  return next_ <= static_cast<int32_t>(paths_.size()) && in_memory_ < in_memory_most_;
 }
 
 void ExportsAhead::run() {
@@ -138,7 +145,7 @@ void ExportsAhead::read_into_memory(int32_t lake) {
         try {
           io::LineReader in(fd, a->path, true);
           a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_,
-                                in, symbols_, levels_, *a, stop_);
+                                in, symbols_, levels_, records_limit_, *a, stop_);
         } catch (const RunEnd&) {
           a->usable = false;  // the run reads the file itself, and reports
         }

@@ -1,5 +1,5 @@
-// The export files of the first pass read ahead of the run, on a second
-// thread.
+// The export files of the first pass read ahead of the run, by a pool of
+// threads beside it.
 //
 // What the run takes over from a file read ahead is what reading that file
 // on its own thread at its turn would give, byte for byte: the file's days
@@ -9,7 +9,8 @@
 // fast decoder alone and only when it touches nothing but its own lake's
 // dense day places, its own lake's water levels and the fields of its own
 // lines: at the first line that needs more (the general
-// decoder, a day place past 366, a read problem, a log of more than 64 MB)
+// decoder, a day place past 366, a read problem, a log of more than its
+// share of the records held: 256 MB over the files held at a time)
 // it is given up, what it stored is cleared, and the run reads the file
 // itself in its turn. The run also reads the file itself when it would not
 // read its lines at all (the station field is blank) or would open another
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -57,20 +59,22 @@ struct AheadFile {
   bool stored() const { return records.bytes() > 0; }
 };
 
-/// The export files shared out between the run and a helper thread. Each
-/// lake is claimed once, by whichever is free: the helper reads the lakes it
-/// claims into memory; the run reads a lake it claims in its turn itself,
-/// or into memory when it would otherwise wait for the helper. The run takes
-/// over the lakes read into memory in lake order. At most four lakes are
-/// held at a time.
+/// The export files shared out between the run and a pool of helper
+/// threads. Each lake is claimed once, in lake order, by whichever is free:
+/// a helper reads the lakes it claims into memory; the run reads a lake it
+/// claims in its turn itself, or into memory when it would otherwise wait
+/// for a helper. The run takes over the lakes read into memory in lake
+/// order. At most three lakes more than the helpers are held at a time.
 class ExportsAhead {
  public:
   /// `paths`: lake i's file at i - 1 (none when it is missing).
   /// `symbols` and `levels` (none when not gathered) take the day symbols
-  /// and the water levels kept of the lakes read.
+  /// and the water levels kept of the lakes read. `workers`: the helper
+  /// threads to start; fewer when the system refuses some, down to none
+  /// (the run then reads every file itself).
   ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
                std::vector<std::optional<std::string>> paths, SymbolDays* symbols,
-               series::LevelDays* levels);
+               series::LevelDays* levels, int workers);
   ~ExportsAhead();
   ExportsAhead(const ExportsAhead&) = delete;
   ExportsAhead& operator=(const ExportsAhead&) = delete;
@@ -93,7 +97,8 @@ class ExportsAhead {
     bool done = false;
     std::exception_ptr error;  // what its reading threw (out of memory), for take()
   };
-  static constexpr int kInMemory = 4;
+  // The log records all the lakes held may have, shared out between them.
+  static constexpr std::size_t kRecordsHeld = std::size_t{256} << 20;
 
   Slot& slot(int32_t lake) { return files_[static_cast<std::size_t>(lake - 1)]; }
   bool claimable() const;
@@ -109,11 +114,13 @@ class ExportsAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> files_;
-  int32_t next_ = 1;   // the first lake nobody has claimed
-  int in_memory_ = 0;  // lakes claimed for memory and not yet taken over
+  int32_t next_ = 1;                      // the first lake nobody has claimed
+  int in_memory_ = 0;                     // lakes claimed for memory and not yet taken over
+  int in_memory_most_ = 4;                // at most that many
+  std::size_t records_limit_ = SIZE_MAX;  // the log records one lake may hold
   bool quit_ = false;
   std::atomic<bool> stop_{false};
-  std::thread thread_;  // none when it could not be started: the run reads every file
+  std::vector<std::thread> threads_;  // those that could be started
 };
 
 }  // namespace zarvo::flows

@@ -81,7 +81,7 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
                        series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
                        io::Out& log, const StationFileName& name, ReaderState& state) {
   StationFields& f = state.fields;
-  const StationLines lines(id, pass);
+  const StationLines lines(id, pass, kept_lines(years, state));
   LineStore store(i, pass, OUTARRAY, years, log, state);
   Seen digits, refused;  // lines read, but not as written
   std::string_view rec;

@@ -133,17 +133,24 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
   if (pass == Pass::kSecond) c.files.station_file_closed(i);
 }
 
-// The first pass over lakes 1 .. n. With read_ahead, two threads read the
-// export files (ExportsAhead); what is told and logged comes from the run
-// alone, in lake order.
-void first_pass(PassContext& c, int32_t n, bool read_ahead) {
+// The most threads that read ahead: more add little, as the run takes the
+// files over on one thread.
+constexpr int kMostReadWorkers = 8;
+
+// The first pass over lakes 1 .. n. With read_ahead, a pool of threads
+// beside the run reads the export files (ExportsAhead); what is told and
+// logged comes from the run alone, in lake order.
+void first_pass(PassContext& c, int32_t n, bool read_ahead, int workers) {
   std::unique_ptr<ExportsAhead> ahead;
   if (read_ahead && n >= 2) {
+    if (workers <= 0) workers = std::clamp(port::usable_processors() - 2, 1, kMostReadWorkers);
+    workers = std::min(workers, n - 1);
     std::vector<std::optional<std::string>> paths;
     paths.reserve(static_cast<std::size_t>(n));
     for (int32_t i = 1; i <= n; ++i) paths.push_back(c.files.locate_station_file(i));
-    ahead = std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths),
-                                           c.facts ? c.facts->symbols() : nullptr, c.levels);
+    ahead =
+        std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths),
+                                       c.facts ? c.facts->symbols() : nullptr, c.levels, workers);
   }
   for (int32_t i = 1; i <= n; ++i) {
     check_interrupt();
@@ -238,7 +245,7 @@ StationRecords read_station_flows(const lakes::LakeTable& table, const StationRe
   if (!reading.natural || levels) {
     for (int32_t i = 1; i <= n; ++i) files.name_station_file(i, file_name(table, i, Pass::kFirst));
     if (!reading.natural)
-      first_pass(c, n, reading.read_ahead);
+      first_pass(c, n, reading.read_ahead, reading.read_workers);
     else
       levels_pass(c, n);
     if (levels) {

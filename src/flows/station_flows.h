@@ -67,10 +67,14 @@ struct StationReading {
   /// A natural-flows run: the first pass opens nothing (but see
   /// `keep_levels`).
   bool natural = false;
-  /// The export files are shared out between the run and a helper thread
-  /// and taken over in lake order; what is told, logged and stored comes
-  /// out as from one thread (false: one thread, for comparing the two).
+  /// The export files are shared out between the run and a pool of helper
+  /// threads and taken over in lake order; what is told, logged and stored
+  /// comes out as from one thread (false: one thread, for comparing the
+  /// two).
   bool read_ahead = true;
+  /// The helper threads of that pool; 0: as many as help on the processors
+  /// the run may use (all but two of them, at least one, at most eight).
+  int read_workers = 0;
   /// The facts gather the day symbols too (half a byte per day place).
   bool day_symbols = false;
   /// The water-level rows of the export files near 1 January of the run's

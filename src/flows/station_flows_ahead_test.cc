@@ -1,5 +1,5 @@
-// Reading the export files with a second thread that reads ahead gives the
-// console, the run log, the daily series, the valid-flow flag, the
+// Reading the export files with a pool of threads that read ahead (one,
+// two or many) gives the console, the run log, the daily series, the valid-flow flag, the
 // coverage facts (with the day symbols) and the water levels kept of a
 // one-thread reading, also when files need the general reader, depend on
 // the fields an earlier file left, or are missing.
@@ -109,9 +109,10 @@ class StationFolder {
   void remove(const std::string& name) { fs::remove(dir_ / name); }
 
   // `natural`: a natural-flows run, which reads the export files for their
-  // water levels alone.
+  // water levels alone; `workers` the threads that read ahead (0: as many
+  // as the run starts).
   Outcome read(const std::vector<std::string>& ids, YearRange years, bool ahead,
-               bool natural = false) {
+               bool natural = false, int workers = 0) {
     test::InFolder in_folder(dir_.path());  // for the reading only
     Outcome o;
     {
@@ -125,6 +126,7 @@ class StationFolder {
       reading.years = years;
       reading.natural = natural;
       reading.read_ahead = ahead;
+      reading.read_workers = workers;
       reading.day_symbols = true;
       reading.keep_levels = true;
       StationRecords read = read_station_flows(table, reading, files, std::move(created));
@@ -191,6 +193,21 @@ std::string export_file(const std::string& id, float scale) {
   return lines(v);
 }
 
+// A supplementary file: every second day of 1999 and 2000, of which the
+// export file holds some.
+std::string supplementary_file(const std::string& id, float scale) {
+  std::vector<std::string> v;
+  for (int y = 1999; y <= 2000; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= 28; d += 2) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s,%04d-%02d-%02d,%.2f", id.c_str(), y, m, d,
+                      static_cast<double>(scale * static_cast<float>(m * 31 + d)));
+        v.push_back(line);
+      }
+  return lines(v);
+}
+
 // Water-level rows (PARAM 2) of the days around the turns of 1998 to 2001
 // and of some days in June: values, empty values, -1.000 and a lower-case
 // identifier.
@@ -213,6 +230,10 @@ std::string level_rows(const std::string& id) {
   return lines(v);
 }
 
+// Threads that read ahead: one, two, and more than most lakes of the
+// tests, and as many as the run starts on this machine.
+constexpr int kWorkers[] = {1, 2, 7, 0};
+
 void expect_same(const Outcome& one, const Outcome& two) {
   EXPECT_EQ(one.levels, two.levels);
   EXPECT_EQ(one.told, two.told);
@@ -225,8 +246,9 @@ void expect_same(const Outcome& one, const Outcome& two) {
 }
 
 TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
-  // The run reads the odd lakes, the other thread the even ones: the files
-  // that need the run itself stand at even places.
+  // With one helper the run and the helper take turns, the run the odd
+  // lakes: the files that need the run itself stand at even places, and at
+  // odd ones too for the pools of more helpers.
   StationFolder folder;
   std::vector<std::string> ids;
   for (int k = 1; k <= 12; ++k)
@@ -263,11 +285,30 @@ TEST(StationFlowsAhead, GivesWhatOneThreadGives) {
   // Supplementary files for two lakes.
   folder.write("Flow_" + id(6) + ".csv", "ID,Date,Flow\n" + id(8) + ",2000-01-02,3.25\n");
   folder.write("Flow_" + id(12) + ".csv", "ID,Date,Flow\n" + id(12) + ",1999-03-04,4.75\n");
+  // Supplementary files that fill the days the export files leave without
+  // a value: lakes 1, 2 and 9 by the fast decoder alone; lake 3's ends on a
+  // line only the general reader reads, lake 4's on a date with slashes,
+  // lake 5's on one in no form read, lake 7's on a day place past 366 and
+  // lake 11's begins with a line without its day, so that it keeps lake
+  // 10's.
+  for (int lake : {1, 2, 3, 4, 5, 7, 9, 11}) {
+    std::string more;
+    if (lake == 3) more = lines({" " + id(3) + " , 2000-05-06 , 6.5"});
+    if (lake == 4) more = lines({id(4) + ",2000/05/06,6.5"});
+    if (lake == 5) more = lines({id(5) + ",5/6/2000,6.5"});
+    if (lake == 7) more = lines({id(7) + ",2000-12-32,6.5"});
+    folder.write(
+        "Flow_" + id(lake) + ".csv",
+        (lake == 11 ? lines({"ID,Date,Flow", id(11) + ",2000-02,1.5"}) : "ID,Date,Flow\n") +
+            supplementary_file(id(lake), 0.25f * static_cast<float>(lake)) + more);
+  }
 
   for (YearRange years : {YearRange{1999, 2000}, YearRange{2000, 2000}, YearRange{2001, 2002}}) {
     Outcome one = folder.read(ids, years, false);
-    Outcome two = folder.read(ids, years, true);
-    expect_same(one, two);
+    for (int workers : kWorkers) {
+      SCOPED_TRACE("workers " + std::to_string(workers));
+      expect_same(one, folder.read(ids, years, true, false, workers));
+    }
     if (years.START_YEAR == 2000) {
       // Lake 2 keeps 17 December 1999 to 16 January 2000, with values,
       // without one (the empty value and the row of 1999/12/29 replaced by
@@ -310,10 +351,11 @@ TEST(StationFlowsAhead, TellsEveryOpenAndPassInTheRunsOrder) {
   folder.write("Flow_" + ids[0] + ".csv", "ID,Date,Flow\n" + ids[0] + ",1999-03-04,4.75\n");
   folder.write("Flow_" + ids[1] + ".csv", "ID,Date,Flow\n" + ids[1] + ",1999-03-04,5.75\n");
   const std::string second = "opened 1\nclosed 1\nopened 2\nclosed 2\nsupplementary 3\n";
-  for (bool ahead : {false, true}) {
-    EXPECT_EQ(folder.read(ids, {1999, 2000}, ahead).told,
+  for (int workers : {-1, 1, 2, 7}) {
+    const bool ahead = workers >= 0;
+    EXPECT_EQ(folder.read(ids, {1999, 2000}, ahead, false, workers).told,
               "lakes 3\nopened 1\nopened 3\nexports 3\n" + second);
-    const Outcome natural = folder.read(ids, {1999, 2000}, ahead, true);
+    const Outcome natural = folder.read(ids, {1999, 2000}, ahead, true, workers);
     EXPECT_EQ(natural.told, "lakes 3\nexports 3\n" + second);
     EXPECT_EQ(natural.levels.substr(0, 4), "121:") << natural.levels;  // lake 1's were kept
   }
@@ -321,17 +363,24 @@ TEST(StationFlowsAhead, TellsEveryOpenAndPassInTheRunsOrder) {
 
 TEST(StationFlowsAhead, AStationFieldLeftBlankEndsTheReadingOfLaterFiles) {
   // Lake 3's identifier is a quote and six blanks; its quoted value of seven
-  // blanks leaves the station field blank, so no later file is read, though
-  // the other thread read lake 4's file before that was known.
+  // blanks leaves the station field blank, so no later file is read (nor
+  // any supplementary file), though the threads read lake 4's export file
+  // before that was known.
   StationFolder folder;
   const std::vector<std::string> ids = {"03CC001", "03CC002", "\"      ", "03CC004", "03CC005"};
   for (int k : {0, 1, 3, 4})
     folder.write(ids[static_cast<std::size_t>(k)] + "_Daily_Flow_ts.csv",
                  export_file(ids[static_cast<std::size_t>(k)], 1.0f + static_cast<float>(k)));
   folder.write(ids[2] + "_Daily_Flow_ts.csv", lines({"h", "\"       \",1,1999/01/01,5.5,"}));
+  // Nor do the supplementary files.
+  for (int k : {0, 1, 3, 4})
+    folder.write("Flow_" + ids[static_cast<std::size_t>(k)] + ".csv",
+                 "ID,Date,Flow\n" + supplementary_file(ids[static_cast<std::size_t>(k)], 3.0f));
   Outcome one = folder.read(ids, {1999, 2000}, false);
-  Outcome two = folder.read(ids, {1999, 2000}, true);
-  expect_same(one, two);
+  for (int workers : kWorkers) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    expect_same(one, folder.read(ids, {1999, 2000}, true, false, workers));
+  }
   // Lake 3's value is stored; nothing of lakes 4 and 5 (the lake number
   // stands in columns 32-43 of a record).
   std::istringstream log(one.log);
@@ -351,18 +400,19 @@ TEST(StationFlowsAhead, AFileThatStopsTheRunStopsItTheSameWay) {
   folder.write(ids[0] + "_Daily_Flow_ts.csv", export_file(ids[0], 1.0f));
   folder.write(ids[1] + "_Daily_Flow_ts.csv", export_file(ids[1], 2.0f));
   folder.write(ids[2] + "_Daily_Flow_ts.csv", lines({"h", ids[2] + ",1,1999/13/01,1.5,"}));
-  std::string first, second;
-  for (bool ahead : {false, true}) {
+  std::vector<std::string> stops;
+  for (int workers : {-1, 1, 2, 7}) {
     try {
-      folder.read(ids, {1999, 2000}, ahead);
+      folder.read(ids, {1999, 2000}, workers >= 0, false, workers);
       ADD_FAILURE() << "no stop";
     } catch (const RunEnd& end) {
-      (ahead ? second : first) = end.text;
+      stops.push_back(end.text);
       EXPECT_EQ(end.status, kExitError);
     }
   }
-  EXPECT_EQ(first, second);
-  EXPECT_NE(first.find("S_DAY"), std::string::npos) << first;
+  ASSERT_EQ(stops.size(), 4u);
+  for (const std::string& stop : stops) EXPECT_EQ(stop, stops[0]);
+  EXPECT_NE(stops[0].find("S_DAY"), std::string::npos) << stops[0];
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ textio::ReadResult decode_general(std::string_view line, Pass pass, StationField
   return textio::read_free(rec, {f.station, f.YEAR, f.MONTH, f.DAY, f.FLOW});
 }
 
-StationLines::StationLines(const Text<7>& id, Pass pass)
-    : id_(id), pass_(pass), sep_(date_separator(pass)) {
+StationLines::StationLines(const Text<7>& id, Pass pass, KeptLines kept)
+    : id_(id), pass_(pass), kept_(kept), sep_(date_separator(pass)) {
   // The common shape needs an identifier that reads as itself: no quote
   // first, nothing in it that ends or splits a value, no zero byte (the
   // mark of fields not set yet), and little-endian bytes for the eight-byte

@@ -4,6 +4,7 @@
 // typical ones: for every line, both must give the same verdict and fields.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +48,48 @@ struct Tally {
   long lines = 0;
   long decoded_fast = 0;
   long symbols_seen = 0;  // lines whose symbol the fast path saw
+  long checked = 0;       // tries of a line that a run passing it over checked alone
 };
+
+// What a run keeps of the lines: some years and no level rows, no flows
+// but the level rows (water levels alone), nothing at all, and every flow
+// but no level row.
+const KeptLines kKeptCases[] = {{1990, 1999, false},
+                                {INT_MAX, INT_MIN, true},
+                                {INT_MAX, INT_MIN, false},
+                                {INT_MIN, INT_MAX, false}};
+
+// A line that the run passes over is checked alone: the verdict of the fast
+// path that decodes every line, the same fields but the flow (left as it
+// was) and no symbol; every other line as that fast path takes it.
+void check_passed_over(std::string_view form, bool padded, Pass pass, const Text<7>& id,
+                       const StationFields& start, StationLines::Kind kind,
+                       const StationFields& fast, std::optional<Symbol> symbol, Tally& tally) {
+  for (const KeptLines& kept : kKeptCases) {
+    const StationLines lines(id, pass, kept);
+    StationFields f = start;
+    std::optional<Symbol> seen;
+    const StationLines::Kind k = lines.fast(form, f, padded, &seen);
+    StationFields want = fast;
+    StationLines::Kind want_kind = kind;
+    std::optional<Symbol> want_symbol = symbol;
+    if (kind == StationLines::Kind::kDecoded) {
+      const bool level_row = pass == Pass::kFirst && fast.text.equals("2");
+      if (level_row ? !kept.level_rows
+                    : fast.YEAR < kept.first_year || fast.YEAR > kept.last_year) {
+        want_kind = StationLines::Kind::kChecked;
+        want.FLOW = start.FLOW;
+        want_symbol.reset();
+        ++tally.checked;
+      }
+    }
+    ASSERT_EQ(k, want_kind) << "[" << form << "] years " << kept.first_year << "-"
+                            << kept.last_year;
+    ASSERT_TRUE(same_fields(f, want))
+        << "[" << form << "]\n checked " << show(f) << "\n decoded " << show(want);
+    ASSERT_EQ(seen, want_symbol) << "[" << form << "]";
+  }
+}
 
 // One line, one pass, one identifier: the fast path and the reference.
 void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tally) {
@@ -77,6 +119,8 @@ void check_line(std::string_view line, Pass pass, const Text<7>& id, Tally& tall
       StationFields fast = start;
       std::optional<Symbol> symbol;
       StationLines::Kind kind = lines.fast(form, fast, padded, &symbol);
+      check_passed_over(form, padded, pass, id, start, kind, fast, symbol, tally);
+      if (::testing::Test::HasFatalFailure()) return;
       // The symbol the fast path saw is the one the line holds.
       if (symbol) {
         ++tally.symbols_seen;
@@ -199,6 +243,7 @@ TEST(StationLinePaths, AgreeOnEveryLineOfTheFixtureFiles) {
   // than a quarter of the tries means more than half of the lines.
   EXPECT_GT(tally.decoded_fast, tally.lines / 4);
   EXPECT_GT(tally.symbols_seen, 0);
+  EXPECT_GT(tally.checked, tally.decoded_fast);
   // The common shapes show the fast path their symbol.
   const std::pair<const char*, Symbol> shown[] = {{"04JD005,1,1968/01/01,4.64,B", kB},
                                                   {"04JD005,1,1968/01/01,4.64,", kNoSymbol},
@@ -297,6 +342,7 @@ TEST(StationLinePaths, AgreeOnOddLines) {
     }
   }
   EXPECT_GT(tally.decoded_fast, 0);
+  EXPECT_GT(tally.checked, 0);
 }
 
 }  // namespace

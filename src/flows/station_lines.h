@@ -9,6 +9,7 @@
 #define ZARVO_FLOWS_STATION_LINES_H_
 
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,15 @@
 
 namespace zarvo::flows {
 
+/// What the run keeps of the lines of a station: the flows of the years
+/// first_year to last_year (none when first_year > last_year), and the
+/// water-level rows (PARAM 2) of the first pass, or not.
+struct KeptLines {
+  int first_year = INT_MIN;
+  int last_year = INT_MAX;
+  bool level_rows = true;
+};
+
 /// The lines of one station's file in one pass: which of them belong to the
 /// station, and a fast decoder for the shape nearly all of them have,
 ///   ID,P,YYYY/MM/DD,FLOW...   (first pass; P one digit)
@@ -31,17 +41,24 @@ namespace zarvo::flows {
 /// that follows a flow; the separator may already be a comma.
 /// Every other line of the station goes to decode_line. Both give the same
 /// fields for every line.
+///
+/// A line of that shape that the run passes over (see KeptLines) is checked as
+/// the decoder would read it, and its flow is not worked out.
 class StationLines {
  public:
-  StationLines(const Text<7>& id, Pass pass);
+  StationLines(const Text<7>& id, Pass pass, KeptLines kept = {});
 
-  enum class Kind { kOther, kDecoded, kGeneral };
+  enum class Kind { kOther, kDecoded, kChecked, kGeneral };
 
   /// kOther: not a line of the station (its first seven characters, the
   /// separator read as a comma and blanks past its end, differ from the
   /// identifier other than in letter case); the fields are untouched.
   /// kDecoded: decoded into the fields. kGeneral: a line of the station that decode_line must read;
-  /// the fields are untouched. With `padded`, eight bytes after the line are
+  /// the fields are untouched. kChecked: a line the run passes over (a
+  /// level row it keeps none of, or a flow of a year it does not keep),
+  /// checked: the fields are those decode_line gives, but for the flow,
+  /// which is left as it was (the reader resets it before every line).
+  /// With `padded`, eight bytes after the line are
   /// readable (as after the records of a LineReader); they are looked at but
   /// change nothing. With `symbol`, a first-pass line decoded here whose
   /// shape shows its data symbol without a second look (ID,P,YYYY/MM/DD,
@@ -52,8 +69,7 @@ class StationLines {
     if (head_ok_ && line.size() >= min_size_) {
       uint64_t head;
       std::memcpy(&head, line.data(), 8);
-      if (head == head_ || head == head_upper_)
-        return common_shape(line, f, padded, symbol) ? Kind::kDecoded : Kind::kGeneral;
+      if (head == head_ || head == head_upper_) return common_shape(line, f, padded, symbol);
     }
     return same_station(line) ? Kind::kGeneral : Kind::kOther;
   }
@@ -64,8 +80,9 @@ class StationLines {
   static bool digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
   bool comma(char c) const { return c == ',' || c == sep_; }
 
-  // The line after the identifier and its comma, in the common shape.
-  bool common_shape(std::string_view line, StationFields& f, bool padded,
+  // The line after the identifier and its comma, in the common shape:
+  // kDecoded, kChecked or kGeneral.
+  Kind common_shape(std::string_view line, StationFields& f, bool padded,
                     std::optional<Symbol>* symbol) const {
     const char* p = line.data() + 8;
     const char* end = line.data() + line.size();
@@ -74,7 +91,7 @@ class StationLines {
     // the flow's end: a comma after the PARAM, the date's own separators.
     bool plain_commas = false;
     if (pass_ == Pass::kFirst) {
-      if (!digit(p[0]) || !comma(p[1])) return false;
+      if (!digit(p[0]) || !comma(p[1])) return Kind::kGeneral;
       text = p[0];
       plain_commas = p[1] == ',';
       p += 2;
@@ -88,37 +105,43 @@ class StationLines {
     std::memcpy(&first, p, 8);
     std::memcpy(&last, p + 3, 8);
     const uint64_t marks = last & kMarks;
-    if (marks != marks_ && marks != kCommaMarks) return false;
+    if (marks != marks_ && marks != kCommaMarks) return Kind::kGeneral;
     plain_commas = plain_commas && marks == marks_ && marks_ != kCommaMarks;
     const uint64_t a = (first & 0xFFFFFFFFull) | (kZeros & ~0xFFFFFFFFull);
     const uint64_t b = (last & ~kMarks) | (kZeros & kMarks);
     if ((((a & kHigh) ^ kZeros) | ((b & kHigh) ^ kZeros) | (((a + kSixes) & kHigh) ^ kZeros) |
          (((b + kSixes) & kHigh) ^ kZeros)) != 0)
-      return false;
+      return Kind::kGeneral;
     uint64_t y = first & 0x0F0F0F0Full;
     y = (y * 10 + (y >> 8)) & 0x00FF00FFull;  // the two halves of the year
     const int year = static_cast<int>((y & 0xFF) * 100 + (y >> 16));
     const int month = static_cast<int>(((last >> 16) & 0xF) * 10 + ((last >> 24) & 0xF));
     const int day = static_cast<int>(((last >> 40) & 0xF) * 10 + ((last >> 48) & 0xF));
     p += 11;
+    // A line the run passes over is checked alone: its flow's value is not
+    // worked out, nor its symbol.
+    const bool passed_over =
+        text == '2' ? !kept_.level_rows : year < kept_.first_year || year > kept_.last_year;
     float flow = f.FLOW;
-    if (p == end) return false;  // the record ends where a value is due
-    const char* after = p;       // the byte after the flow
+    if (p == end) return Kind::kGeneral;  // the record ends where a value is due
+    const char* after = p;                // the byte after the flow
     if (!comma(*p)) {
-      if (!(padded ? flow_eight_bytes(p, end, flow, after) : flow_bytewise(p, end, flow, after)))
-        return false;
+      if (!(padded ? flow_eight_bytes(p, end, !passed_over, flow, after)
+                   : flow_bytewise(p, end, flow, after)))
+        return Kind::kGeneral;
       // A digit in the field after the value may be a decimal comma or a
       // thousands separator, which the reader warns about.
-      if (after + 1 < end && comma(*after) && digit(after[1])) return false;
+      if (after + 1 < end && comma(*after) && digit(after[1])) return Kind::kGeneral;
     }
-    if (symbol && plain_commas) symbol_after_flow(after, end, *symbol);
+    if (symbol && plain_commas && !passed_over) symbol_after_flow(after, end, *symbol);
     std::memcpy(f.station.data(), line.data(), 7);  // as the line spells it
     if (pass_ == Pass::kFirst) f.text = std::string_view(&text, 1);
     f.YEAR = static_cast<int16_t>(year);
     f.MONTH = static_cast<int16_t>(month);
     f.DAY = static_cast<int16_t>(day);
+    if (passed_over) return Kind::kChecked;
     f.FLOW = flow;
-    return true;
+    return Kind::kDecoded;
   }
 
   // A flow value [-]digits[.digits] of one to seven digits at p, ended by
@@ -162,8 +185,10 @@ class StationLines {
 
   // The same, on eight bytes at once (readable past the line's end): the
   // digits and the point are found by their byte patterns, the point is
-  // taken out and the digits are read as one number.
-  bool flow_eight_bytes(const char* p, const char* end, float& flow, const char*& flow_end) const {
+  // taken out and the digits are read as one number (without `value`, the
+  // value is checked alone, and `flow` left as it is).
+  bool flow_eight_bytes(const char* p, const char* end, bool value, float& flow,
+                        const char*& flow_end) const {
     const bool neg = *p == '-';
     p += neg ? 1 : 0;
     const auto avail = static_cast<std::size_t>(end - p);
@@ -192,6 +217,7 @@ class StationLines {
       if (!comma(c) && c != ' ' && c != '/') return false;
     }
     flow_end = p + stop;
+    if (!value) return true;
     // The n digit values, right-aligned in eight bytes, as one number.
     uint64_t v = values << (8 * (8 - n));
     v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
@@ -223,6 +249,7 @@ class StationLines {
 
   Text<7> id_;
   Pass pass_;
+  KeptLines kept_;
   char sep_;
   bool head_ok_ = false;      // the identifier is a plain value: the common shape applies
   uint64_t head_ = 0;         // the identifier and a comma, as eight bytes

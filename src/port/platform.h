@@ -256,6 +256,10 @@ struct LocalTime {
 };
 LocalTime local_time();
 
+/// The processors the process may run on (its affinity, as `taskset`
+/// sets it), at least 1.
+int usable_processors();
+
 /// Bytes the run can still take without risking the machine's memory:
 /// the memory available now, bounded by the process's own limits.
 uint64_t memory_available();

@@ -166,6 +166,8 @@ TEST(ThreadRefused, TheRunDoesTheWorkOnItsOwnThreadAndWritesTheSameFiles) {
 #endif
     {"every thread refused", {}, "thread@*:*"},
     {"the read-ahead", {}, "thread@read-ahead:1"},
+    {"the second thread that reads ahead", {}, "thread@read-ahead:2"},
+    {"every thread that reads ahead", {}, "thread@read-ahead:*"},
     {"the close-behind", {}, "thread@close-behind:1"},
     {"the write-behind", {}, "thread@write-behind:1"},
     {"the second half of a year's rows, in one year", {}, "thread@release-rows:2"},
