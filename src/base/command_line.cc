@@ -3,6 +3,10 @@
 #include <charconv>
 
 #include "base/calendar.h"
+#include "base/interrupt.h"
+#include "base/report.h"
+#include "base/run_end.h"
+#include "port/platform.h"
 
 namespace zarvo::cli {
 namespace {
@@ -114,6 +118,31 @@ std::optional<int32_t> CommandLine::year(const Argument& a) {
     return std::nullopt;
   }
   return static_cast<int32_t>(*v);
+}
+
+bool show_help_or_version(const Program& program, bool help, bool version) {
+  if (help)
+    write_stream(port::kStdOut, program.help);
+  else if (version)
+    write_stream(port::kStdOut,
+                 std::string(program.name) + " " + std::string(program.version) + "\n");
+  return help || version;
+}
+
+int show_usage_error(const Program& program, std::string_view error) {
+  write_stream(port::kStdErr, std::string(program.name) + ": " + printable(error) + "\n" +
+                                  std::string(program.usage));
+  return kExitError;
+}
+
+int answer_command(const Program& program, bool help, bool version, std::string_view error,
+                   const std::function<int()>& run) {
+  if (show_help_or_version(program, help, version)) return 0;
+  if (!error.empty()) return show_usage_error(program, error);
+  install_interrupt_handlers();
+  Ending e = run_guarded(run);
+  report_ending(e);
+  return e.status;
 }
 
 }  // namespace zarvo::cli

@@ -7,6 +7,7 @@
 #define ZARVO_BASE_COMMAND_LINE_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +66,28 @@ class CommandLine {
 
 /// A whole number written as digits with an optional sign; none otherwise.
 std::optional<int64_t> whole_number(std::string_view text);
+
+/// A program as its main shows it.
+struct Program {
+  std::string_view name;     // "zarvo-hydat"
+  std::string_view version;  // ZARVO_VERSION
+  std::string_view help;     // shown on standard output for --help
+  std::string_view usage;    // shown on standard error after a usage error
+};
+
+/// Shows what --help (the help) or --version ("NAME VERSION") asks for on
+/// standard output; false when neither was asked.
+bool show_help_or_version(const Program& program, bool help, bool version);
+
+/// Shows a usage error on standard error, "NAME: error" on a line of its own
+/// and then the usage; returns the exit status of a usage error.
+int show_usage_error(const Program& program, std::string_view error);
+
+/// The rest of a program's main once its command line is read: --help,
+/// --version or a usage error shown as above; otherwise `run` run guarded,
+/// with interruption handled, and how it ended reported. The exit status.
+int answer_command(const Program& program, bool help, bool version, std::string_view error,
+                   const std::function<int()>& run);
 
 }  // namespace zarvo::cli
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/command_line.h"
 #include "base/interrupt.h"
 #include "base/report.h"
 #include "base/run_end.h"
@@ -376,20 +377,11 @@ int main_unguarded(int argc, char** argv) {
   port::prepare_standard_streams();
   std::string unreadable;
   const std::vector<std::string> args = port::program_arguments(argc, argv, unreadable);
-  if (!unreadable.empty()) {
-    write_stream(port::kStdErr, "zarvo: " + printable(unreadable) + "\n" + kUsageLine);
-    return kExitError;
-  }
+  const cli::Program program{"zarvo", ZARVO_VERSION, kHelp, kUsageLine};
+  if (!unreadable.empty()) return cli::show_usage_error(program, unreadable);
   ParsedOptions parsed = parse_options(args);
   const Options& o = parsed.options;
-  if (o.help) {
-    write_stream(port::kStdOut, kHelp);
-    return 0;
-  }
-  if (o.version) {
-    write_stream(port::kStdOut, "zarvo " ZARVO_VERSION "\n");
-    return 0;
-  }
+  if (cli::show_help_or_version(program, o.help, o.version)) return 0;
   // The run works in the folder of -C (paths are taken from it; the
   // process's working folder stays as it is).
   std::string folder;
@@ -404,10 +396,7 @@ int main_unguarded(int argc, char** argv) {
     std::string wrong = coverage::check_report_dir(*o.report);
     if (!wrong.empty()) parsed.error = "--report: " + wrong;
   }
-  if (!parsed.error.empty()) {
-    write_stream(port::kStdErr, "zarvo: " + printable(parsed.error) + "\n" + kUsageLine);
-    return kExitError;
-  }
+  if (!parsed.error.empty()) return cli::show_usage_error(program, parsed.error);
   install_interrupt_handlers();
   io::Console console(o.quiet || o.check);
   if (o.answers.scripted()) console.set_pauses_wait(false);

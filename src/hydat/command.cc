@@ -154,31 +154,13 @@ int main_unguarded(int argc, char** argv) {
   // is a failed write, not a signal.
   port::prepare_standard_streams();
   set_program(kProgram, "\n");
+  const cli::Program program{kProgram, ZARVO_VERSION, kUsage, kUsage};
   std::string unreadable;
   const std::vector<std::string> args = port::program_arguments(argc, argv, unreadable);
-  if (!unreadable.empty()) {
-    write_stream(port::kStdErr,
-                 std::string(kProgram) + ": " + printable(unreadable) + "\n" + kUsage);
-    return kExitError;
-  }
-  Parsed p = parse_command(args);
-  if (p.command.help) {
-    write_stream(port::kStdOut, kUsage);
-    return 0;
-  }
-  if (p.command.version) {
-    write_stream(port::kStdOut, std::string(kProgram) + " " ZARVO_VERSION "\n");
-    return 0;
-  }
-  if (!p.error.empty()) {
-    write_stream(port::kStdErr, std::string(kProgram) + ": " + printable(p.error) + "\n" + kUsage);
-    return kExitError;
-  }
-
-  install_interrupt_handlers();
-  Ending e = run_guarded([&] { return run(p.command); });
-  report_ending(e);
-  return e.status;
+  if (!unreadable.empty()) return cli::show_usage_error(program, unreadable);
+  const Parsed p = parse_command(args);
+  return cli::answer_command(program, p.command.help, p.command.version, p.error,
+                             [&] { return run(p.command); });
 }
 
 }  // namespace

@@ -551,23 +551,9 @@ Parsed parse_command(const std::vector<std::string>& args) {
 int main_entry(int argc, char** argv) {
   port::prepare_standard_streams();
   set_program(kProgram, "\n");
-  Parsed p = parse_command(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (p.command.help) {
-    write_stream(port::kStdOut, kUsage);
-    return 0;
-  }
-  if (p.command.version) {
-    write_stream(port::kStdOut, std::string(kProgram) + " " ZARVO_VERSION "\n");
-    return 0;
-  }
-  if (!p.error.empty()) {
-    write_stream(port::kStdErr, std::string(kProgram) + ": " + printable(p.error) + "\n" + kUsage);
-    return kExitError;
-  }
-  install_interrupt_handlers();
-  Ending e = run_guarded([&] { return run(p.command.request); });
-  report_ending(e);
-  return e.status;
+  const Parsed p = parse_command(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  return cli::answer_command({kProgram, ZARVO_VERSION, kUsage, kUsage}, p.command.help,
+                             p.command.version, p.error, [&] { return run(p.command.request); });
 }
 
 }  // namespace zarvo::realtime
