@@ -497,6 +497,22 @@ int folder_writable(const std::string& folder) {
   return 0;
 }
 
+namespace {
+
+// The error of a lock on the byte lock_file locks, refused with `code`:
+// EAGAIN when another process holds it, whose number (written at the start
+// of the file) goes in `holder`.
+int lock_refused(HANDLE h, DWORD code, unsigned long& holder) {
+  if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING) return error_number(code);
+  char text[24] = {};
+  DWORD got = 0;
+  OVERLAPPED start = {};
+  if (ReadFile(h, text, sizeof text - 1, &got, &start)) holder = std::strtoul(text, nullptr, 10);
+  return EAGAIN;
+}
+
+}  // namespace
+
 int lock_file(const std::string& path, int& fd, unsigned long& holder) {
   holder = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -520,16 +536,7 @@ int lock_file(const std::string& path, int& fd, unsigned long& holder) {
     OVERLAPPED at = {};
     at.OffsetHigh = 1;
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-      DWORD code = GetLastError();
-      int err = error_number(code);
-      if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) {
-        char text[24] = {};
-        DWORD got = 0;
-        OVERLAPPED start = {};
-        if (ReadFile(h, text, sizeof text - 1, &got, &start))
-          holder = std::strtoul(text, nullptr, 10);
-        err = EAGAIN;
-      }
+      const int err = lock_refused(h, GetLastError(), holder);
       CloseHandle(h);
       return err;
     }
@@ -582,16 +589,7 @@ int look_at_lock(const std::string& path, unsigned long& holder) {
   if (LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
     UnlockFileEx(h, 0, 1, 0, &at);
   } else {
-    DWORD code = GetLastError();
-    err = error_number(code);
-    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) {
-      char text[24] = {};
-      DWORD got = 0;
-      OVERLAPPED start = {};
-      if (ReadFile(h, text, sizeof text - 1, &got, &start))
-        holder = std::strtoul(text, nullptr, 10);
-      err = EAGAIN;
-    }
+    err = lock_refused(h, GetLastError(), holder);
   }
   CloseHandle(h);
   return err;
