@@ -1,10 +1,12 @@
 // The run called as a library, in memory: a project folder given by its
-// path, the answers as options give them, a console of memory streams.
+// path, the answers as options give them, a console of memory streams;
+// and as a check, which writes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,23 +72,53 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(RunProject, WritesTheYearsOfAProjectFolderAndLeavesTheProcessWhereItWas) {
-  test::TempFolder root;
-  const fs::path wsc = root / "resrl" / "WSC_data";
+// Every file and folder under `top`, with the bytes of each file.
+std::map<std::string, std::string> files_under(const fs::path& top) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(top))
+    files[e.path().string()] = e.is_regular_file() ? read_file(e.path()) : "(folder)";
+  return files;
+}
+
+// A project of two lakes under `root`, a day of flow for lake 1 and none
+// for lake 2; its WSC_data folder.
+fs::path two_lakes(const test::TempFolder& root) {
   root.write("resrl/WSC_data/lake_rules.csv",
              "x,y,sta_no,station,coeff1,coeff2,coeff3,coeff4,coeff5,init_elev,datum,depth\r\n"
              "-97.1234,49.8765,1,L000001,0,0,0,0,0,254,250,5\r\n"
              "-96.5,50.25,2,L000002,0,0,0,0,0,301,300,2\r\n");
-  root.write("resrl/WSC_data/sub_basin_lakes.txt", "2\r\n1\r\n");
   root.write("resrl/WSC_data/Flow_L000001.csv", "h\r\nL000001,2001-01-06,6.5\r\n");
   fs::create_directories(root / "level");
-  const fs::path before = fs::current_path();
+  return root / "resrl" / "WSC_data";
+}
 
+// A run of the project in `wsc` (a check when `check`), every answer given,
+// and what it wrote on the console.
+struct Said {
+  RunResult result;
+  std::string console;
+};
+
+Said run_it(const fs::path& wsc, bool check) {
+  RunRequest request = scripted(wsc);
+  request.check = check;
   io::Out out;
   NoInput in;
   io::Console console(out, in);
   console.set_pauses_wait(false);
-  const RunResult r = run_project(scripted(wsc), console);
+  Said said{run_project(request, console), ""};
+  said.console = std::string(out.contents());
+  return said;
+}
+
+TEST(RunProject, WritesTheYearsOfAProjectFolderAndLeavesTheProcessWhereItWas) {
+  test::TempFolder root;
+  const fs::path wsc = two_lakes(root);
+  root.write("resrl/WSC_data/sub_basin_lakes.txt", "2\r\n1\r\n");
+  const fs::path before = fs::current_path();
+
+  const Said said = run_it(wsc, false);
+  const RunResult& r = said.result;
 
   ASSERT_EQ(r.ending.status, 0) << r.ending.report << "\n" << r.ending.note;
   EXPECT_EQ(fs::current_path(), before);
@@ -101,7 +133,7 @@ TEST(RunProject, WritesTheYearsOfAProjectFolderAndLeavesTheProcessWhereItWas) {
   EXPECT_NE(tb0.find("   :ColumnName           L000002     L000001\r\n"), std::string::npos);
   EXPECT_NE(tb0.find("                          -1.000       6.500\r\n"), std::string::npos);
   // The console's records went to memory, the run log into the folder.
-  const std::string console_text(out.contents());
+  const std::string& console_text = said.console;
   const std::size_t opened = console_text.find("filename=..\\..\\resrl\\20010101_rel.tb0");
   const std::size_t closed = console_text.find("Filename=  ..\\..\\level\\20020101_ill.pt2");
   EXPECT_NE(opened, std::string::npos);
@@ -179,6 +211,28 @@ TEST(RunProject, AFolderWithoutItsTableStopsBeforeAnythingIsWritten) {
   EXPECT_TRUE(r.reports.empty());
   EXPECT_TRUE(out.contents().empty());
   EXPECT_TRUE(fs::is_empty(wsc));
+}
+
+// A check: the reports a run would give, and nothing written in the
+// project folder.
+TEST(RunProjectCheck, CollectsTheRunsReportsAndWritesNothing) {
+  test::TempFolder root;
+  const fs::path wsc = two_lakes(root);
+  const auto before = files_under(root.path());
+
+  const Said check = run_it(wsc, true);
+  ASSERT_EQ(check.result.ending.status, 0) << check.result.ending.report;
+  EXPECT_TRUE(check.result.files_written.empty());
+  EXPECT_EQ(files_under(root.path()), before);
+  // The console's records end with the years to pick.
+  const std::string last = " No year in which every lake with flows has at least 95% of its days";
+  EXPECT_NE(check.console.rfind(last), std::string::npos) << check.console;
+
+  const Said run = run_it(wsc, false);
+  ASSERT_EQ(run.result.ending.status, 0);
+  ASSERT_FALSE(run.result.reports.empty());
+  EXPECT_EQ(check.result.reports, run.result.reports);
+  EXPECT_EQ(run.result.files_written.size(), 4u);
 }
 
 }  // namespace
