@@ -23,6 +23,26 @@ namespace {
 
 const fs::path kTinyHydat = fs::path(ZARVO_TEST_DATA) / "hydat" / "tinyhydat.sqlite3";
 
+// A copy of the small database in the project's folder, `sql` run on it
+// first (when there is any); its path.
+fs::path changed_copy(const Project& p, const std::string& sql) {
+  const fs::path db = p.root() / "Hydat.sqlite3";
+  fs::copy_file(kTinyHydat, db);
+  if (sql.empty()) return db;
+  sqlite3* h = nullptr;
+  if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) {
+    sqlite3_close(h);
+    throw std::runtime_error("cannot open the copy of the test database");
+  }
+  char* error = nullptr;
+  const int status = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error);
+  const std::string said = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(h);
+  if (status != SQLITE_OK) throw std::runtime_error(sql + ": " + said);
+  return db;
+}
+
 // A day line of a station file: PARAM, date, value and symbol as written.
 struct DayLine {
   std::string param, date, value, symbol;
@@ -236,14 +256,7 @@ TEST(HydatLevels, LevelsThatCannotBeConvertedStopTheExportBeforeAnythingIsWritte
   };
   for (const Case& c : cases) {
     Project p;
-    const fs::path db = p.root() / "Hydat.sqlite3";
-    fs::copy_file(kTinyHydat, db);
-    if (!c.change.empty()) {
-      sqlite3* h = nullptr;
-      ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(h, c.change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(h);
-    }
+    const fs::path db = changed_copy(p, c.change);
     std::vector<std::string> args = {ZARVO_HYDAT_BINARY, "--db", db.string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult r = run_program(args, p.wsc(), "");
@@ -291,14 +304,7 @@ TEST(HydatLevels, TheTitleLineNamesTheDatumOfTheLevelsAndTheRelease) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     Project p;
-    const fs::path db = p.root() / "Hydat.sqlite3";
-    fs::copy_file(kTinyHydat, db);
-    if (!c.change.empty()) {
-      sqlite3* h = nullptr;
-      ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(h, c.change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(h);
-    }
+    const fs::path db = changed_copy(p, c.change);
     std::vector<std::string> args = {ZARVO_HYDAT_BINARY, "--db", db.string(), "05AA008"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult r = run_program(args, p.wsc(), "");
@@ -353,14 +359,8 @@ TEST(HydatLevels, LevelsOnADatumHydatCannotRelateAreNamedOrLeftOut) {
   // Alberta highways datum: written as HYDAT gives them with a warning, or
   // left out of a file whose levels are all in one datum.
   Project p;
-  const fs::path db = p.root() / "Hydat.sqlite3";
-  fs::copy_file(kTinyHydat, db);
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(h, "INSERT INTO STN_DATUM_UNRELATED VALUES ('05AA008', 5, 2012.0, 2013.0)",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(h);
+  const fs::path db =
+      changed_copy(p, "INSERT INTO STN_DATUM_UNRELATED VALUES ('05AA008', 5, 2012.0, 2013.0)");
   const std::string unrelated =
       "the water levels of station 05AA008 (CROWSNEST RIVER AT FRANK) in 2012-2013 are on ALBERTA "
       "DEPARTMENT OF HIGHWAYS DATUM (datum 5), which HYDAT cannot relate to its datum, ASSUMED "
