@@ -509,6 +509,41 @@ TEST(Realtime, FilesMergedTwiceThenZarvoFillsItsGaps) {
 // Level_ file's 5.5), none near 2021 (its Level_ file's 4.5 of 2021-01-01);
 // 01AA002 has no export, its Level_ file 6.75 on 2021-01-02 (nothing near
 // 2020: coefficient 6).
+// Names outside ASCII (and, on Windows, outside the ANSI code page): the
+// download is read and the file written where they are named, never in a
+// folder of the name the code page makes of them.
+TEST(Realtime, NamesOutsideAsciiNameTheFilesAndFoldersMeant) {
+  TempFolder scratch{"zarvo-test"};
+  const fs::path top = scratch.path();
+  const fs::path from = top /
+                        "\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA";                                       // Łódź
+  const fs::path out = top / "\xC5\x81ukasz";                              // Łukasz
+  const fs::path japanese = top / "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // 日本語
+  for (const fs::path& f : {from, out, japanese, top / "Lukasz", top / "Lodz"})
+    fs::create_directories(f);
+  std::string web = kWebHeader;
+  web_rows(web, "01AA001", 47, at(2004, 1, 5), at(2004, 1, 7), 900, -5,
+           [](int64_t) { return "12.5"; });
+  {
+    std::FILE* f = std::fopen((from / "ws.csv").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(web.data(), 1, web.size(), f);
+    std::fclose(f);
+  }
+  for (const fs::path& dir : {out, japanese}) {
+    RunResult r = run_program({kRealtime, "--files", (from / "ws.csv").string(), "--utc-offset",
+                               "-05:00", "--to", "2004-01-06", "--out", dir.string(), "01AA001"},
+                              top, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "Flow_01AA001.csv")) << dir;
+  }
+  EXPECT_TRUE(fs::is_empty(top / "Lukasz"));
+  EXPECT_TRUE(fs::is_empty(top / "Lodz"));
+  for (const fs::directory_entry& e : fs::directory_iterator(top))
+    EXPECT_EQ(e.path().filename().string().find('?'), std::string::npos) << e.path();
+}
+
 TEST(Realtime, LevelFilesGiveTheFirstOfJanuaryWhereTheExportGivesNone) {
   Project p;
   p.write("lake_rules.csv", rules_table({"-70.1,45.1,1,01AA001,0,0,0,0,0,9.999,0,1",
