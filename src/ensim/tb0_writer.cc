@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/threads.h"
 #include "io/buffer_pool.h"
 #include "textio/fixed_field.h"
+#include "textio/free_real_texts.h"
 #include "textio/numbers.h"
 
 namespace zarvo::ensim {
@@ -86,13 +88,14 @@ namespace {
 void format_rows(io::Out& out, const std::vector<const float*>& column, int32_t first, int32_t last,
                  bool check_interrupts) {
   const std::size_t width = 20 + 12 * column.size();
+  auto texts = std::make_unique<textio::F12_3Texts>();  // this thread's
   for (int32_t d = first; d <= last; ++d) {
     if (check_interrupts) check_interrupt();
     char* p = out.reserve(width + 2);
     std::memset(p, ' ', 20);
     char* q = p + 20;
     for (const float* col : column) {
-      textio::format_f(q, col[d - 1], 12, 3);
+      texts->format(q, col[d - 1]);
       q += 12;
     }
     q[0] = '\r';

@@ -17,6 +17,7 @@
 #include "io/out.h"
 #include "io/records.h"
 #include "series/daily_series.h"
+#include "textio/free_real_texts.h"
 #include "textio/numbers.h"
 
 namespace zarvo::flows {
@@ -44,10 +45,11 @@ inline KeptLines kept_lines(YearRange years, const ReaderState& state) {
 /// The log records of the stored values of one file: iy, YEAR, d, i, FLOW
 /// (I12, I7, I12, I12 and a 15-column real: 58 columns). The fields of iy,
 /// YEAR and i are formatted once per year and file; a record is a copy of
-/// them, the day and the flow.
+/// them, the day and the flow; the flow's text comes from `texts` when
+/// given (the reading thread's own), else it is formatted.
 class StoredValueLog {
  public:
-  StoredValueLog(io::Out& log, int32_t i) : log_(log) {
+  StoredValueLog(io::Out& log, int32_t i, textio::FreeRealTexts* texts) : log_(log), texts_(texts) {
     std::memset(prefix_, ' ', sizeof prefix_);
     textio::format_i(prefix_ + 31, i, textio::kFreeI4Width);
   }
@@ -60,7 +62,10 @@ class StoredValueLog {
     char* p = log_.reserve(60);
     std::memcpy(p, prefix_, 43);
     textio::digits_before(p + 31, static_cast<uint32_t>(d));  // columns 20-31
-    textio::format_free_real(p + 43, flow);
+    if (texts_)
+      texts_->format(p + 43, flow);
+    else
+      textio::format_free_real(p + 43, flow);
     p[58] = '\r';
     p[59] = '\n';
     log_.commit(60);
@@ -68,6 +73,7 @@ class StoredValueLog {
 
  private:
   io::Out& log_;
+  textio::FreeRealTexts* const texts_;
   char prefix_[43];  // iy, YEAR, a blank day field, i
 };
 
@@ -87,7 +93,7 @@ class LineStore {
         years_(years),
         log_(log),
         state_(state),
-        stored_(log, i) {}
+        stored_(log, i, state.texts) {}
 
   enum class Outcome {
     kDone,       // counted, and stored where it belongs

@@ -6,6 +6,7 @@
 #include "flows/line_store.h"
 #include "flows/station_lines.h"
 #include "port/platform.h"
+#include "textio/free_real_texts.h"
 
 namespace zarvo::flows {
 namespace {
@@ -16,8 +17,10 @@ namespace {
 // `stop` asks it to give up.
 bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTARRAY,
                YearRange years, io::LineReader& in, SymbolDays* symbols, series::LevelDays* levels,
-               std::size_t records_limit, AheadFile& a, const std::atomic<bool>& stop) {
+               std::size_t records_limit, AheadFile& a, textio::FreeRealTexts& texts,
+               const std::atomic<bool>& stop) {
   ReaderState state;
+  state.texts = &texts;
   state.facts = &a.facts;
   state.symbols = symbols;
   state.levels = levels;
@@ -103,7 +106,7 @@ AheadFile* ExportsAhead::take(int32_t lake) {
       more = next_++;
       ++in_memory_;
     }
-    read_into_memory(more);  // rather than wait
+    read_into_memory(more, run_texts_);  // rather than wait
   }
 }
 
@@ -121,6 +124,7 @@ bool ExportsAhead::claimable() const {
 }
 
 void ExportsAhead::run() {
+  std::unique_ptr<textio::FreeRealTexts> texts;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return quit_ || claimable(); });
@@ -128,15 +132,16 @@ void ExportsAhead::run() {
     int32_t lake = next_++;
     ++in_memory_;
     lock.unlock();
-    read_into_memory(lake);
+    read_into_memory(lake, texts);
     lock.lock();
   }
 }
 
-void ExportsAhead::read_into_memory(int32_t lake) {
+void ExportsAhead::read_into_memory(int32_t lake, std::unique_ptr<textio::FreeRealTexts>& texts) {
   std::unique_ptr<AheadFile> a;
   std::exception_ptr error;
   try {
+    if (!texts) texts = std::make_unique<textio::FreeRealTexts>();
     a = std::make_unique<AheadFile>();
     if (const std::optional<std::string>& path = paths_[static_cast<std::size_t>(lake - 1)]) {
       a->path = *path;
@@ -145,7 +150,7 @@ void ExportsAhead::read_into_memory(int32_t lake) {
         try {
           io::LineReader in(fd, a->path, true);
           a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_,
-                                in, symbols_, levels_, records_limit_, *a, stop_);
+                                in, symbols_, levels_, records_limit_, *a, *texts, stop_);
         } catch (const RunEnd&) {
           a->usable = false;  // the run reads the file itself, and reports
         }

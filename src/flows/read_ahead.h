@@ -37,6 +37,7 @@
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
 #include "series/level_days.h"
+#include "textio/free_real_texts.h"
 
 namespace zarvo::flows {
 
@@ -103,7 +104,9 @@ class ExportsAhead {
   Slot& slot(int32_t lake) { return files_[static_cast<std::size_t>(lake - 1)]; }
   bool claimable() const;
   void run();
-  void read_into_memory(int32_t lake);
+  // On the thread that owns `texts` (the texts of the flows it logs, made
+  // at its first file).
+  void read_into_memory(int32_t lake, std::unique_ptr<textio::FreeRealTexts>& texts);
 
   const lakes::LakeTable& table_;
   series::DailySeries& OUTARRAY_;
@@ -121,6 +124,8 @@ class ExportsAhead {
   bool quit_ = false;
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;  // those that could be started
+  // The texts of the lakes take() reads on the run's thread.
+  std::unique_ptr<textio::FreeRealTexts> run_texts_;
 };
 
 }  // namespace zarvo::flows

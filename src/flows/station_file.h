@@ -16,6 +16,7 @@
 #include "lakes/lake_table.h"
 #include "series/daily_series.h"
 #include "series/level_days.h"
+#include "textio/free_real_texts.h"
 
 namespace zarvo::flows {
 
@@ -64,6 +65,9 @@ struct ReaderState {
   bool levels_only = false;
   // Where the warnings about lines go; none: each file's are said alone.
   LineWarnings* line_warnings = nullptr;
+  // The texts of the flows logged, kept by the reading thread; none: each
+  // is formatted.
+  textio::FreeRealTexts* texts = nullptr;
 };
 
 /// Reads one station file already open (lake i) by the settings of the pass,

@@ -16,6 +16,7 @@
 #include "stationfiles/daily_flow_file.h"
 #include "stationfiles/supplementary.h"
 #include "textio/fixed_field.h"
+#include "textio/free_real_texts.h"
 
 namespace zarvo::flows {
 namespace {
@@ -235,6 +236,8 @@ StationRecords read_station_flows(const lakes::LakeTable& table, const StationRe
                         reading.levels_of_whole_years);
   series::LevelDays* const levels = read.levels ? &*read.levels : nullptr;
   auto state = std::make_unique<ReaderState>();
+  auto texts = std::make_unique<textio::FreeRealTexts>();
+  state->texts = texts.get();
   state->levels = levels;
   LineWarnings line_warnings;
   state->line_warnings = &line_warnings;

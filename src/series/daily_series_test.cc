@@ -24,6 +24,25 @@ TEST(DailySeries, BehavesAsTheWholeArrayPresetToMissing) {
   EXPECT_EQ(s.sparse_places(), 2u);
 }
 
+TEST(DailySeries, ALargeSeriesIsPresetInPartsToItsLastPlace) {
+  // 88 MB: preset in parts on helper threads where there are processors,
+  // the last part shorter than the others; created again, it is preset
+  // again.
+  DailySeries s;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(s.create(60, 999));
+    int64_t wrong = 0;
+    for (int64_t iy = 1; iy <= 60; ++iy)
+      for (int32_t k = 1; k <= 999; ++k) {
+        const float* days = s.days(iy, k);
+        for (int d = 0; d < 366; ++d) wrong += days[d] != -1.0f;
+      }
+    EXPECT_EQ(wrong, 0) << "round " << round;
+    for (int64_t iy = 1; iy <= 60; ++iy)
+      s.set(iy, 1 + static_cast<int>(iy), 1 + static_cast<int32_t>(iy * 16), 2.0f);
+  }
+}
+
 TEST(DailySeries, HoldsThreeHundredSixtySixDensePlacesPerYearAndLake) {
   DailySeries s;
   ASSERT_TRUE(s.create(100, 30));

@@ -10,4 +10,10 @@ FreeRealTexts::FreeRealTexts() {
   places_.fill(zero);
 }
 
+F12_3Texts::F12_3Texts() {
+  Place zero{};
+  format_f(zero.text, 0.0f, kWidth, 3);
+  places_.fill(zero);
+}
+
 }  // namespace zarvo::textio

@@ -6,7 +6,8 @@
 // text of the last value seen in each of its places, found by the value's
 // bits, and formats only a value it does not hold. The text is always that
 // of format_free_real, byte for byte; the bits, not the value, are the key,
-// so 0 and -0 and every not-a-number keep their own text.
+// so 0 and -0 and every not-a-number keep their own text. F12_3Texts does
+// the same for the F12.3 fields of the release files.
 #ifndef ZARVO_TEXTIO_FREE_REAL_TEXTS_H_
 #define ZARVO_TEXTIO_FREE_REAL_TEXTS_H_
 
@@ -40,6 +41,33 @@ class FreeRealTexts {
   struct Place {
     uint32_t bits;
     char text[kFreeRealWidth + 1];
+  };
+  std::array<Place, std::size_t{1} << kPlaceBits> places_;
+};
+
+/// The F12.3 texts of one owner (not shared between threads): 256 KiB.
+class F12_3Texts {
+ public:
+  F12_3Texts();
+
+  /// Writes the 12 columns of format_f(value, 12, 3) at `out`.
+  void format(char* out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Place& p = places_[(bits * 0x9E3779B1u) >> (32 - kPlaceBits)];
+    if (p.bits != bits) {
+      format_f(p.text, value, kWidth, 3);
+      p.bits = bits;
+    }
+    std::memcpy(out, p.text, kWidth);
+  }
+
+ private:
+  static constexpr int kWidth = 12;
+  static constexpr int kPlaceBits = 14;
+  struct Place {
+    uint32_t bits;
+    char text[kWidth];
   };
   std::array<Place, std::size_t{1} << kPlaceBits> places_;
 };

@@ -1,6 +1,7 @@
-// The kept texts are those of format_free_real, byte for byte, whatever
-// came before: values seen again, values that take the same place in turn,
-// +0 and -0, not-a-number with its payloads, infinities and subnormals.
+// The kept texts are those of format_free_real and of F12.3, byte for
+// byte, whatever came before: values seen again, values that take the same
+// place in turn, +0 and -0, not-a-number with its payloads, infinities and
+// subnormals.
 #include "textio/free_real_texts.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,11 @@ float from_bits(uint32_t bits) {
   return f;
 }
 
-// Every value through one FreeRealTexts, in order, against the plain text.
+// Every value through one FreeRealTexts and one F12_3Texts, in order,
+// against the plain texts.
 void expect_plain_texts(const std::vector<float>& values) {
   FreeRealTexts texts;
+  auto fixed = std::make_unique<F12_3Texts>();
   for (std::size_t k = 0; k < values.size(); ++k) {
     std::string kept(17, '?'), plain(17, '?');
     texts.format(kept.data() + 1, values[k]);
@@ -31,6 +35,10 @@ void expect_plain_texts(const std::vector<float>& values) {
     uint32_t bits;
     std::memcpy(&bits, &values[k], sizeof bits);
     ASSERT_EQ(kept, plain) << "value " << k << ", bits " << std::hex << bits;
+    std::string kept_f(14, '?'), plain_f(14, '?');
+    fixed->format(kept_f.data() + 1, values[k]);
+    format_f(plain_f.data() + 1, values[k], 12, 3);
+    ASSERT_EQ(kept_f, plain_f) << "F12.3 of value " << k << ", bits " << std::hex << bits;
   }
 }
 
@@ -66,8 +74,9 @@ TEST(FreeRealTexts, EveryTextIsThePlainOne) {
 }
 
 TEST(FreeRealTexts, ValuesSharingAPlaceTakeItInTurn) {
-  // More distinct values than there are places, seen in turn three times:
-  // many share a place, and each is formatted again after others took it.
+  // More distinct values than there are places (of either table), seen in
+  // turn three times: many share a place, and each is formatted again after
+  // others took it.
   std::vector<float> distinct;
   for (int k = 1; k <= 20000; ++k) distinct.push_back(static_cast<float>(k) / 1000.0f);
   std::vector<float> v;
