@@ -6,6 +6,7 @@
 #include "base/interrupt.h"
 #include "base/report.h"
 #include "base/run_end.h"
+#include "port/faults.h"
 #include "port/platform.h"
 
 namespace zarvo::cli {
@@ -143,6 +144,27 @@ int answer_command(const Program& program, bool help, bool version, std::string_
   Ending e = run_guarded(run);
   report_ending(e);
   return e.status;
+}
+
+int program_main(const Program& program, int argc, char** argv,
+                 const std::function<int(const std::vector<std::string>&)>& answer) {
+  port::set_thread_role("run");
+  // What the guarded body needs, behind one reference: a body that small is
+  // held in place, so nothing is allocated before the guard.
+  const struct {
+    const Program& program;
+    int argc;
+    char** argv;
+    const std::function<int(const std::vector<std::string>&)>& answer;
+  } main{program, argc, argv, answer};
+  return guarded_main([&main] {
+    port::prepare_standard_streams();
+    set_program(main.program.name, "\n");
+    std::string unreadable;
+    const std::vector<std::string> args = port::program_arguments(main.argc, main.argv, unreadable);
+    if (!unreadable.empty()) return show_usage_error(main.program, unreadable);
+    return main.answer(args);
+  });
 }
 
 }  // namespace zarvo::cli

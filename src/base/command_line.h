@@ -89,6 +89,15 @@ int show_usage_error(const Program& program, std::string_view error);
 int answer_command(const Program& program, bool help, bool version, std::string_view error,
                    const std::function<int()>& run);
 
+/// A program's whole main: its thread named "run", everything guarded (out
+/// of memory ends with its note), closed standard streams opened on the null
+/// device and the bytes written the bytes sent, its name set for its
+/// reports, and its arguments taken as the system gives them (on Windows
+/// its wide characters, as UTF-8; one that cannot be taken is a usage
+/// error). `answer` takes the arguments and gives the exit status.
+int program_main(const Program& program, int argc, char** argv,
+                 const std::function<int(const std::vector<std::string>&)>& answer);
+
 }  // namespace zarvo::cli
 
 #endif  // ZARVO_BASE_COMMAND_LINE_H_

@@ -146,28 +146,13 @@ Parsed parse_command(const std::vector<std::string>& args) {
   return p;
 }
 
-namespace {
-
-int main_unguarded(int argc, char** argv) {
-  // As zarvo: closed standard streams opened on the null device, the bytes
-  // written are the bytes sent (no CR added on Windows), and a closed pipe
-  // is a failed write, not a signal.
-  port::prepare_standard_streams();
-  set_program(kProgram, "\n");
-  const cli::Program program{kProgram, ZARVO_VERSION, kUsage, kUsage};
-  std::string unreadable;
-  const std::vector<std::string> args = port::program_arguments(argc, argv, unreadable);
-  if (!unreadable.empty()) return cli::show_usage_error(program, unreadable);
-  const Parsed p = parse_command(args);
-  return cli::answer_command(program, p.command.help, p.command.version, p.error,
-                             [&] { return run(p.command); });
-}
-
-}  // namespace
-
 int main_entry(int argc, char** argv) {
-  port::set_thread_role("run");
-  return guarded_main([&] { return main_unguarded(argc, argv); });
+  const cli::Program program{kProgram, ZARVO_VERSION, kUsage, kUsage};
+  return cli::program_main(program, argc, argv, [&](const std::vector<std::string>& args) {
+    const Parsed p = parse_command(args);
+    return cli::answer_command(program, p.command.help, p.command.version, p.error,
+                               [&] { return run(p.command); });
+  });
 }
 
 }  // namespace zarvo::hydat

@@ -68,7 +68,7 @@ void read_once() {
   if (g_state.load(std::memory_order_acquire) == 2) return;
   int expected = 0;
   if (g_state.compare_exchange_strong(expected, 1)) {
-    if (const char* spec = std::getenv("ZARVO_TEST_FAULTS")) parse(spec);
+    if (const char* faults = std::getenv("ZARVO_TEST_FAULTS")) parse(faults);
     g_state.store(2, std::memory_order_release);
     return;
   }

@@ -50,7 +50,7 @@ TEST(RealtimeCommandLine, MapsArgumentsToTheRequestOrToTheExactError) {
        "error: --from 2024-03-02 is after --to 2024-03-01"},
       {{"--files", "a.csv", "--datamart"},
        "error: --files: given with --datamart; give one or the other"},
-      {{"--files", "a.csv", "--url", "http://x"},
+      {{"--files", "a.csv", "--url", "http://127.0.0.1:1"},
        "error: --url: given with --files (which downloads nothing)"},
       {{"--url", "ftp://x"}, "error: --url: 'ftp://x' is not an http or https address"},
       {{"--utc-offset", "UTC-04:00"},
