@@ -17,6 +17,7 @@ std::thread start_helper_thread(const char* role, std::function<void()> body) {
     // The folder its relative paths are taken from is the starter's.
     t = std::thread([role, folder = port::thread_folder(), body = std::move(body)]() mutable {
       port::set_thread_role(role);
+      port::name_thread(role);
       port::set_thread_folder(std::move(folder));
       body();
     });

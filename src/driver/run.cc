@@ -193,6 +193,9 @@ void read_inputs(Inputs& in, Transcript& say, const Answers& given, const Covera
   // a report plots them, so with one every day of the run's years is kept.
   reading.keep_levels = initial_levels == InitialLevels::kRecorded;
   reading.levels_of_whole_years = cov.report.has_value();
+  // A person at the pause after the export files may change the
+  // supplementary files meanwhile: they are read after it then.
+  reading.supplementary_ahead = !console.pauses_wait() || !port::is_terminal(port::kStdIn);
   flows::StationRecords read = flows::read_station_flows(table, reading, say, std::move(OUTARRAY));
   in.OUTARRAY = std::move(read.OUTARRAY);
   in.facts.emplace(std::move(read.facts));

@@ -68,6 +68,9 @@ LineStore::Outcome LineStore::take(std::string_view rec, std::optional<Symbol> s
     v = dense ? days_[d - 1] : OUTARRAY_.get(iy, d, i_);
     if (v < 0.0f) {
       if (dense) {
+        if (state_.fills)
+          state_.fills->push_back({static_cast<int32_t>(iy), d, v,
+                                   state_.symbols ? state_.symbols->get(iy, i_, d) : kNoSymbol});
         days_[d - 1] = f.FLOW;
         if (state_.symbols) state_.symbols->set(iy, i_, d, kSupplementary);
       } else {

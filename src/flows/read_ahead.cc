@@ -49,18 +49,66 @@ bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTAR
   return true;
 }
 
+// Reads a supplementary file (lake i) by the fast decoder alone, from fresh
+// fields, filling the days of lake i left without a value, into `a`: false
+// at the first line it leaves to the run, or when `stop` asks it to give up.
+bool read_fills_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTARRAY,
+                     YearRange years, io::LineReader& in, SymbolDays* symbols,
+                     series::LevelDays* levels, AheadFills& a, const std::atomic<bool>& stop) {
+  ReaderState state;
+  state.facts = &a.facts;
+  state.symbols = symbols;
+  state.levels = levels;  // the lines kept are those the run's own reading keeps
+  state.fills = &a.fills;
+  StationFields& f = state.fields;
+  const StationLines lines(id, Pass::kSecond, kept_lines(years, state));
+  io::Out nowhere(io::Out::kDiscard, "");  // the second pass logs no value
+  LineStore store(i, Pass::kSecond, OUTARRAY, years, nowhere, state);
+  bool decoded = false;
+  std::string_view rec;
+  if (in.next(rec) == io::kStatusOk) {
+    a.facts.station_name = station_name_of_title(rec, id.view());
+    a.facts.level_datum = level_datum_of_title(rec);
+    a.facts.form = text_form_of_header(rec);
+  }
+  for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
+    if (st != io::kStatusOk || stop.load(std::memory_order_relaxed)) return false;
+    const StationLines::Kind kind = lines.fast(rec, f, true);
+    if (kind == StationLines::Kind::kOther) continue;
+    if (kind == StationLines::Kind::kGeneral) return false;
+    decoded = true;
+    if (store.take(rec, std::nullopt, true, in.line(), true) != LineStore::Outcome::kDone)
+      return false;
+  }
+  if (decoded) a.fields_after = f;
+  a.valid_flow = state.valid_flow;
+  return true;
+}
+
 }  // namespace
+
+void take_back_fills(series::DailySeries& OUTARRAY, int32_t lake, SymbolDays* symbols,
+                     std::vector<DayFill>& fills) {
+  for (auto it = fills.rbegin(); it != fills.rend(); ++it) {
+    OUTARRAY.days(it->iy, lake)[it->d - 1] = it->before;
+    if (symbols) symbols->set(it->iy, lake, it->d, it->symbol_before);
+  }
+  fills.clear();
+}
 
 ExportsAhead::ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY,
                            YearRange years, std::vector<std::optional<std::string>> paths,
-                           SymbolDays* symbols, series::LevelDays* levels, int workers)
+                           SymbolDays* symbols, series::LevelDays* levels, int workers,
+                           std::vector<std::optional<std::string>> supplementary_paths)
     : table_(table),
       OUTARRAY_(OUTARRAY),
       years_(years),
       paths_(std::move(paths)),
       symbols_(symbols),
       levels_(levels),
-      files_(paths_.size()) {
+      files_(paths_.size()),
+      paths2_(std::move(supplementary_paths)),
+      fills_(paths2_.size()) {
   // Of the threads asked for, those the system starts; the files held at a
   // time and their records' share follow from those, as the mutex is not
   // taken by a thread before its start.
@@ -69,6 +117,18 @@ ExportsAhead::ExportsAhead(const lakes::LakeTable& table, series::DailySeries& O
     std::thread t = start_helper_thread("read-ahead", [this] { run(); });
     if (t.joinable()) threads_.push_back(std::move(t));
   }
+  // What of the files is not in memory is read by the system meanwhile, in
+  // the order the pool takes them, rather than when a thread comes to it.
+  hint_ = start_helper_thread("read-hint", [this] {
+    try {
+      for (const std::optional<std::string>& path : paths_) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        if (path) port::will_read(*path);
+      }
+    } catch (...) {
+      // Out of memory: a hint not given changes nothing the run does.
+    }
+  });
   in_memory_most_ = static_cast<int>(threads_.size()) + 3;
   records_limit_ = kRecordsHeld / static_cast<std::size_t>(in_memory_most_);
 }
@@ -81,6 +141,7 @@ ExportsAhead::~ExportsAhead() {
   }
   changed_.notify_all();
   for (std::thread& t : threads_) t.join();
+  if (hint_.joinable()) hint_.join();
 }
 
 bool ExportsAhead::claim_in_turn(int32_t lake) {
@@ -119,6 +180,40 @@ void ExportsAhead::release(int32_t lake) {
   changed_.notify_all();
 }
 
+void ExportsAhead::exports_taken(int32_t lake) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    taken_ = lake;
+  }
+  if (!paths2_.empty()) changed_.notify_all();
+}
+
+bool ExportsAhead::claim_supplementary_in_turn(int32_t lake) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (next2_ != lake) return false;
+  ++next2_;
+  return true;
+}
+
+AheadFills* ExportsAhead::take_supplementary(int32_t lake) {
+  FillsSlot& s = fills_[static_cast<std::size_t>(lake - 1)];
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return s.done; });
+  if (s.error) std::rethrow_exception(s.error);
+  return s.file.get();
+}
+
+void ExportsAhead::release_supplementary(int32_t lake) {
+  FillsSlot& s = fills_[static_cast<std::size_t>(lake - 1)];
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (s.file) fills_held_ -= s.file->fills.size();
+  s.file.reset();
+}
+
+bool ExportsAhead::supplementary_claimable() const {
+  return next2_ <= taken_ && next2_ <= static_cast<int32_t>(paths2_.size());
+}
+
 bool ExportsAhead::claimable() const {
   return next_ <= static_cast<int32_t>(paths_.size()) && in_memory_ < in_memory_most_;
 }
@@ -127,8 +222,16 @@ void ExportsAhead::run() {
   std::unique_ptr<textio::FreeRealTexts> texts;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return quit_ || claimable(); });
+    changed_.wait(lock, [this] { return quit_ || claimable() || supplementary_claimable(); });
     if (quit_) return;
+    if (!claimable()) {
+      // No export file to read for now: a supplementary one.
+      int32_t lake = next2_++;
+      lock.unlock();
+      read_supplementary(lake);
+      lock.lock();
+      continue;
+    }
     int32_t lake = next_++;
     ++in_memory_;
     lock.unlock();
@@ -166,6 +269,48 @@ void ExportsAhead::read_into_memory(int32_t lake, std::unique_ptr<textio::FreeRe
     slot(lake).file = std::move(a);
     slot(lake).error = error;
     slot(lake).done = true;
+  }
+  changed_.notify_all();
+}
+
+void ExportsAhead::read_supplementary(int32_t lake) {
+  std::unique_ptr<AheadFills> a;
+  std::exception_ptr error;
+  try {
+    a = std::make_unique<AheadFills>();
+    if (const std::optional<std::string>& path = paths2_[static_cast<std::size_t>(lake - 1)]) {
+      a->path = *path;
+      int fd = port::open_read(a->path);
+      if (fd >= 0) {
+        try {
+          io::LineReader in(fd, a->path, true);
+          a->usable = read_fills_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_,
+                                      years_, in, symbols_, levels_, *a, stop_);
+        } catch (const RunEnd&) {
+          a->usable = false;  // the run reads the file itself, and reports
+        }
+        if (!a->usable) take_back_fills(OUTARRAY_, lake, symbols_, a->fills);
+      }
+    }
+  } catch (...) {
+    // Out of memory: the run's failure, once it comes to this lake.
+    error = std::current_exception();
+    if (a) take_back_fills(OUTARRAY_, lake, symbols_, a->fills);
+    a.reset();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The days filled that the files held may keep: past them, the run
+    // reads the file itself.
+    if (a && a->usable && fills_held_ + a->fills.size() > kFillsHeld) {
+      take_back_fills(OUTARRAY_, lake, symbols_, a->fills);
+      a->usable = false;
+    }
+    if (a) fills_held_ += a->fills.size();
+    FillsSlot& s = fills_[static_cast<std::size_t>(lake - 1)];
+    s.file = std::move(a);
+    s.error = error;
+    s.done = true;
   }
   changed_.notify_all();
 }

@@ -60,12 +60,35 @@ struct AheadFile {
   bool stored() const { return records.bytes() > 0; }
 };
 
+/// The supplementary file of one lake, read ahead once the run has taken
+/// the lake's export file over (its days are then those the first pass
+/// leaves, and no other lake's reading touches them): the days it fills go
+/// straight into the daily series, each kept with what it held before, to
+/// be put back when the run reads the file itself after all.
+struct AheadFills {
+  std::string path;
+  bool usable = false;  // read to its end by the fast decoder
+  std::optional<StationFields> fields_after;
+  bool valid_flow = false;
+  FileFacts facts;
+  std::vector<DayFill> fills;  // in the order they were made
+};
+
+/// Puts back the days of `lake` that `fills` filled, last first, and their
+/// symbols; `fills` is left empty.
+void take_back_fills(series::DailySeries& OUTARRAY, int32_t lake, SymbolDays* symbols,
+                     std::vector<DayFill>& fills);
+
 /// The export files shared out between the run and a pool of helper
 /// threads. Each lake is claimed once, in lake order, by whichever is free:
 /// a helper reads the lakes it claims into memory; the run reads a lake it
 /// claims in its turn itself, or into memory when it would otherwise wait
 /// for a helper. The run takes over the lakes read into memory in lake
 /// order. At most three lakes more than the helpers are held at a time.
+///
+/// With the supplementary files' paths, a helper with no export file to
+/// read reads the supplementary file of a lake the run has taken over
+/// (in lake order); the run takes those over in its second pass.
 class ExportsAhead {
  public:
   /// `paths`: lake i's file at i - 1 (none when it is missing).
@@ -75,7 +98,8 @@ class ExportsAhead {
   /// (the run then reads every file itself).
   ExportsAhead(const lakes::LakeTable& table, series::DailySeries& OUTARRAY, YearRange years,
                std::vector<std::optional<std::string>> paths, SymbolDays* symbols,
-               series::LevelDays* levels, int workers);
+               series::LevelDays* levels, int workers,
+               std::vector<std::optional<std::string>> supplementary_paths = {});
   ~ExportsAhead();
   ExportsAhead(const ExportsAhead&) = delete;
   ExportsAhead& operator=(const ExportsAhead&) = delete;
@@ -92,6 +116,17 @@ class ExportsAhead {
   /// The run has taken the lake over: its memory goes.
   void release(int32_t lake);
 
+  /// The first pass is over for lakes 1 .. `lake`: their supplementary
+  /// files may be read.
+  void exports_taken(int32_t lake);
+  /// The second pass's turn for `lake`: true when nobody has claimed its
+  /// supplementary file (the run reads it itself).
+  bool claim_supplementary_in_turn(int32_t lake);
+  /// The supplementary file read ahead, once its reading is over (waits for
+  /// it); a reading that ran out of memory throws that again here.
+  AheadFills* take_supplementary(int32_t lake);
+  void release_supplementary(int32_t lake);
+
  private:
   struct Slot {
     std::unique_ptr<AheadFile> file;
@@ -101,8 +136,18 @@ class ExportsAhead {
   // The log records all the lakes held may have, shared out between them.
   static constexpr std::size_t kRecordsHeld = std::size_t{256} << 20;
 
+  struct FillsSlot {
+    std::unique_ptr<AheadFills> file;
+    bool done = false;
+    std::exception_ptr error;
+  };
+  // The days filled that all the supplementary files held may keep: 16 MiB.
+  static constexpr std::size_t kFillsHeld = std::size_t{1} << 20;
+
   Slot& slot(int32_t lake) { return files_[static_cast<std::size_t>(lake - 1)]; }
   bool claimable() const;
+  bool supplementary_claimable() const;
+  void read_supplementary(int32_t lake);
   void run();
   // On the thread that owns `texts` (the texts of the flows it logs, made
   // at its first file).
@@ -123,7 +168,13 @@ class ExportsAhead {
   std::size_t records_limit_ = SIZE_MAX;  // the log records one lake may hold
   bool quit_ = false;
   std::atomic<bool> stop_{false};
+  const std::vector<std::optional<std::string>> paths2_;  // none: not read ahead
+  std::vector<FillsSlot> fills_;
+  int32_t taken_ = 0;                 // the first pass is over for lakes 1 .. taken_
+  int32_t next2_ = 1;                 // the first supplementary file nobody has claimed
+  std::size_t fills_held_ = 0;        // days filled kept by the files held
   std::vector<std::thread> threads_;  // those that could be started
+  std::thread hint_;                  // tells the system of the files to come
   // The texts of the lakes take() reads on the run's thread.
   std::unique_ptr<textio::FreeRealTexts> run_texts_;
 };

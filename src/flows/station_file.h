@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "flows/facts.h"
@@ -48,6 +49,15 @@ class LineWarnings {
 };
 
 /// What the reader keeps from file to file and pass to pass.
+/// A day of lake i the second pass filled (days 1 to 366), with the value
+/// and the symbol it held before.
+struct DayFill {
+  int32_t iy;
+  int32_t d;
+  float before;
+  Symbol symbol_before;
+};
+
 struct ReaderState {
   // The decoded fields of the last line: a field a line does not set keeps
   // its value from the line before, in an earlier file too.
@@ -68,6 +78,9 @@ struct ReaderState {
   // The texts of the flows logged, kept by the reading thread; none: each
   // is formatted.
   textio::FreeRealTexts* texts = nullptr;
+  // Where the days the second pass fills go, with what they held before,
+  // so that a reading ahead can be taken back; none: they are not kept.
+  std::vector<DayFill>* fills = nullptr;
 };
 
 /// Reads one station file already open (lake i) by the settings of the pass,

@@ -87,12 +87,14 @@ FileFacts* look_for(PassContext& c, int32_t i, Pass pass, int ios, const Station
 
 // Opens lake i's station file, tells of the open, reads the file (or takes
 // over what was read ahead for it) and closes it.
-void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr) {
+void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr,
+               AheadFills* fills = nullptr) {
   const StationFileName name = file_name(c.table, i, pass);
   SymbolDays* symbols = c.facts ? c.facts->symbols() : nullptr;
-  // A file read ahead may have stored values and kept levels; they count
-  // only when taken.
+  // A file read ahead may have stored values and kept levels, or filled
+  // days; they count only when taken.
   auto forget_ahead = [&] {
+    if (fills) take_back_fills(c.OUTARRAY, i, symbols, fills->fills);
     if (!ahead) return;
     if (ahead->stored()) clear_lake(c.OUTARRAY, i, symbols);
     if (c.levels) c.levels->clear_lake(i);
@@ -120,6 +122,16 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
     if (ahead->fields_after) c.state.fields = *ahead->fields_after;
     if (ahead->valid_flow) c.state.valid_flow = true;
     if (facts) facts->take_lines(ahead->facts);
+  } else if (fills && fills->usable && c.state.fields.station.view() != "       ") {
+    // The fast decoder sets every field but the PARAM column, which the
+    // second pass does not read.
+    if (fills->fields_after) {
+      const Text<20> text = c.state.fields.text;
+      c.state.fields = *fills->fields_after;
+      c.state.fields.text = text;
+    }
+    if (fills->valid_flow) c.state.valid_flow = true;
+    if (facts) facts->take_lines(fills->facts);
   } else {
     forget_ahead();
     c.state.facts = facts;
@@ -138,32 +150,61 @@ void read_lake(PassContext& c, int32_t i, Pass pass, AheadFile* ahead = nullptr)
 // files over on one thread.
 constexpr int kMostReadWorkers = 8;
 
-// The first pass over lakes 1 .. n. With read_ahead, a pool of threads
-// beside the run reads the export files (ExportsAhead); what is told and
-// logged comes from the run alone, in lake order.
-void first_pass(PassContext& c, int32_t n, bool read_ahead, int workers) {
-  std::unique_ptr<ExportsAhead> ahead;
-  if (read_ahead && n >= 2) {
-    if (workers <= 0) workers = std::clamp(port::usable_processors() - 2, 1, kMostReadWorkers);
-    workers = std::min(workers, n - 1);
-    std::vector<std::optional<std::string>> paths;
-    paths.reserve(static_cast<std::size_t>(n));
-    for (int32_t i = 1; i <= n; ++i) paths.push_back(c.files.locate_station_file(i));
-    ahead =
-        std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths),
-                                       c.facts ? c.facts->symbols() : nullptr, c.levels, workers);
+// The pool of threads beside the run that reads the export files of the
+// first pass (ExportsAhead), and with `supplementary` the supplementary
+// files of the lakes whose first pass is over; none for a single lake.
+std::unique_ptr<ExportsAhead> start_reading_ahead(PassContext& c, int32_t n, int workers,
+                                                  bool supplementary) {
+  if (n < 2) return nullptr;
+  if (workers <= 0) workers = std::clamp(port::usable_processors() - 2, 1, kMostReadWorkers);
+  workers = std::min(workers, n - 1);
+  std::vector<std::optional<std::string>> paths, paths2;
+  paths.reserve(static_cast<std::size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) paths.push_back(c.files.locate_station_file(i));
+  if (supplementary) {
+    paths2.reserve(static_cast<std::size_t>(n));
+    for (int32_t i = 1; i <= n; ++i)
+      paths2.push_back(c.files.locate_file(file_name(c.table, i, Pass::kSecond).trimmed()));
   }
+  return std::make_unique<ExportsAhead>(c.table, c.OUTARRAY, c.years, std::move(paths),
+                                        c.facts ? c.facts->symbols() : nullptr, c.levels, workers,
+                                        std::move(paths2));
+}
+
+// The first pass over lakes 1 .. n. With a pool reading ahead, what is told
+// and logged comes from the run alone, in lake order.
+void first_pass(PassContext& c, int32_t n, ExportsAhead* ahead) {
   for (int32_t i = 1; i <= n; ++i) {
     check_interrupt();
     if (!ahead || ahead->claim_in_turn(i)) {
       read_lake(c, i, Pass::kFirst);
+    } else {
+      AheadFile* a = ahead->take(i);
+      // The file read ahead counts only if the run would open the same one.
+      if (c.files.locate_station_file(i) != std::optional<std::string>(a->path)) a->usable = false;
+      read_lake(c, i, Pass::kFirst, a);
+      ahead->release(i);
+    }
+    if (ahead) ahead->exports_taken(i);
+  }
+}
+
+// The second pass over lakes 1 .. n, each supplementary file read ahead
+// taken over when it is the one the run would open.
+void second_pass(PassContext& c, int32_t n, ExportsAhead* ahead) {
+  for (int32_t i = 1; i <= n; ++i) {
+    c.files.name_station_file(i, file_name(c.table, i, Pass::kSecond));
+    if (!ahead || ahead->claim_supplementary_in_turn(i)) {
+      read_lake(c, i, Pass::kSecond);
       continue;
     }
-    AheadFile* a = ahead->take(i);
-    // The file read ahead counts only if the run would open the same one.
-    if (c.files.locate_station_file(i) != std::optional<std::string>(a->path)) a->usable = false;
-    read_lake(c, i, Pass::kFirst, a);
-    ahead->release(i);
+    AheadFills* a = ahead->take_supplementary(i);
+    if (a && c.files.locate_station_file(i) != std::optional<std::string>(a->path)) {
+      take_back_fills(c.OUTARRAY, i, c.facts ? c.facts->symbols() : nullptr, a->fills);
+      a->usable = false;
+    }
+    read_lake(c, i, Pass::kSecond, nullptr, a);
+    ahead->release_supplementary(i);
   }
 }
 
@@ -245,12 +286,16 @@ StationRecords read_station_flows(const lakes::LakeTable& table, const StationRe
                 *state, &read.facts,   levels};
   const int32_t n = table.lakes;
   files.begin_station_files(n);
+  std::unique_ptr<ExportsAhead> ahead;
   if (!reading.natural || levels) {
     for (int32_t i = 1; i <= n; ++i) files.name_station_file(i, file_name(table, i, Pass::kFirst));
-    if (!reading.natural)
-      first_pass(c, n, reading.read_ahead, reading.read_workers);
-    else
+    if (!reading.natural) {
+      if (reading.read_ahead)
+        ahead = start_reading_ahead(c, n, reading.read_workers, reading.supplementary_ahead);
+      first_pass(c, n, ahead.get());
+    } else {
       levels_pass(c, n);
+    }
     if (levels) {
       supplementary_levels(c, n);
       levels->settle();
@@ -258,10 +303,8 @@ StationRecords read_station_flows(const lakes::LakeTable& table, const StationRe
   }
   files.exports_read(n);
 
-  for (int32_t i = 1; i <= n; ++i) {
-    files.name_station_file(i, file_name(table, i, Pass::kSecond));
-    read_lake(c, i, Pass::kSecond);
-  }
+  second_pass(c, n, ahead.get());
+  ahead.reset();
   files.supplementary_read(n);
   line_warnings.finish();
   read.valid_flow = state->valid_flow;

@@ -75,6 +75,10 @@ struct StationReading {
   /// The helper threads of that pool; 0: as many as help on the processors
   /// the run may use (all but two of them, at least one, at most eight).
   int read_workers = 0;
+  /// That pool also reads the supplementary files of the lakes the first
+  /// pass is over with (false when the files may change before the second
+  /// pass: while the run waits at its pause for a person).
+  bool supplementary_ahead = false;
   /// The facts gather the day symbols too (half a byte per day place).
   bool day_symbols = false;
   /// The water-level rows of the export files near 1 January of the run's

@@ -127,6 +127,7 @@ class StationFolder {
       reading.natural = natural;
       reading.read_ahead = ahead;
       reading.read_workers = workers;
+      reading.supplementary_ahead = ahead;
       reading.day_symbols = true;
       reading.keep_levels = true;
       StationRecords read = read_station_flows(table, reading, files, std::move(created));

@@ -114,6 +114,11 @@ std::string error_text(int err);
 /// kNotAFile). The open never waits (a pipe without a writer) and nothing
 /// but a regular file is read (a device could give bytes without end).
 int open_read(const std::string& path);
+
+/// Tells the system that the regular file at `path` is to be read soon, so
+/// that what of it is not in memory is read meanwhile. Says nothing of a
+/// file it cannot open; does nothing where the system has no such hint.
+void will_read(const std::string& path);
 /// Opens a file to write: created anew when `fresh` (failing if it
 /// exists), else created or emptied. A descriptor, or -1 with errno set.
 int open_write(const std::string& path, bool fresh);
@@ -255,6 +260,10 @@ struct LocalTime {
   int year, month, day, hour, minute, second, millisecond;
 };
 LocalTime local_time();
+
+/// Names the calling thread `role` where the system keeps thread names (the
+/// first 15 characters), for `top -H` and profilers.
+void name_thread(const char* role);
 
 /// The processors the process may run on (its affinity, as `taskset`
 /// sets it), at least 1.

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -199,6 +200,17 @@ void remove_if_unowned(const std::string& path) {
 }
 
 std::ptrdiff_t read(int fd, char* buf, std::size_t n) { return ::read(fd, buf, n); }
+
+void will_read(const std::string& path) {
+#ifdef POSIX_FADV_WILLNEED
+  int fd = open_read(path);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  ::close(fd);
+#else
+  (void)path;
+#endif
+}
 
 std::ptrdiff_t write(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
 
@@ -541,6 +553,16 @@ void block_interrupts(bool block) {
   sigemptyset(&set);
   for (int sig : kInterrupts) sigaddset(&set, sig);
   pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+void name_thread(const char* role) {
+#ifdef __linux__
+  char name[16];
+  std::snprintf(name, sizeof name, "%s", role);
+  pthread_setname_np(pthread_self(), name);
+#else
+  (void)role;
+#endif
 }
 
 int usable_processors() {

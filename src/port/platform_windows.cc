@@ -304,6 +304,8 @@ void remove_if_unowned(const std::string& path) {
   CloseHandle(h);
 }
 
+void will_read(const std::string&) {}
+
 std::ptrdiff_t read(int fd, char* buf, std::size_t n) {
   SetLastError(0);
   int got = _read(fd, buf, static_cast<unsigned>(n < kMaxTransfer ? n : kMaxTransfer));
@@ -662,6 +664,8 @@ LocalTime local_time() {
   GetLocalTime(&t);
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
+
+void name_thread(const char*) {}
 
 int usable_processors() {
   DWORD_PTR process = 0, system = 0;

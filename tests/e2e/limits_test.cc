@@ -175,6 +175,7 @@ TEST(ThreadRefused, TheRunDoesTheWorkOnItsOwnThreadAndWritesTheSameFiles) {
     {"the report's second writer", {}, "thread@report-parts:1"},
     {"the coverage's second half", {}, "thread@coverage:1"},
     {"the removal of the earlier run log", {}, "thread@removal:1"},
+    {"the hint of the files to be read", {}, "thread@read-hint:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,6 +244,7 @@ TEST(OutOfMemory, OnAnyThreadEndsWithStatusTwoAndTheMemoryNote) {
       {"report-parts", {1, 2, 5}},
       {"coverage", {1, 2}},
       {"removal", {1, 2}},
+      {"read-hint", {1, 2, 5}},
       {"run", {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000}},
   };
   for (const Case& c : cases) {
