@@ -42,7 +42,7 @@ void measure_lake(CoverageTable& t, std::size_t u, const series::DailySeries& OU
   LakeRow row = t.lakes[u];
   for (int64_t iy = 1; iy <= t.years(); ++iy) {
     const int32_t day_count = run_calendar::days_in_year(START_YEAR + iy - 1);
-    const float* days = OUTARRAY.days(iy, row.lake);
+    const series::ConstDays days = OUTARRAY.days(iy, row.lake);
     YearFigures y;
     if (symbols) {
       const uint8_t* year = symbols->year(iy, row.lake);

@@ -122,8 +122,8 @@ class CoverageTable {
 /// The figures of one lake's year from its day places 1 .. day_count (and
 /// their symbols, when given: a function of the day). With `gap`, the days
 /// without a value go on the run that crosses the years too.
-template <typename SymbolOf>
-YearFigures measure_year(const float* days, int32_t day_count, SymbolOf symbol_of,
+template <typename DayList, typename SymbolOf>
+YearFigures measure_year(const DayList& days, int32_t day_count, SymbolOf symbol_of,
                          LongestGap* gap = nullptr, int64_t year = 0) {
   YearFigures y;
   int32_t run = 0;

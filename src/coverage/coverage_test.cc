@@ -334,8 +334,10 @@ TEST(Coverage, ThePlotDataHoldsEveryDayPlaceExactlyWithSymbolsAndLevels) {
   for (int n : {1, 2}) {
     const std::vector<float> v = day_values_decoded(base64_decoded(key_of(part, n, "v")), 2 * 366);
     ASSERT_EQ(v.size(), 2u * 366) << n;
-    EXPECT_EQ(std::memcmp(v.data(), flows.days(1, n), 366 * 4), 0) << n;
-    EXPECT_EQ(std::memcmp(v.data() + 366, flows.days(2, n), 366 * 4), 0) << n;
+    float days[2 * 366];
+    flows.copy_days(1, n, days);
+    flows.copy_days(2, n, days + 366);
+    EXPECT_EQ(std::memcmp(v.data(), days, sizeof days), 0) << n;
   }
   // Symbols half a byte a day, day 1 in the low half; levels only for the
   // lake that has some.

@@ -76,7 +76,11 @@ void put_lake(io::Out& o, const CoverageTable& t, std::size_t u, const PlotSerie
   o.put(",v:\"");
   {
     DayValues flows;
-    for (int64_t iy = 1; iy <= t.years(); ++iy) flows.add(s.flows.days(iy, row.lake), kDayPlaces);
+    float days[series::DailySeries::kDenseDays];
+    for (int64_t iy = 1; iy <= t.years(); ++iy) {
+      s.flows.copy_days(iy, row.lake, days);
+      flows.add(days, kDayPlaces);
+    }
     put_day_values(o, flows);
   }
   o.put('"');

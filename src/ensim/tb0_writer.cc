@@ -85,8 +85,8 @@ namespace {
 
 // Rows `first` to `last` (days, 1-based): 20 blanks, then one F12.3 field
 // per column.
-void format_rows(io::Out& out, const std::vector<const float*>& column, int32_t first, int32_t last,
-                 bool check_interrupts) {
+void format_rows(io::Out& out, const std::vector<series::ConstDays>& column, int32_t first,
+                 int32_t last, bool check_interrupts) {
   const std::size_t width = 20 + 12 * column.size();
   auto texts = std::make_unique<textio::F12_3Texts>();  // this thread's
   for (int32_t d = first; d <= last; ++d) {
@@ -94,8 +94,8 @@ void format_rows(io::Out& out, const std::vector<const float*>& column, int32_t 
     char* p = out.reserve(width + 2);
     std::memset(p, ' ', 20);
     char* q = p + 20;
-    for (const float* col : column) {
-      texts->format(q, col[d - 1]);
+    for (const series::ConstDays& col : column) {
+      texts->format(q, col[static_cast<std::size_t>(d - 1)]);
       q += 12;
     }
     q[0] = '\r';
@@ -119,7 +119,7 @@ void write_day_rows(io::Out& out, const Year& y, const OutputOrder& order,
     }
     return;
   }
-  std::vector<const float*> column(static_cast<std::size_t>(n));
+  std::vector<series::ConstDays> column(static_cast<std::size_t>(n), series::ConstDays(nullptr));
   for (int32_t j = 1; j <= n; ++j) column[LakeTable::at(j)] = OUTARRAY.days(y.index, order.lake(j));
   if (n < kSplitColumns) {
     format_rows(out, column, 1, y.day_count, true);

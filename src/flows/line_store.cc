@@ -56,7 +56,7 @@ LineStore::Outcome LineStore::take(std::string_view rec, std::optional<Symbol> s
   float v;
   if (pass_ == Pass::kFirst) {
     if (dense) {
-      days_[d - 1] = f.FLOW;
+      days_.set(static_cast<std::size_t>(d - 1), f.FLOW);
       // The record comes from a line reader: bytes after it may be read.
       if (state_.symbols) state_.symbols->set(iy, i_, d, symbol ? *symbol : line_symbol(rec, true));
     } else {
@@ -65,13 +65,13 @@ LineStore::Outcome LineStore::take(std::string_view rec, std::optional<Symbol> s
     stored_.write(d, f.FLOW);
     v = f.FLOW;
   } else {
-    v = dense ? days_[d - 1] : OUTARRAY_.get(iy, d, i_);
+    v = dense ? days_[static_cast<std::size_t>(d - 1)] : OUTARRAY_.get(iy, d, i_);
     if (v < 0.0f) {
       if (dense) {
         if (state_.fills)
           state_.fills->push_back({static_cast<int32_t>(iy), d, v,
                                    state_.symbols ? state_.symbols->get(iy, i_, d) : kNoSymbol});
-        days_[d - 1] = f.FLOW;
+        days_.set(static_cast<std::size_t>(d - 1), f.FLOW);
         if (state_.symbols) state_.symbols->set(iy, i_, d, kSupplementary);
       } else {
         OUTARRAY_.set(iy, d, i_, f.FLOW);

@@ -127,7 +127,7 @@ class LineStore {
   ReaderState& state_;
   StoredValueLog stored_;
   int32_t days_year_ = INT32_MIN;  // the year whose day places days_ points to
-  float* days_ = nullptr;          // days 1 to 366 of lake i in that year
+  series::Days days_{nullptr};     // days 1 to 366 of lake i in that year
   int32_t day_ = 0;
 };
 

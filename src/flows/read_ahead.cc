@@ -90,7 +90,7 @@ bool read_fills_fast(int32_t i, const lakes::StationId& id, series::DailySeries&
 void take_back_fills(series::DailySeries& OUTARRAY, int32_t lake, SymbolDays* symbols,
                      std::vector<DayFill>& fills) {
   for (auto it = fills.rbegin(); it != fills.rend(); ++it) {
-    OUTARRAY.days(it->iy, lake)[it->d - 1] = it->before;
+    OUTARRAY.days(it->iy, lake).set(static_cast<std::size_t>(it->d - 1), it->before);
     if (symbols) symbols->set(it->iy, lake, it->d, it->symbol_before);
   }
   fills.clear();

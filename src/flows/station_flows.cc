@@ -60,10 +60,7 @@ struct PassContext {
 // Lake i's days back to -1.0, as before the first pass (a file read ahead
 // whose result is not used may have stored some), and their symbols.
 void clear_lake(series::DailySeries& OUTARRAY, int32_t i, SymbolDays* symbols) {
-  for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy) {
-    float* days = OUTARRAY.days(iy, i);
-    std::fill(days, days + series::DailySeries::kDenseDays, series::DailySeries::kMissing);
-  }
+  for (int64_t iy = 1; iy <= OUTARRAY.years(); ++iy) OUTARRAY.days(iy, i).clear();
   if (symbols) symbols->clear_lake(i);
 }
 

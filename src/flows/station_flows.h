@@ -104,7 +104,7 @@ struct StationRecords {
 };
 
 /// Reads the station files of lakes 1 .. number of lakes into OUTARRAY
-/// (created for the run's years and lakes, preset to -1.0), in two passes,
+/// (created for the run's years and lakes, every place -1.0), in two passes,
 /// telling `files` of each open, close and pass as it goes; the first pass
 /// records each value it stores in the log. Returns the series filled, with
 /// what the reading saw.

@@ -161,7 +161,8 @@ class StationFolder {
       o.log = files.logged();
       for (int64_t iy = 1; iy <= year_count; ++iy)
         for (int32_t k = 1; k <= table.lakes; ++k) {
-          const float* d = OUTARRAY.days(iy, k);
+          float d[series::DailySeries::kDenseDays];
+          OUTARRAY.copy_days(iy, k, d);
           o.days.insert(o.days.end(), d, d + series::DailySeries::kDenseDays);
           for (int day : {367, 374, 8784}) o.days.push_back(OUTARRAY.get(iy, day, k));
         }

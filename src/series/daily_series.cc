@@ -1,13 +1,9 @@
 #include "series/daily_series.h"
 
-#include <algorithm>
-#include <array>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/run_end.h"
-#include "base/threads.h"
 #include "port/platform.h"
 
 namespace zarvo::series {
@@ -43,44 +39,17 @@ DailySeries& DailySeries::operator=(DailySeries&& other) noexcept {
 }
 
 void DailySeries::free_dense() {
-  if (dense_) port::unmap_memory(dense_, dense_places_ * sizeof(float));
+  if (dense_) port::unmap_memory(dense_, dense_places_ * sizeof(uint32_t));
   dense_ = nullptr;
   dense_places_ = 0;
 }
 
-namespace {
+void Days::clear() { std::memset(places_, 0, DailySeries::kDenseDays * sizeof(uint32_t)); }
 
-// Sets n places to kMissing. Most of the cost of a large series is the
-// system's: a page fault per page first touched and the zeroing of the
-// page, which the machine's host may have to find first (a series of 140
-// MiB took 13 to 285 ms on one thread, 4 to 9 ms on four). A series of
-// 64 MiB or more is set in parts of at least 32 MiB (2 MiB multiples) on
-// helper threads (at most eight with the run's), whose page faults the
-// system serves side by side.
-void preset_missing(float* p, std::size_t n) {
-  constexpr std::size_t kPart = (std::size_t{2} << 20) / sizeof(float);  // 2 MiB
-  constexpr std::size_t kLeast = 16 * kPart;
-  const std::size_t threads =
-      std::min<std::size_t>(8, static_cast<std::size_t>(std::max(1, port::usable_processors())));
-  const std::size_t parts = std::min(threads, n / kLeast);
-  if (parts <= 1) {
-    std::fill_n(p, n, DailySeries::kMissing);
-    return;
-  }
-  const std::size_t per = (n / parts + kPart - 1) / kPart * kPart;
-  std::array<std::optional<HelperThread>, 7> helpers;
-  for (std::size_t k = 1; k < parts && k * per < n; ++k) {
-    float* from = p + k * per;
-    const std::size_t count = std::min(per, n - k * per);
-    helpers[k - 1].emplace("series-preset",
-                           [from, count] { std::fill_n(from, count, DailySeries::kMissing); });
-  }
-  std::fill_n(p, std::min(per, n), DailySeries::kMissing);
-  for (std::optional<HelperThread>& h : helpers)
-    if (h) h->join();
+void DailySeries::copy_days(int64_t iy, int32_t k, float* out) const {
+  const ConstDays d = days(iy, k);
+  for (std::size_t i = 0; i < kDenseDays; ++i) out[i] = d[i];
 }
-
-}  // namespace
 
 bool DailySeries::create(int64_t years, int32_t lakes) {
   free_dense();
@@ -96,13 +65,13 @@ bool DailySeries::create(int64_t years, int32_t lakes) {
     return false;
   }
   if (bytes == 0) return true;
-  dense_ = static_cast<float*>(port::map_memory(static_cast<std::size_t>(bytes)));
+  // Zero bits as the system gives them: -1.0 in every place.
+  dense_ = static_cast<uint32_t*>(port::map_memory(static_cast<std::size_t>(bytes)));
   if (!dense_) {
     years_ = lakes_ = 0;
     return false;
   }
   dense_places_ = static_cast<std::size_t>(bytes / sizeof(float));
-  preset_missing(dense_, dense_places_);
   return true;
 }
 

@@ -24,17 +24,16 @@ TEST(DailySeries, BehavesAsTheWholeArrayPresetToMissing) {
   EXPECT_EQ(s.sparse_places(), 2u);
 }
 
-TEST(DailySeries, ALargeSeriesIsPresetInPartsToItsLastPlace) {
-  // 88 MB: preset in parts on helper threads where there are processors,
-  // the last part shorter than the others; created again, it is preset
-  // again.
+TEST(DailySeries, ALargeSeriesIsMissingToItsLastPlaceAndAgainWhenCreatedAgain) {
+  // 88 MB, never passed over before the values come in; created again, it
+  // is missing everywhere again.
   DailySeries s;
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(s.create(60, 999));
     int64_t wrong = 0;
     for (int64_t iy = 1; iy <= 60; ++iy)
       for (int32_t k = 1; k <= 999; ++k) {
-        const float* days = s.days(iy, k);
+        const ConstDays days = s.days(iy, k);
         for (int d = 0; d < 366; ++d) wrong += days[d] != -1.0f;
       }
     EXPECT_EQ(wrong, 0) << "round " << round;
@@ -72,9 +71,9 @@ TEST(DailySeries, MovesItsValuesAndLeavesTheOtherEmpty) {
   ASSERT_TRUE(a.create(2, 3));
   a.set(2, 10, 3, 4.5f);
   a.set(1, 400, 2, 7.0f);
-  const float* dense = a.days(1, 1);
+  const void* dense = a.days(1, 1).memory();
   DailySeries b(std::move(a));
-  EXPECT_EQ(b.days(1, 1), dense);  // the same memory, not a copy
+  EXPECT_EQ(b.days(1, 1).memory(), dense);  // the same memory, not a copy
   EXPECT_EQ(b.get(2, 10, 3), 4.5f);
   EXPECT_EQ(b.get(1, 400, 2), 7.0f);
   EXPECT_EQ(a.years(), 0);
