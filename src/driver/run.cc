@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "ensim/header.h"
 #include "ensim/output_order.h"
 #include "ensim/pt2_writer.h"
+#include "ensim/release_ahead.h"
 #include "ensim/tb0_writer.h"
 #include "ensim/yearly_file.h"
 #include "flows/facts.h"
@@ -224,6 +226,10 @@ void show_warnings_without_report(const Inputs& in, io::Out& con) {
   show_warnings(in.all_warnings(unreported), unreported);
 }
 
+// The most threads that format release files ahead: the writing of the
+// files, on one thread, keeps pace with three.
+constexpr int kMostReleaseWorkers = 3;
+
 // Each year's release file and level file, in output order; for a check,
 // what would keep each from being written.
 void write_years(const Inputs& in, Transcript& say, std::vector<std::string>& files_written,
@@ -238,6 +244,15 @@ void write_years(const Inputs& in, Transcript& say, std::vector<std::string>& fi
   const series::DailySeries* rows = !s.natural && in.valid_flow ? &in.OUTARRAY : nullptr;
   try {
     WritingFiles writing;
+    // The release files of the years to come are formatted meanwhile.
+    std::optional<ensim::ReleaseFilesAhead> ahead;
+    if (!check && rows && int64_t{s.END_YEAR} - s.START_YEAR >= 1) {
+      std::vector<ensim::Year> years;
+      for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year)
+        years.push_back(year_of_run(static_cast<int32_t>(year), s.START_YEAR));
+      ahead.emplace(std::move(years), in.texts, order, *rows,
+                    std::clamp(port::usable_processors() - 1, 1, kMostReleaseWorkers));
+    }
     for (int64_t year = s.START_YEAR; year <= s.END_YEAR; ++year) {
       check_interrupt();
       const ensim::Year y = year_of_run(static_cast<int32_t>(year), s.START_YEAR);
@@ -251,8 +266,11 @@ void write_years(const Inputs& in, Transcript& say, std::vector<std::string>& fi
         say.check_yearly_file(YearlyFile::kLevel, y.year, s.CHOICE);
         continue;
       }
-      ensim::write_tb0(say.open_yearly_file(YearlyFile::kRelease, y.year, s.CHOICE),
-                       {y, in.texts, order, rows});
+      io::Out& release = say.open_yearly_file(YearlyFile::kRelease, y.year, s.CHOICE);
+      if (ahead)
+        ahead->write(static_cast<std::size_t>(year - s.START_YEAR), release);
+      else
+        ensim::write_tb0(release, {y, in.texts, order, rows});
       files_written.push_back(say.close_yearly_file(YearlyFile::kRelease));
       console.checkpoint();
       const YearLevels initial = year_levels(order, in.kept_levels(), y.year);

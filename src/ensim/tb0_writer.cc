@@ -104,6 +104,15 @@ void format_rows(io::Out& out, const std::vector<series::ConstDays>& column, int
   }
 }
 
+// The day values of each output position in year y, in output order.
+std::vector<series::ConstDays> columns(const Year& y, const OutputOrder& order,
+                                       const series::DailySeries& OUTARRAY) {
+  const int32_t n = order.count();
+  std::vector<series::ConstDays> column(static_cast<std::size_t>(n), series::ConstDays(nullptr));
+  for (int32_t j = 1; j <= n; ++j) column[LakeTable::at(j)] = OUTARRAY.days(y.index, order.lake(j));
+  return column;
+}
+
 // From this many columns on, a helper thread formats half of the rows.
 constexpr int32_t kSplitColumns = 64;
 
@@ -119,8 +128,7 @@ void write_day_rows(io::Out& out, const Year& y, const OutputOrder& order,
     }
     return;
   }
-  std::vector<series::ConstDays> column(static_cast<std::size_t>(n), series::ConstDays(nullptr));
-  for (int32_t j = 1; j <= n; ++j) column[LakeTable::at(j)] = OUTARRAY.days(y.index, order.lake(j));
+  const std::vector<series::ConstDays> column = columns(y, order, OUTARRAY);
   if (n < kSplitColumns) {
     format_rows(out, column, 1, y.day_count, true);
     return;
@@ -134,6 +142,18 @@ void write_day_rows(io::Out& out, const Year& y, const OutputOrder& order,
   format_rows(out, column, 1, half, true);  // a failure here waits for the helper (~HelperThread)
   helper.join();
   out.append(second);
+}
+
+void write_tb0_here(io::Out& out, const Tb0Year& release) {
+  header(out, release.texts, release.year, release.order);
+  if (!release.OUTARRAY) return;
+  const int32_t n = release.order.count();
+  if (n <= 0) {
+    for (int32_t d = 1; d <= release.year.day_count; ++d) out.end_record();
+    return;
+  }
+  format_rows(out, columns(release.year, release.order, *release.OUTARRAY), 1,
+              release.year.day_count, false);
 }
 
 void write_tb0(io::Out& out, const Tb0Year& release) {

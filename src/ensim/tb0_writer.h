@@ -26,6 +26,10 @@ struct Tb0Year {
 /// then the day rows.
 void write_tb0(io::Out& out, const Tb0Year& release);
 
+/// The same bytes, formatted on the calling thread alone and without
+/// looking for an interruption (for formatting ahead, into memory).
+void write_tb0_here(io::Out& out, const Tb0Year& release);
+
 /// The day rows alone: 20 blanks, then OUTARRAY(iy, d, NEW_LAKE(j)) as F12.3
 /// for every output position j.
 void write_day_rows(io::Out& out, const Year& year, const OutputOrder& order,

@@ -243,6 +243,7 @@ void OutFile::close() {
   if (!finish_writing()) return;
   int fd = out_.fd();
   if (temp_path_.empty()) {
+    out_.release_reserved();
     if (fd >= 0 && port::close(fd) != 0)
       fail(out_.name(), "close failed: " + port::error_text(errno));
     return;
@@ -288,6 +289,7 @@ void OutFile::discard() {
       out_.flush();
     } catch (...) {
     }
+    out_.release_reserved();
     if (out_.fd() >= 0) port::close(out_.fd());
     return;
   }

@@ -76,6 +76,8 @@ int FileUnits::open_new(int number, std::string_view name, bool replace_atomical
     if (fd < 0) return errno;
     try {
       u.out = std::make_unique<OutFile>(fd, path, std::string(), shown, behind_.get());
+      // The run log grows to gigabytes in a long run, from its first byte.
+      if (number == kUnitLog) u.out->out().set_reserve_ahead(true);
     } catch (...) {  // out of memory
       port::close(fd);
       throw;

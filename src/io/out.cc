@@ -90,7 +90,22 @@ void Out::check_behind() {
   if (behind_) let_go(0);
 }
 
+void Out::reserve_room(unsigned long long n) {
+  if (!reserve_ahead_ || written_ + n <= reserved_ || fd_ < 0) return;
+  const unsigned long long from = reserved_ > written_ ? reserved_ : written_;
+  reserved_ = written_ + n + kReserveStep;
+  port::reserve_space(fd_, from, reserved_ - from);  // advice: a refusal changes nothing
+}
+
+void Out::release_reserved() {
+  if (reserved_ == 0 || fd_ < 0) return;
+  reserved_ = 0;
+  settle();  // no write in flight (after a failure, some may be)
+  port::release_space_past(fd_);
+}
+
 void Out::submit(Buffer data, std::size_t n) {
+  reserve_room(n);
   let_go(kInFlight - 1);
   Block& b = blocks_.emplace_back();
   b.data = std::move(data);
@@ -157,6 +172,7 @@ void Out::flush() {
   if (size_ == 0) return;
   std::size_t n = size_;
   size_ = 0;
+  reserve_room(n);
   int err = 0;
   if (terminal_text_) {
     const std::string shown = terminal_text(std::string_view(buf_.get(), n));

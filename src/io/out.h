@@ -140,6 +140,16 @@ class Out {
   /// and still buffered.
   unsigned long long bytes() const { return written_ + size_; }
 
+  /// Room on the disk is taken ahead of the writes, kReserveStep bytes at a
+  /// time, past the file's end (for a long file written from its start:
+  /// the system then finds the room for each write without a search).
+  /// release_reserved() gives back what the file did not fill.
+  void set_reserve_ahead(bool on) { reserve_ahead_ = on; }
+  /// Gives back the room taken past the file's end, once no write is in
+  /// flight (none taken: nothing).
+  void release_reserved();
+  static constexpr unsigned long long kReserveStep = 64ull << 20;
+
  private:
   void make_room(std::size_t n);
   // A buffer for this output: one of the pool's when it has one, else of
@@ -160,6 +170,9 @@ class Out {
   [[noreturn]] void write_failed(int err) const;
   // Waits until everything handed over is written; a failure ends the run.
   void check_behind();
+  // Before n more bytes go to the descriptor: room for them, when taken
+  // ahead.
+  void reserve_room(unsigned long long n);
 
   // Buffers handed to the writer thread at most at a time: enough slack for
   // the run to go on formatting while the system holds a write back.
@@ -183,6 +196,8 @@ class Out {
   bool flush_each_ = false;
   bool terminal_text_ = false;
   unsigned long long written_ = 0;
+  bool reserve_ahead_ = false;
+  unsigned long long reserved_ = 0;  // the file's room taken ahead reaches this far
   std::string name_;
   std::string path_;
 };

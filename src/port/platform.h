@@ -115,6 +115,14 @@ std::string error_text(int err);
 /// but a regular file is read (a device could give bytes without end).
 int open_read(const std::string& path);
 
+/// Takes `bytes` of room on the disk for the file open at `fd` from `offset`
+/// on, without changing its size or its bytes, where the system can; says
+/// nothing when it cannot (the writes then find their room as they go).
+void reserve_space(int fd, uint64_t offset, uint64_t bytes);
+/// Gives back the room reserve_space took past the end of the file open at
+/// `fd` (its size and bytes stay as they are).
+void release_space_past(int fd);
+
 /// Tells the system that the regular file at `path` is to be read soon, so
 /// that what of it is not in memory is read meanwhile. Says nothing of a
 /// file it cannot open; does nothing where the system has no such hint.

@@ -201,6 +201,24 @@ void remove_if_unowned(const std::string& path) {
 
 std::ptrdiff_t read(int fd, char* buf, std::size_t n) { return ::read(fd, buf, n); }
 
+void reserve_space(int fd, uint64_t offset, uint64_t bytes) {
+#ifdef __linux__
+  ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(bytes));
+#else
+  (void)fd, (void)offset, (void)bytes;
+#endif
+}
+
+void release_space_past(int fd) {
+#ifdef __linux__
+  // A file cut to its own size gives back the room kept past its end.
+  struct stat st;
+  if (::fstat(fd, &st) == 0) (void)::ftruncate(fd, st.st_size);
+#else
+  (void)fd;
+#endif
+}
+
 void will_read(const std::string& path) {
 #ifdef POSIX_FADV_WILLNEED
   int fd = open_read(path);

@@ -304,6 +304,10 @@ void remove_if_unowned(const std::string& path) {
   CloseHandle(h);
 }
 
+void reserve_space(int, uint64_t, uint64_t) {}
+
+void release_space_past(int) {}
+
 void will_read(const std::string&) {}
 
 std::ptrdiff_t read(int fd, char* buf, std::size_t n) {

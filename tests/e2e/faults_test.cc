@@ -253,6 +253,12 @@ TEST(WriteFailure, InTheMiddleOfATb0LeavesTheEarlierFileAndNoTemporaryFile) {
   EXPECT_LT(log.size(), 64u * 1024);
 }
 
+// The room on the disk a file takes, in bytes (its blocks).
+long long disk_room(const fs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_blocks) * 512 : -1;
+}
+
 TEST(WriteFailure, OfTheRunLogStopsTheRunBeforeAnyFurtherYearlyFileIsReplaced) {
   if (!linux_build()) GTEST_SKIP() << kLinuxOnly;
   // 3000 stored values make a run log of about 180 kB before the year loop;
@@ -271,6 +277,10 @@ TEST(WriteFailure, OfTheRunLogStopsTheRunBeforeAnyFurtherYearlyFileIsReplaced) {
   make(reference);
   ASSERT_EQ(reference.run(answers(1990, 1999)).status, 0);
   const std::string whole_log = reference.read("Zarvo_info.txt");
+  // The room taken ahead for the log (tens of megabytes) is given back.
+  const long long slack = 1 << 16;
+  EXPECT_LT(disk_room(reference.wsc() / "Zarvo_info.txt"),
+            static_cast<long long>(whole_log.size()) + slack);
   const std::size_t year_1995 =
       whole_log.find(" " + std::string(45, '~') + "\r\n year_now=        1995");
   ASSERT_NE(year_1995, std::string::npos);
@@ -300,6 +310,7 @@ TEST(WriteFailure, OfTheRunLogStopsTheRunBeforeAnyFurtherYearlyFileIsReplaced) {
     // The run log holds what it could take; the files of the years before
     // the failure are new, those from it on the earlier ones.
     EXPECT_EQ(p.read("Zarvo_info.txt"), whole_log.substr(0, static_cast<std::size_t>(c.limit)));
+    EXPECT_LT(disk_room(p.wsc() / "Zarvo_info.txt"), c.limit + slack);
     for (int year = 1990; year <= 1999; ++year) {
       SCOPED_TRACE(year);
       const std::string y = std::to_string(year);

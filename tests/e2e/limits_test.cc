@@ -176,6 +176,8 @@ TEST(ThreadRefused, TheRunDoesTheWorkOnItsOwnThreadAndWritesTheSameFiles) {
     {"the coverage's second half", {}, "thread@coverage:1"},
     {"the removal of the earlier run log", {}, "thread@removal:1"},
     {"the hint of the files to be read", {}, "thread@read-hint:1"},
+    {"the first that formats release files ahead", {}, "thread@release-ahead:1"},
+    {"every thread that formats release files ahead", {}, "thread@release-ahead:*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,6 +247,7 @@ TEST(OutOfMemory, OnAnyThreadEndsWithStatusTwoAndTheMemoryNote) {
       {"coverage", {1, 2}},
       {"removal", {1, 2}},
       {"read-hint", {1, 2, 5}},
+      {"release-ahead", {1, 2, 3, 10}},
       {"run", {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000}},
   };
   for (const Case& c : cases) {
