@@ -74,6 +74,7 @@ void ReleaseFilesAhead::write(std::size_t k, io::Out& out) {
     if (s.error) std::rethrow_exception(s.error);
     std::unique_ptr<io::Out> bytes = std::move(s.bytes);
     lock.unlock();
+    out.reserve_for(bytes->bytes());  // the file's room at once, for its bytes known
     out.append(*bytes);
     bytes.reset();
     lock.lock();

@@ -97,6 +97,8 @@ void Out::reserve_room(unsigned long long n) {
   port::reserve_space(fd_, from, reserved_ - from);  // advice: a refusal changes nothing
 }
 
+void Out::port_reserve(unsigned long long n) { port::reserve_space(fd_, bytes(), n); }
+
 void Out::release_reserved() {
   if (reserved_ == 0 || fd_ < 0) return;
   reserved_ = 0;
