@@ -82,7 +82,7 @@ std::string folder_sync_failure(int err) {
 }  // namespace
 
 bool is_hidden_file(std::string_view name) {
-  return is_leftover(name, "tmp") || is_leftover(name, "old");
+  return is_leftover(name, "tmp") || is_leftover(name, "old") || is_leftover(name, "gone");
 }
 
 std::string hidden_name(const std::string& path, const char* kind) {
@@ -94,7 +94,7 @@ std::string hidden_name(const std::string& path, const char* kind) {
 
 void remove_leftovers(const std::string& folder, bool set_aside_too) {
   for (const std::string& name : port::list_folder(folder)) {
-    if (is_leftover(name, "tmp"))
+    if (is_leftover(name, "tmp") || is_leftover(name, "gone"))
       port::remove_if_unowned(port::join_path(folder, name));
     else if (set_aside_too && is_leftover(name, "old"))
       port::remove(port::join_path(folder, name));
@@ -107,11 +107,37 @@ void clean_once(const std::string& folder) {
   if (g_cleaned.insert(folder).second) remove_leftovers(folder, false);
 }
 
+Removals::Removals() { start("replaced-removal"); }
+
+Removals::~Removals() { finish(); }
+
+void Removals::add(std::string path) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paths_.push_back(std::move(path));
+  }
+  handed_over();
+}
+
+void Removals::work(std::unique_lock<std::mutex>& lock) {
+  std::string path = std::move(paths_.front());
+  paths_.pop_front();
+  lock.unlock();
+  try {
+    port::remove(path);
+  } catch (...) {
+    // Out of memory: the second name stays, a leftover the next run removes.
+  }
+  lock.lock();
+  done_.notify_all();
+}
+
 CloseBehind::CloseBehind() {
   // Under a low limit of open files (ulimit -n), fewer files wait, down to
   // one at a time: the run's own opens never find the limit reached.
   const std::size_t limit = port::allow_open_files(2 * kPending + kKeptFree);
   held_max_ = limit > kKeptFree + 1 ? std::min(2 * kPending, limit - kKeptFree) : 1;
+  removals_ = std::make_unique<Removals>();
   start("close-behind");
 }
 
@@ -190,6 +216,10 @@ void CloseBehind::finish_batch(std::deque<Job>& batch, bool failed_before, std::
     for (const Job& job : batch) port::start_sync(job.fd);
   std::set<std::string> folders;
   for (Job& job : batch) {
+    // The second name of the earlier version, made while the job is whole
+    // (out of memory here leaves it to the catch above).
+    std::string earlier;
+    if (!failed_before && cause.empty()) earlier = hidden_name(job.target, "gone");
     const int fd = std::exchange(job.fd, -1);  // closed below, whatever happens
     if (failed_before || !cause.empty()) {
       // The run ends at its next check: files after a failure are not put
@@ -199,7 +229,22 @@ void CloseBehind::finish_batch(std::deque<Job>& batch, bool failed_before, std::
       port::remove(job.temp);
       continue;
     }
+    // The earlier version keeps that second name until the new one is in
+    // place; it is then removed beside the batches to come.
+    if (port::link_file(job.target, earlier) != 0) earlier.clear();
     cause = put_in_place(fd, job.temp, job.target);
+    if (!earlier.empty()) {
+      if (!cause.empty()) {
+        port::remove(earlier);  // the target is still the earlier version
+      } else {
+        try {
+          removals_->add(earlier);
+        } catch (...) {  // out of memory: removed here, and the run ends
+          port::remove(earlier);
+          throw;
+        }
+      }
+    }
     if (cause.empty())
       folders.insert(folder_of(job.target));
     else

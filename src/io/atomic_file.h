@@ -54,6 +54,25 @@ void remove_leftovers(const std::string& folder, bool set_aside_too);
 /// each folder is synced once, so that a slow disk costs a few waits per
 /// batch rather than per file. After a failure, the files handed over later
 /// are removed unfinished.
+/// One thread that removes the paths handed to it, in order, a failure
+/// passed over: the earlier versions of replaced files, whose removal (their
+/// blocks given back, on some disks a discard that waits for the device)
+/// need not hold up the files still to be put in place. Without the thread,
+/// each is removed as it is handed over.
+class Removals final : Worker {
+ public:
+  Removals();
+  /// Removes what was handed over, then ends the thread.
+  ~Removals();
+  void add(std::string path);
+
+ private:
+  bool has_work() const override { return !paths_.empty(); }
+  void work(std::unique_lock<std::mutex>& lock) override;
+
+  std::deque<std::string> paths_;
+};
+
 class CloseBehind final : Worker {
  public:
   CloseBehind();
@@ -95,6 +114,7 @@ class CloseBehind final : Worker {
   bool busy_ = false;                        // a job taken from the queue is being finished
   std::string failed_where_, failed_cause_;  // the first failure
   std::exception_ptr failed_error_;          // or what was thrown (out of memory)
+  std::unique_ptr<Removals> removals_;       // of the earlier versions replaced
 };
 
 class ReplacementSet;

@@ -904,8 +904,12 @@ TEST(TemporaryNames, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
     EXPECT_TRUE(r.killed_by_signal);
   }
   // A run killed while writing leaves its temporary file (no program can
-  // help that); the kills above left some.
+  // help that); the kills above left some. A run killed between putting a
+  // file in place and removing the earlier version leaves that version
+  // under a second name: one is planted.
   ASSERT_FALSE(temporary_files(p).empty());
+  p.write(resrl(p) / ".20010101_rel.tb0.zarvo-000000007fffffff-0123456789abcdef.gone",
+          "an earlier version");
   RunResult r = p.run(answers(2001, 2100));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(temporary_files(p), std::vector<std::string>());

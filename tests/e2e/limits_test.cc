@@ -178,6 +178,7 @@ TEST(ThreadRefused, TheRunDoesTheWorkOnItsOwnThreadAndWritesTheSameFiles) {
     {"the hint of the files to be read", {}, "thread@read-hint:1"},
     {"the first that formats release files ahead", {}, "thread@release-ahead:1"},
     {"every thread that formats release files ahead", {}, "thread@release-ahead:*"},
+    {"the removal of the earlier yearly files", {}, "thread@replaced-removal:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,6 +249,7 @@ TEST(OutOfMemory, OnAnyThreadEndsWithStatusTwoAndTheMemoryNote) {
       {"removal", {1, 2}},
       {"read-hint", {1, 2, 5}},
       {"release-ahead", {1, 2, 3, 10}},
+      {"replaced-removal", {1, 2}},
       {"run", {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000}},
   };
   for (const Case& c : cases) {
