@@ -294,6 +294,8 @@ void OutFile::close() {
     return;
   }
   if (closer_) {
+    // Its writes go to the disk from now on, not when the closer takes it.
+    port::start_sync(fd);
     std::string temp, target, shown;
     take_names(fd, temp, target, shown);
     closer_->submit(fd, std::move(temp), std::move(target), std::move(shown));
