@@ -156,8 +156,9 @@ AheadFile* ExportsAhead::take(int32_t lake) {
     int32_t more;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (!slot(lake).done && !claimable()) {
-        // Nothing left to read meanwhile: wait for the helper.
+      if (!slot(lake).done && (!claimable() || threads_.size() >= kHelpersToWaitFor)) {
+        // Nothing left to read meanwhile, or helpers enough to read it:
+        // wait for the helper.
         changed_.wait(lock, [&] { return slot(lake).done; });
       }
       if (slot(lake).done) {

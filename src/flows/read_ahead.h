@@ -82,8 +82,8 @@ void take_back_fills(series::DailySeries& OUTARRAY, int32_t lake, SymbolDays* sy
 /// The export files shared out between the run and a pool of helper
 /// threads. Each lake is claimed once, in lake order, by whichever is free:
 /// a helper reads the lakes it claims into memory; the run reads a lake it
-/// claims in its turn itself, or into memory when it would otherwise wait
-/// for a helper. The run takes over the lakes read into memory in lake
+/// claims in its turn itself, or (with few helpers) into memory when it
+/// would otherwise wait for a helper. The run takes over the lakes read into memory in lake
 /// order. At most three lakes more than the helpers are held at a time.
 ///
 /// With the supplementary files' paths, a helper with no export file to
@@ -108,7 +108,8 @@ class ExportsAhead {
   /// run now has it, to read itself).
   bool claim_in_turn(int32_t lake);
   /// The lake read into memory, once its reading is over (on whichever
-  /// thread); the run reads the next unclaimed lakes itself while it waits.
+  /// thread); with fewer than kHelpersToWaitFor helpers, the run reads the
+  /// next unclaimed lakes itself while it waits.
   /// A reading that ran out of memory throws that again here, on the run's
   /// thread (one that met a read problem is given up instead: the run reads
   /// the file itself and reports).
@@ -133,6 +134,10 @@ class ExportsAhead {
     bool done = false;
     std::exception_ptr error;  // what its reading threw (out of memory), for take()
   };
+  // With this many helpers or more, the run waits for a lake read ahead
+  // rather than read the next one into memory meanwhile: its own work is
+  // taking the files over in order, which the writing of the log waits on.
+  static constexpr std::size_t kHelpersToWaitFor = 4;
   // The log records all the lakes held may have, shared out between them.
   static constexpr std::size_t kRecordsHeld = std::size_t{256} << 20;
 
