@@ -1,9 +1,11 @@
 #include "io/atomic_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -59,8 +61,10 @@ std::string folder_of(const std::string& path) {
 // failure (the temporary file is then removed and the target left as it
 // was). It is renamed while it is still open, so that it is never free for
 // another run to take for a leftover under its temporary name.
-std::string put_in_place(int fd, const std::string& temp, const std::string& target) {
-  if (int err = port::sync_file(fd)) {
+// `synced`: the error number of its sync, already made (-1: made here).
+std::string put_in_place(int fd, const std::string& temp, const std::string& target,
+                         int synced = -1) {
+  if (int err = synced >= 0 ? synced : port::sync_file(fd)) {
     port::remove(temp);
     port::close(fd);
     return "write failed: " + port::error_text(err);
@@ -138,6 +142,7 @@ CloseBehind::CloseBehind() {
   const std::size_t limit = port::allow_open_files(2 * kPending + kKeptFree);
   held_max_ = limit > kKeptFree + 1 ? std::min(2 * kPending, limit - kKeptFree) : 1;
   removals_ = std::make_unique<Removals>();
+  synced_.reserve(2 * kPending);
   start("close-behind");
 }
 
@@ -208,14 +213,36 @@ void CloseBehind::work(std::unique_lock<std::mutex>& lock) {
   done_.notify_all();
 }
 
+void CloseBehind::sync_side_by_side(const std::deque<Job>& batch, std::vector<int>& synced) {
+  const std::size_t n = batch.size();
+  const std::size_t threads = std::min<std::size_t>(kSyncThreads, n);
+  auto share = [&batch, &synced, n, threads](std::size_t first) {
+    for (std::size_t j = first; j < n; j += threads) synced[j] = port::sync_file(batch[j].fd);
+  };
+  std::array<std::optional<HelperThread>, kSyncThreads - 1> helpers;
+  for (std::size_t t = 1; t < threads; ++t)
+    helpers[t - 1].emplace("close-sync", [&share, t] { share(t); });  // or here, when refused
+  share(0);
+  for (std::optional<HelperThread>& h : helpers)
+    if (h) h->join();
+}
+
 void CloseBehind::finish_batch(std::deque<Job>& batch, bool failed_before, std::string& where,
                                std::string& cause) {
   // Every file's writes start at once: the disk takes them together, and
-  // the first sync's commit of the file system covers the others.
-  if (!failed_before)
+  // the first sync's commit of the file system covers the others. The
+  // files are synced side by side, so that the device's waits overlap;
+  // they are put in place in order after.
+  std::vector<int>& synced = synced_;  // made on the run's thread: no allocation here
+  synced.assign(batch.size(), -1);
+  if (!failed_before) {
     for (const Job& job : batch) port::start_sync(job.fd);
+    sync_side_by_side(batch, synced);
+  }
   std::set<std::string> folders;
+  std::size_t k = 0;
   for (Job& job : batch) {
+    const int sync_error = synced[k++];
     // The second name of the earlier version, made while the job is whole
     // (out of memory here leaves it to the catch above).
     std::string earlier;
@@ -232,7 +259,7 @@ void CloseBehind::finish_batch(std::deque<Job>& batch, bool failed_before, std::
     // The earlier version keeps that second name until the new one is in
     // place; it is then removed beside the batches to come.
     if (port::link_file(job.target, earlier) != 0) earlier.clear();
-    cause = put_in_place(fd, job.temp, job.target);
+    cause = put_in_place(fd, job.temp, job.target, sync_error);
     if (!earlier.empty()) {
       if (!cause.empty()) {
         port::remove(earlier);  // the target is still the earlier version

@@ -99,6 +99,9 @@ class CloseBehind final : Worker {
   // Finishes a batch; the first failure's place and cause when there is one.
   void finish_batch(std::deque<Job>& batch, bool failed_before, std::string& where,
                     std::string& cause);
+  // Syncs the batch's files on up to kSyncThreads threads (this one among
+  // them): each one's error number into `synced`.
+  static void sync_side_by_side(const std::deque<Job>& batch, std::vector<int>& synced);
 
   // Files waiting at most: each holds a descriptor, its data is in the
   // system's cache already.
@@ -107,6 +110,7 @@ class CloseBehind final : Worker {
   // folder's lock, the run log, the file being written, the report's, a
   // folder being synced, a database) when the limit of open files is low.
   static constexpr std::size_t kKeptFree = 12;
+  static constexpr std::size_t kSyncThreads = 4;
   std::deque<Job> queue_;
   std::deque<Job> batch_;                    // the batch being finished
   std::size_t held_max_ = 2 * kPending;      // files waiting and being finished, at most
@@ -115,6 +119,7 @@ class CloseBehind final : Worker {
   std::string failed_where_, failed_cause_;  // the first failure
   std::exception_ptr failed_error_;          // or what was thrown (out of memory)
   std::unique_ptr<Removals> removals_;       // of the earlier versions replaced
+  std::vector<int> synced_;                  // the sync of each file of the batch
 };
 
 class ReplacementSet;

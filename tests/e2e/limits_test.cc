@@ -179,6 +179,7 @@ TEST(ThreadRefused, TheRunDoesTheWorkOnItsOwnThreadAndWritesTheSameFiles) {
     {"the first that formats release files ahead", {}, "thread@release-ahead:1"},
     {"every thread that formats release files ahead", {}, "thread@release-ahead:*"},
     {"the removal of the earlier yearly files", {}, "thread@replaced-removal:1"},
+    {"every thread that syncs files beside the close-behind", {}, "thread@close-sync:*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
