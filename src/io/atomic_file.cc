@@ -141,7 +141,7 @@ CloseBehind::CloseBehind() {
   // one at a time: the run's own opens never find the limit reached.
   const std::size_t limit = port::allow_open_files(2 * kPending + kKeptFree);
   held_max_ = limit > kKeptFree + 1 ? std::min(2 * kPending, limit - kKeptFree) : 1;
-  removals_ = std::make_unique<Removals>();
+  for (std::unique_ptr<Removals>& r : removals_) r = std::make_unique<Removals>();
   synced_.reserve(2 * kPending);
   start("close-behind");
 }
@@ -265,7 +265,7 @@ void CloseBehind::finish_batch(std::deque<Job>& batch, bool failed_before, std::
         port::remove(earlier);  // the target is still the earlier version
       } else {
         try {
-          removals_->add(earlier);
+          removals_[next_removal_++ % kRemovalThreads]->add(earlier);
         } catch (...) {  // out of memory: removed here, and the run ends
           port::remove(earlier);
           throw;

@@ -20,6 +20,7 @@
 #ifndef ZARVO_IO_ATOMIC_FILE_H_
 #define ZARVO_IO_ATOMIC_FILE_H_
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -118,8 +119,12 @@ class CloseBehind final : Worker {
   bool busy_ = false;                        // a job taken from the queue is being finished
   std::string failed_where_, failed_cause_;  // the first failure
   std::exception_ptr failed_error_;          // or what was thrown (out of memory)
-  std::unique_ptr<Removals> removals_;       // of the earlier versions replaced
-  std::vector<int> synced_;                  // the sync of each file of the batch
+  // The earlier versions replaced are removed by a few threads side by
+  // side (their waits for the device overlap), handed out in turn.
+  static constexpr std::size_t kRemovalThreads = 4;
+  std::array<std::unique_ptr<Removals>, kRemovalThreads> removals_;
+  std::size_t next_removal_ = 0;
+  std::vector<int> synced_;  // the sync of each file of the batch
 };
 
 class ReplacementSet;
