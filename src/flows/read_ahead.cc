@@ -11,77 +11,34 @@
 namespace zarvo::flows {
 namespace {
 
-// Reads an export file (lake i) by the fast decoder alone, from fresh
-// fields, into `a`: false at the first line it leaves to the run (see the
+// Reads a station file of the pass (lake i) by the fast decoder alone, from
+// the fresh fields of `state`, storing through its own LineStore (the log
+// records into `log`): false at the first line it leaves to the run (see the
 // header), once its log records would pass `records_limit` bytes, or when
-// `stop` asks it to give up.
-bool read_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTARRAY,
-               YearRange years, io::LineReader& in, SymbolDays* symbols, series::LevelDays* levels,
-               std::size_t records_limit, AheadFile& a, textio::FreeRealTexts& texts,
+// `stop` asks it to give up. `fields_after`: the fields its last decoded
+// line left, none when it decoded no line.
+bool read_fast(int32_t i, Pass pass, const lakes::StationId& id, series::DailySeries& OUTARRAY,
+               YearRange years, io::LineReader& in, io::Out& log, ReaderState& state,
+               std::size_t records_limit, std::optional<StationFields>& fields_after,
                const std::atomic<bool>& stop) {
-  ReaderState state;
-  state.texts = &texts;
-  state.facts = &a.facts;
-  state.symbols = symbols;
-  state.levels = levels;
   StationFields& f = state.fields;
-  const StationLines lines(id, Pass::kFirst, kept_lines(years, state));
-  LineStore store(i, Pass::kFirst, OUTARRAY, years, a.records, state);
+  const StationLines lines(id, pass, kept_lines(years, state));
+  LineStore store(i, pass, OUTARRAY, years, log, state);
   bool decoded = false;
   std::string_view rec;
-  if (in.next(rec) == io::kStatusOk) {  // the header, or a title that may name the station
-    a.facts.station_name = station_name_of_title(rec, id.view());
-    a.facts.level_datum = level_datum_of_title(rec);
-    a.facts.form = text_form_of_header(rec);
-  }
+  // The header, or a title that may name the station.
+  if (in.next(rec) == io::kStatusOk) take_title(rec, id, *state.facts);
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk || stop.load(std::memory_order_relaxed)) return false;
     std::optional<Symbol> symbol;
-    const StationLines::Kind kind = lines.fast(rec, f, true, symbols ? &symbol : nullptr);
+    const StationLines::Kind kind = lines.fast(rec, f, true, state.symbols ? &symbol : nullptr);
     if (kind == StationLines::Kind::kOther) continue;
     if (kind == StationLines::Kind::kGeneral) return false;
     decoded = true;
     if (store.take(rec, symbol, true, in.line(), true, records_limit) != LineStore::Outcome::kDone)
       return false;
   }
-  if (decoded) a.fields_after = f;
-  a.valid_flow = state.valid_flow;
-  return true;
-}
-
-// Reads a supplementary file (lake i) by the fast decoder alone, from fresh
-// fields, filling the days of lake i left without a value, into `a`: false
-// at the first line it leaves to the run, or when `stop` asks it to give up.
-bool read_fills_fast(int32_t i, const lakes::StationId& id, series::DailySeries& OUTARRAY,
-                     YearRange years, io::LineReader& in, SymbolDays* symbols,
-                     series::LevelDays* levels, AheadFills& a, const std::atomic<bool>& stop) {
-  ReaderState state;
-  state.facts = &a.facts;
-  state.symbols = symbols;
-  state.levels = levels;  // the lines kept are those the run's own reading keeps
-  state.fills = &a.fills;
-  StationFields& f = state.fields;
-  const StationLines lines(id, Pass::kSecond, kept_lines(years, state));
-  io::Out nowhere(io::Out::kDiscard, "");  // the second pass logs no value
-  LineStore store(i, Pass::kSecond, OUTARRAY, years, nowhere, state);
-  bool decoded = false;
-  std::string_view rec;
-  if (in.next(rec) == io::kStatusOk) {
-    a.facts.station_name = station_name_of_title(rec, id.view());
-    a.facts.level_datum = level_datum_of_title(rec);
-    a.facts.form = text_form_of_header(rec);
-  }
-  for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
-    if (st != io::kStatusOk || stop.load(std::memory_order_relaxed)) return false;
-    const StationLines::Kind kind = lines.fast(rec, f, true);
-    if (kind == StationLines::Kind::kOther) continue;
-    if (kind == StationLines::Kind::kGeneral) return false;
-    decoded = true;
-    if (store.take(rec, std::nullopt, true, in.line(), true) != LineStore::Outcome::kDone)
-      return false;
-  }
-  if (decoded) a.fields_after = f;
-  a.valid_flow = state.valid_flow;
+  if (decoded) fields_after = f;
   return true;
 }
 
@@ -144,10 +101,12 @@ ExportsAhead::~ExportsAhead() {
   if (hint_.joinable()) hint_.join();
 }
 
-bool ExportsAhead::claim_in_turn(int32_t lake) {
+bool ExportsAhead::claim_in_turn(int32_t lake) { return claim(next_, lake); }
+
+bool ExportsAhead::claim(int32_t& next, int32_t lake) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (next_ != lake) return false;
-  ++next_;
+  if (next != lake) return false;
+  ++next;
   return true;
 }
 
@@ -189,12 +148,7 @@ void ExportsAhead::exports_taken(int32_t lake) {
   if (!paths2_.empty()) changed_.notify_all();
 }
 
-bool ExportsAhead::claim_supplementary_in_turn(int32_t lake) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (next2_ != lake) return false;
-  ++next2_;
-  return true;
-}
+bool ExportsAhead::claim_supplementary_in_turn(int32_t lake) { return claim(next2_, lake); }
 
 AheadFills* ExportsAhead::take_supplementary(int32_t lake) {
   FillsSlot& s = fills_[static_cast<std::size_t>(lake - 1)];
@@ -241,6 +195,22 @@ void ExportsAhead::run() {
   }
 }
 
+bool ExportsAhead::read_file_fast(int32_t lake, Pass pass, const std::string& path, io::Out& log,
+                                  ReaderState& state, std::size_t records_limit,
+                                  std::optional<StationFields>& fields_after) {
+  state.symbols = symbols_;
+  state.levels = levels_;  // the lines kept are those the run's own reading keeps
+  int fd = port::open_read(path);
+  if (fd < 0) return false;
+  try {
+    io::LineReader in(fd, path, true);
+    return read_fast(lake, pass, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_, in,
+                     log, state, records_limit, fields_after, stop_);
+  } catch (const RunEnd&) {
+    return false;  // the run reads the file itself, and reports
+  }
+}
+
 void ExportsAhead::read_into_memory(int32_t lake, std::unique_ptr<textio::FreeRealTexts>& texts) {
   std::unique_ptr<AheadFile> a;
   std::exception_ptr error;
@@ -249,16 +219,12 @@ void ExportsAhead::read_into_memory(int32_t lake, std::unique_ptr<textio::FreeRe
     a = std::make_unique<AheadFile>();
     if (const std::optional<std::string>& path = paths_[static_cast<std::size_t>(lake - 1)]) {
       a->path = *path;
-      int fd = port::open_read(a->path);
-      if (fd >= 0) {
-        try {
-          io::LineReader in(fd, a->path, true);
-          a->usable = read_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_, years_,
-                                in, symbols_, levels_, records_limit_, *a, *texts, stop_);
-        } catch (const RunEnd&) {
-          a->usable = false;  // the run reads the file itself, and reports
-        }
-      }
+      ReaderState state;
+      state.texts = texts.get();
+      state.facts = &a->facts;
+      a->usable = read_file_fast(lake, Pass::kFirst, a->path, a->records, state, records_limit_,
+                                 a->fields_after);
+      a->valid_flow = state.valid_flow;
     }
   } catch (...) {
     // Out of memory: the run's failure, once it takes this lake over.
@@ -281,17 +247,14 @@ void ExportsAhead::read_supplementary(int32_t lake) {
     a = std::make_unique<AheadFills>();
     if (const std::optional<std::string>& path = paths2_[static_cast<std::size_t>(lake - 1)]) {
       a->path = *path;
-      int fd = port::open_read(a->path);
-      if (fd >= 0) {
-        try {
-          io::LineReader in(fd, a->path, true);
-          a->usable = read_fills_fast(lake, table_.IDSTA[lakes::LakeTable::at(lake)], OUTARRAY_,
-                                      years_, in, symbols_, levels_, *a, stop_);
-        } catch (const RunEnd&) {
-          a->usable = false;  // the run reads the file itself, and reports
-        }
-        if (!a->usable) take_back_fills(OUTARRAY_, lake, symbols_, a->fills);
-      }
+      ReaderState state;
+      state.facts = &a->facts;
+      state.fills = &a->fills;
+      io::Out nowhere(io::Out::kDiscard, "");  // the second pass logs no value
+      a->usable =
+          read_file_fast(lake, Pass::kSecond, a->path, nowhere, state, SIZE_MAX, a->fields_after);
+      a->valid_flow = state.valid_flow;
+      if (!a->usable) take_back_fills(OUTARRAY_, lake, symbols_, a->fills);
     }
   } catch (...) {
     // Out of memory: the run's failure, once it comes to this lake.

@@ -152,7 +152,17 @@ class ExportsAhead {
   Slot& slot(int32_t lake) { return files_[static_cast<std::size_t>(lake - 1)]; }
   bool claimable() const;
   bool supplementary_claimable() const;
+  // The run's turn for `lake` among those `next` counts: true when nobody
+  // has claimed it (the run now has it).
+  bool claim(int32_t& next, int32_t lake);
   void read_supplementary(int32_t lake);
+  // Lake `lake`'s file of the pass at `path`, read by the fast decoder alone
+  // from the fresh fields of `state` (which takes the symbols and levels
+  // gathered): false when it cannot be opened or read so to its end (a read
+  // problem too: the run then reads the file itself, and reports).
+  bool read_file_fast(int32_t lake, Pass pass, const std::string& path, io::Out& log,
+                      ReaderState& state, std::size_t records_limit,
+                      std::optional<StationFields>& fields_after);
   void run();
   // On the thread that owns `texts` (the texts of the flows it logs, made
   // at its first file).

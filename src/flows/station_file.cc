@@ -77,6 +77,12 @@ void LineWarnings::finish() {
   }
 }
 
+void take_title(std::string_view rec, const lakes::StationId& id, FileFacts& facts) {
+  facts.station_name = station_name_of_title(rec, id.view());
+  facts.level_datum = level_datum_of_title(rec);
+  facts.form = text_form_of_header(rec);
+}
+
 void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
                        series::DailySeries& OUTARRAY, YearRange years, io::LineReader& in,
                        io::Out& log, const StationFileName& name, ReaderState& state) {
@@ -87,11 +93,7 @@ void read_station_file(int32_t i, Pass pass, const lakes::StationId& id,
   std::string_view rec;
   // The first line is a header, whatever it holds; a title line may name
   // the station.
-  if (in.next(rec) == io::kStatusOk && state.facts) {
-    state.facts->station_name = station_name_of_title(rec, id.view());
-    state.facts->level_datum = level_datum_of_title(rec);
-    state.facts->form = text_form_of_header(rec);
-  }
+  if (in.next(rec) == io::kStatusOk && state.facts) take_title(rec, id, *state.facts);
   for (int st; (st = next_station_line(in, f, rec)) != io::kStatusEnd;) {
     if (st != io::kStatusOk) {
       // A read error is never the end of the file: the log records the

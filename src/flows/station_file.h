@@ -83,6 +83,11 @@ struct ReaderState {
   std::vector<DayFill>* fills = nullptr;
 };
 
+/// What the first line of a station file (a header, or a title) tells of
+/// it: the station's name and the datum of its levels the title names, and
+/// the text form of the header.
+void take_title(std::string_view rec, const lakes::StationId& id, FileFacts& facts);
+
 /// Reads one station file already open (lake i) by the settings of the pass,
 /// from the fields `state` holds. A line that cannot be read (the first
 /// pass), a month outside 1 to 12 or a date before its year end the run
