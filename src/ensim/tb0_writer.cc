@@ -116,21 +116,21 @@ std::vector<series::ConstDays> columns(const Year& y, const OutputOrder& order,
 // From this many columns on, a helper thread formats half of the rows.
 constexpr int32_t kSplitColumns = 64;
 
-}  // namespace
-
-void write_day_rows(io::Out& out, const Year& y, const OutputOrder& order,
-                    const series::DailySeries& OUTARRAY) {
+// The day rows; with `here`, on the calling thread alone and without
+// looking for an interruption.
+void day_rows(io::Out& out, const Year& y, const OutputOrder& order,
+              const series::DailySeries& OUTARRAY, bool here) {
   const int32_t n = order.count();
   if (n <= 0) {  // 20X followed by no field adds nothing
     for (int32_t d = 1; d <= y.day_count; ++d) {
-      check_interrupt();
+      if (!here) check_interrupt();
       out.end_record();
     }
     return;
   }
   const std::vector<series::ConstDays> column = columns(y, order, OUTARRAY);
-  if (n < kSplitColumns) {
-    format_rows(out, column, 1, y.day_count, true);
+  if (here || n < kSplitColumns) {
+    format_rows(out, column, 1, y.day_count, !here);
     return;
   }
   // A wide year: the second half of the rows is formatted into the run's
@@ -144,16 +144,16 @@ void write_day_rows(io::Out& out, const Year& y, const OutputOrder& order,
   out.append(second);
 }
 
+}  // namespace
+
+void write_day_rows(io::Out& out, const Year& y, const OutputOrder& order,
+                    const series::DailySeries& OUTARRAY) {
+  day_rows(out, y, order, OUTARRAY, false);
+}
+
 void write_tb0_here(io::Out& out, const Tb0Year& release) {
   header(out, release.texts, release.year, release.order);
-  if (!release.OUTARRAY) return;
-  const int32_t n = release.order.count();
-  if (n <= 0) {
-    for (int32_t d = 1; d <= release.year.day_count; ++d) out.end_record();
-    return;
-  }
-  format_rows(out, columns(release.year, release.order, *release.OUTARRAY), 1,
-              release.year.day_count, false);
+  if (release.OUTARRAY) day_rows(out, release.year, release.order, *release.OUTARRAY, true);
 }
 
 void write_tb0(io::Out& out, const Tb0Year& release) {

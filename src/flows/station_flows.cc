@@ -196,10 +196,10 @@ void second_pass(PassContext& c, int32_t n, ExportsAhead* ahead) {
       continue;
     }
     AheadFills* a = ahead->take_supplementary(i);
-    if (a && c.files.locate_station_file(i) != std::optional<std::string>(a->path)) {
-      take_back_fills(c.OUTARRAY, i, c.facts ? c.facts->symbols() : nullptr, a->fills);
+    // The file read ahead counts only if the run would open the same one
+    // (read_lake puts back what it filled otherwise).
+    if (a && c.files.locate_station_file(i) != std::optional<std::string>(a->path))
       a->usable = false;
-    }
     read_lake(c, i, Pass::kSecond, nullptr, a);
     ahead->release_supplementary(i);
   }

@@ -97,7 +97,9 @@ void Out::reserve_room(unsigned long long n) {
   port::reserve_space(fd_, from, reserved_ - from);  // advice: a refusal changes nothing
 }
 
-void Out::port_reserve(unsigned long long n) { port::reserve_space(fd_, bytes(), n); }
+void Out::reserve_for(unsigned long long n) {
+  if (fd_ >= 0 && n > 0) port::reserve_space(fd_, bytes(), n);
+}
 
 void Out::release_reserved() {
   if (reserved_ == 0 || fd_ < 0) return;

@@ -145,11 +145,9 @@ class Out {
   /// the system then finds the room for each write without a search).
   /// release_reserved() gives back what the file did not fill.
   void set_reserve_ahead(bool on) { reserve_ahead_ = on; }
-  /// Takes room on the disk for `n` more bytes, which are to come (they
-  /// need not come: the room past the file's end is given back with it).
-  void reserve_for(unsigned long long n) {
-    if (fd_ >= 0 && n > 0) port_reserve(n);
-  }
+  /// Takes room on the disk for the `n` bytes that are to come next (for a
+  /// file whose size is known before it is written).
+  void reserve_for(unsigned long long n);
   /// Gives back the room taken past the file's end, once no write is in
   /// flight (none taken: nothing).
   void release_reserved();
@@ -178,7 +176,6 @@ class Out {
   // Before n more bytes go to the descriptor: room for them, when taken
   // ahead.
   void reserve_room(unsigned long long n);
-  void port_reserve(unsigned long long n);
 
   // Buffers handed to the writer thread at most at a time: enough slack for
   // the run to go on formatting while the system holds a write back.
