@@ -11,7 +11,10 @@ row per role, "... (`ROLE`) | `FOLDER/FILE.cc`, ...". The check fails (exit
 status 1), printing each problem, when a site's role has no row, when the
 row names another file, when a row names a role that no site starts, or
 when a thread is started some other way (a std::thread outside
-base/threads.cc, a role that is not a plain text).
+base/threads.cc, a role that is not a plain text), or when a thread_local
+holds anything but a pointer or a number: where thread-local storage is
+emulated (MinGW), a thread's storage is freed before the destructors of its
+objects run, so that an object's destructor would read freed memory.
 """
 import os
 import re
@@ -29,6 +32,11 @@ SITE = re.compile(
     r'(?:start_helper_thread|\bHelperThread\s+\w+|\bHelperThread|\.emplace|\bstart)\(\s*'
     r'(?:"([^"]*)"|([^)\s][^,)]*))')
 RAW_THREAD = re.compile(r"\bstd::j?thread\s*(?:\w+\s*)?[({]")
+# A thread_local's type and name, up to its initializer.
+THREAD_LOCAL = re.compile(r"\bthread_local\s+([^;=({]*)")
+PLAIN = re.compile(r"^(?:static\s+)?(?:const\s+)?(?:unsigned\s+|signed\s+)?"
+                   r"(?:bool|char|short|int|long(?:\s+long)?|float|double|"
+                   r"(?:std::)?u?int(?:8|16|32|64)_t|(?:std::)?size_t)\s+\w+\s*$")
 
 
 def table_rows():
@@ -53,8 +61,9 @@ def table_rows():
     return rows
 
 
-def sites():
-    """[(file under src/, line, role or None)], and the raw std::thread uses."""
+def sites(locals_):
+    """[(file under src/, line, role or None)], and the raw std::thread uses;
+    the thread_locals that are neither pointers nor numbers go to `locals_`."""
     found, raw = [], []
     for folder, _, names in sorted(os.walk(SRC)):
         for name in sorted(names):
@@ -85,13 +94,22 @@ def sites():
                 found.append((rel, line, m.group(1)))
             for m in RAW_THREAD.finditer(text):
                 raw.append((rel, text.count("\n", 0, m.start()) + 1))
+            for m in THREAD_LOCAL.finditer(text):
+                declared = m.group(1).strip()
+                if "*" not in declared and not PLAIN.match(declared):
+                    locals_.append((rel, text.count("\n", 0, m.start()) + 1, declared))
     return found, raw
 
 
 def main():
     rows = table_rows()
-    found, raw = sites()
+    locals_ = []
+    found, raw = sites(locals_)
     problems = []
+    for rel, line, declared in locals_:
+        problems.append("src/%s:%d: thread_local %s: only a pointer or a number may be "
+                        "thread_local (MinGW frees a thread's storage before its objects' "
+                        "destructors run)" % (rel, line, declared))
     for rel, line in raw:
         problems.append("src/%s:%d: a std::thread started outside base/threads.cc "
                         "(start it through base/threads.h, with a role)" % (rel, line))

@@ -18,7 +18,7 @@ std::thread start_helper_thread(const char* role, std::function<void()> body) {
     t = std::thread([role, folder = port::thread_folder(), body = std::move(body)]() mutable {
       port::set_thread_role(role);
       port::name_thread(role);
-      port::set_thread_folder(std::move(folder));
+      const port::ThreadFolder in(std::move(folder));
       body();
     });
   } catch (const std::system_error&) {

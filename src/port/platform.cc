@@ -12,7 +12,13 @@ namespace zarvo::port {
 
 namespace {
 std::atomic<long> g_folders_listed{0};
-thread_local std::string t_folder;
+// Only what needs no destructor is kept per thread. Where thread-local
+// storage is emulated (MinGW), a thread's storage is freed before the
+// destructors of its objects run: a std::string there would free whatever
+// its freed memory came to hold, another thread's object as like as not.
+// The folder's text belongs to a ThreadFolder on the thread's stack.
+thread_local const std::string* t_folder = nullptr;
+const std::string kNoFolder;
 
 bool is_absolute(const std::string& path) {
 #ifdef _WIN32
@@ -24,12 +30,16 @@ bool is_absolute(const std::string& path) {
 }
 }  // namespace
 
-const std::string& thread_folder() { return t_folder; }
-void set_thread_folder(std::string folder) { t_folder = std::move(folder); }
+const std::string& thread_folder() { return t_folder ? *t_folder : kNoFolder; }
+
+const std::string* exchange_thread_folder(const std::string* folder) {
+  return std::exchange(t_folder, folder);
+}
 
 std::string in_thread_folder(const std::string& path) {
-  if (t_folder.empty() || path.empty() || is_absolute(path)) return path;
-  return join_path(t_folder, path);
+  const std::string& folder = thread_folder();
+  if (folder.empty() || path.empty() || is_absolute(path)) return path;
+  return join_path(folder, path);
 }
 
 long folders_listed() { return g_folders_listed.load(); }

@@ -75,7 +75,9 @@ int check_folder(const std::string& path);
 /// process's. A helper thread (base/threads.h) takes the folder of the
 /// thread that starts it.
 const std::string& thread_folder();
-void set_thread_folder(std::string folder);
+/// Makes `folder` the thread's folder (null: none) and returns the one it
+/// had; the caller keeps the text alive meanwhile (ThreadFolder does).
+const std::string* exchange_thread_folder(const std::string* folder);
 /// `path` as the functions of port/ open it: joined to the thread's folder
 /// when it is relative and the thread has one; else as given.
 std::string in_thread_folder(const std::string& path);
@@ -84,15 +86,15 @@ std::string in_thread_folder(const std::string& path);
 /// (absolute; empty: the process's working folder).
 class ThreadFolder {
  public:
-  explicit ThreadFolder(std::string folder) : earlier_(thread_folder()) {
-    set_thread_folder(std::move(folder));
-  }
-  ~ThreadFolder() { set_thread_folder(std::move(earlier_)); }
+  explicit ThreadFolder(std::string folder)
+      : folder_(std::move(folder)), earlier_(exchange_thread_folder(&folder_)) {}
+  ~ThreadFolder() { exchange_thread_folder(earlier_); }
   ThreadFolder(const ThreadFolder&) = delete;
   ThreadFolder& operator=(const ThreadFolder&) = delete;
 
  private:
-  std::string earlier_;
+  const std::string folder_;
+  const std::string* const earlier_;
 };
 /// The names in a folder (none when it cannot be listed).
 std::vector<std::string> list_folder(const std::string& folder);
