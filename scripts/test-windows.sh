@@ -41,6 +41,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zarvo-wine-XXXXXX")
 # Wine keeps its server's socket under TMPDIR: inside the work folder, it
 # goes with it.
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all TMPDIR="$work"
+# Without Wine's debugger, a program that crashes ends with the low byte of
+# its exception's code (5 for an access violation), as on Windows; the
+# debugger would end it with status 0, which the checks would take for a
+# run that went well.
+export WINEDLLOVERRIDES="winedbg.exe=d"
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
