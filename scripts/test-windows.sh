@@ -34,8 +34,15 @@ fi
 realtime_exe=""
 [ $# -eq 6 ] && realtime_exe=$(realpath "$6")
 
-# Debian's wine64 keeps its loader off PATH.
+# Debian's wine64 keeps its loader off PATH. It has no preloader to reserve
+# the addresses Windows programs need before the system places anything:
+# now and then a program then fails to start ("failed to map the shared user
+# data", status 1, nothing printed under WINEDEBUG=-all), when the system's
+# random placement took one of them. Wine programs run with that placement
+# switched off, the same every time, where the system allows it.
 wine=/usr/lib/wine/wine64
+fixed=""
+setarch -R true 2>/dev/null && fixed="setarch -R"
 wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d "${TMPDIR:-/tmp}/zarvo-wine-XXXXXX")
 # Wine keeps its server's socket under TMPDIR: inside the work folder, it
@@ -58,7 +65,7 @@ mkdir "$WINEPREFIX"
 # One server for the whole check, so that each run of zarvo.exe starts at
 # once instead of bringing the prefix's services up and down again.
 "$wineserver" -p
-if ! "$wine" wineboot -i >"$work/wineboot.log" 2>&1; then
+if ! $fixed "$wine" wineboot -i >"$work/wineboot.log" 2>&1; then
   echo "Wine could not set up its prefix:" >&2
   cat "$work/wineboot.log" >&2
   exit 1
@@ -69,13 +76,13 @@ echo "Wine prefix ready in $(($(date +%s) - started)) s"
 # Wine loader.
 cat > "$work/zarvo" <<SCRIPT
 #!/bin/sh
-exec "$wine" "$exe" "\$@"
+exec $fixed "$wine" "$exe" "\$@"
 SCRIPT
 chmod +x "$work/zarvo"
 if [ -n "$hydat_exe" ]; then
   cat > "$work/zarvo-hydat" <<SCRIPT
 #!/bin/sh
-exec "$wine" "$hydat_exe" "\$@"
+exec $fixed "$wine" "$hydat_exe" "\$@"
 SCRIPT
   chmod +x "$work/zarvo-hydat"
   export ZARVO_HYDAT_PROGRAM="$work/zarvo-hydat"
@@ -84,7 +91,7 @@ fi
 if [ -n "$realtime_exe" ]; then
   cat > "$work/zarvo-realtime" <<SCRIPT
 #!/bin/sh
-exec "$wine" "$realtime_exe" "\$@"
+exec $fixed "$wine" "$realtime_exe" "\$@"
 SCRIPT
   chmod +x "$work/zarvo-realtime"
   export ZARVO_REALTIME_PROGRAM="$work/zarvo-realtime"
@@ -121,7 +128,7 @@ for program in "$exe" $hydat_exe; do
   option=-C
   [ "$name" = zarvo ] || option=--out
   got=0
-  "$wine" "$work/unpaired_argument.exe" "Z:$(printf '%s' "$program" | tr / '\\')" "$option" \
+  $fixed "$wine" "$work/unpaired_argument.exe" "Z:$(printf '%s' "$program" | tr / '\\')" "$option" \
     >"$work/unpaired.out" 2>"$work/unpaired.err" </dev/null || got=$?
   first=$(head -n 1 "$work/unpaired.err")
   want="$name: argument 2 is not Unicode (it holds an unpaired surrogate): it cannot be taken as a name"
