@@ -58,6 +58,15 @@ std::vector<std::string> temporary_files(const Project& p) {
   return found;
 }
 
+// The temporary files of a killed run, one in each output folder, named as
+// the run names them (no process holds them).
+void plant_leftovers(const Project& p) {
+  write_file(resrl(p) / ".20010101_rel.tb0.zarvo-000000007fffffff-00000000000000aa.tmp",
+             "a killed run's release file");
+  write_file(level(p) / ".20010101_ill.pt2.zarvo-000000007fffffff-00000000000000bb.tmp",
+             "a killed run's level file");
+}
+
 // A file's text without its creation-date line (the clock's minute).
 std::string without_creation_date(const std::string& text) {
   std::string out;
@@ -904,10 +913,12 @@ TEST(TemporaryNames, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
     EXPECT_TRUE(r.killed_by_signal);
   }
   // A run killed while writing leaves its temporary file (no program can
-  // help that); the kills above left some. A run killed between putting a
-  // file in place and removing the earlier version leaves that version
-  // under a second name: one is planted.
-  ASSERT_FALSE(temporary_files(p).empty());
+  // help that); the kills above leave some, unless a kill lands between a
+  // run's removal of the earlier leftovers and its first new file: one of
+  // each folder is planted, as a killed run leaves it. A run killed between
+  // putting a file in place and removing the earlier version leaves that
+  // version under a second name: one is planted too.
+  plant_leftovers(p);
   p.write(resrl(p) / ".20010101_rel.tb0.zarvo-000000007fffffff-0123456789abcdef.gone",
           "an earlier version");
   RunResult r = p.run(answers(2001, 2100));
@@ -947,7 +958,7 @@ TEST(TemporaryNames, LeftoversAreRemovedWhateverTheWorkingFolderAndItsPermission
         GTEST_SKIP() << "the program cannot be run as an ordinary user here";
       EXPECT_TRUE(r.killed_by_signal);
     }
-    ASSERT_FALSE(temporary_files(p).empty());
+    plant_leftovers(p);  // whatever the kills left
     fs::path top = p.root();
     if (c.moved) {
       top = p.top() / "moved";
